@@ -1,6 +1,7 @@
 #pragma once
 // The uniform error report: the person sees the error and the routine, the same text goes
 // with a timestamp to LOGs/Log_Err.txt under the base directory.
+#include <functional>
 #include <string>
 
 namespace zelta {
@@ -21,6 +22,10 @@ void sub_Grava_Log(const std::string& tipo, const std::string& texto, bool comHo
 void registrarSegredo(const std::string& segredo);
 void limparSegredos();
 std::string removerSegredos(std::string texto);
+
+// The database layer's server error list (PostgreSQL's error fields), appended to every
+// report; set by the layer when a server database is opened.
+void definirFonteErrosServidor(std::function<std::string()> f);
 
 // Test hooks: the size check runs once per run; this makes the next write look again.
 void reiniciarVerificacaoTamanhoLog();

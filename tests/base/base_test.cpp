@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/currency.h"
+#include "base/data.h"
+#include "base/formato.h"
+#include "base/interacao.h"
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "base/win1252.h"
+
+using namespace zelta;
+
+TEST(Currency, AnalisaFormatosDeEntrada) {
+    struct Caso { const char* texto; long long bruto; };
+    const Caso casos[] = {
+        {"1.234,56", 12345600}, {"1234,56", 12345600}, {"12.5", 125000}, {"-3", -30000},
+        {" 7,25 ", 72500}, {"0,00005", 1}, {"0,00004", 0}, {"1.234.567", 12345670000},
+        {"-0,5", -5000}, {"+2", 20000}, {"999999999999,9999", 9999999999999999},
+    };
+    for (const auto& c : casos) {
+        auto v = Currency::analisar(c.texto);
+        ASSERT_TRUE(v) << c.texto;
+        EXPECT_EQ(v->bruto(), c.bruto) << c.texto;
+    }
+    for (const char* ruim : {"", "abc", "1,2,3", "1,2.3", "-", "12a"}) EXPECT_FALSE(Currency::analisar(ruim)) << ruim;
+}
+
+TEST(Currency, ArredondamentosEOperacoes) {
+    struct Caso { const char* v; const char* longe; const char* par; };
+    const Caso casos[] = {
+        {"1,005", "1,01", "1,00"}, {"1,015", "1,02", "1,02"}, {"1,025", "1,03", "1,02"},
+        {"-1,005", "-1,01", "-1,00"}, {"2,675", "2,68", "2,68"}, {"1,0049", "1,00", "1,00"},
+    };
+    for (const auto& c : casos) {
+        Currency v = Currency::deTexto(c.v);
+        EXPECT_EQ(Fmt_Decimal(v.arredondar(2), 2), c.longe) << c.v;
+        EXPECT_EQ(Fmt_Decimal(v.arredondarPar(2), 2), c.par) << c.v;
+    }
+    // 105,00 at 1,65% is 1,7325: two decimals half away from zero give 1,73.
+    EXPECT_EQ(Fmt_Decimal(percentual(Currency::deTexto("105"), Currency::deTexto("1,65")), 2), "1,73");
+    EXPECT_EQ(percentual(Currency::deTexto("105"), Currency::deTexto("1,65")).bruto(), 17325);
+    EXPECT_EQ((Currency::deTexto("0,1") + Currency::deTexto("0,2")), Currency::deTexto("0,3"));
+    EXPECT_EQ((Currency::deTexto("3") / Currency::deTexto("0")), Currency{});
+    EXPECT_EQ(Currency::deDouble(0.1 + 0.2), Currency::deTexto("0,3"));
+    EXPECT_EQ(Currency::deDouble(1.00005).bruto(), 10001);
+    EXPECT_EQ(Currency::deDouble(-2.5).paraSql(), "-2.5000");
+}
+
+TEST(Formato, FormatosDoArquivo) {
+    Currency v = Currency::deTexto("1234,5");
+    EXPECT_EQ(Fmt_Decimal(v, 2), "1234,50");
+    EXPECT_EQ(Fmt_Decimal(v, 4), "1234,5000");
+    EXPECT_EQ(Fmt_Decimal(v, 5), "1234,50000");
+    EXPECT_EQ(Fmt_Decimal(v, 0), "1235");
+    EXPECT_EQ(Fmt_Decimal(Currency::deTexto("-0,001"), 2), "0,00");
+    EXPECT_EQ(Fmt_Geral(Currency::deTexto("12,50")), "12,5");
+    EXPECT_EQ(Fmt_Geral(Currency::deTexto("3,0000")), "3");
+    EXPECT_EQ(Fmt_Geral(Currency::deTexto("0,0375")), "0,0375");
+    EXPECT_EQ(Fmt_Geral(0.65, 6), "0,65");
+    EXPECT_EQ(Fmt_Decimal(2.675, 2), "2,68");
+    EXPECT_EQ(Fmt_Decimal(-0.001, 2), "0,00");
+    EXPECT_EQ(Fmt_Milhar(Currency::deTexto("-1234567,891")), "-1.234.567,89");
+    EXPECT_EQ(Fmt_Zeros(7, 3), "007");
+    EXPECT_EQ(Fmt_Zeros(12, 10), "0000000012");
+}
+
+TEST(DataTest, AnaliseFormatacaoEAritmetica) {
+    auto d = Data::analisar("05/03/2024");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->ddmmyyyy(), "05032024");
+    EXPECT_EQ(d->iso(), "2024-03-05 00:00:00");
+    EXPECT_EQ(Data::analisar("2024-03-05 23:59:59")->iso(), "2024-03-05 23:59:59");
+    EXPECT_EQ(Data::analisar("05032024")->ddmmyyyy_barras(), "05/03/2024");
+    EXPECT_EQ(Data::analisar("2024-03-05 10:11:12.250")->segundo, 12);
+    for (const char* ruim : {"31/02/2024", "2024-13-01", "", "5/3", "aa/bb/cccc", "29/02/2023"})
+        EXPECT_FALSE(Data::analisar(ruim)) << ruim;
+    EXPECT_TRUE(Data::analisar("29/02/2024"));
+    EXPECT_EQ(Data::de(2024, 1, 31).somarMeses(1), Data::de(2024, 2, 29));
+    EXPECT_EQ(Data::de(2026, 12, 15).somarMeses(2), Data::de(2027, 2, 15));
+    EXPECT_EQ(Data::de(2026, 3, 1).somarDias(-1), Data::de(2026, 2, 28));
+    EXPECT_EQ(Data::de(2026, 11, 10).ultimoDiaDoMes(), Data::de(2026, 11, 30));
+    EXPECT_EQ(Data::de(2026, 12, 12).diaDaSemana(), 7);   // a Saturday
+    EXPECT_EQ(Data::de(2026, 12, 12).somarDias(400).somarDias(-400), Data::de(2026, 12, 12));
+    EXPECT_EQ(Data::de(2026, 2, 3, 4, 5, 6).formatar("yyyy/mm/dd hh:nn:ss"), "2026/02/03 04:05:06");
+}
+
+TEST(Texto, AjudantesDeTexto) {
+    EXPECT_EQ(Fun_Somente_Numeros("12.345.678/0001-90"), "12345678000190");
+    EXPECT_EQ(Fun_Somente_Alfanumericos("12.ABC/34-x"), "12ABC34x");
+    EXPECT_EQ(Maiusculas("ação são joão"), "AÇÃO SÃO JOÃO");
+    EXPECT_EQ(Minusculas("AÇÃO"), "ação");
+    EXPECT_EQ(RemoverAcentos("Ação Ênfase Ü ñ"), "Acao Enfase U n");
+    EXPECT_EQ(Trim("\t a b \r\n"), "a b");
+    EXPECT_EQ(TamanhoUtf8("ação"), 4u);
+    EXPECT_EQ(EsquerdaUtf8("ação", 2), "aç");
+    EXPECT_EQ(DireitaUtf8("ação", 2), "ão");
+    EXPECT_EQ(MeioUtf8("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Substituir("a'b'c", "'", "''"), "a''b''c");
+    EXPECT_EQ(Dividir("a;b;;c", ';').size(), 4u);
+    EXPECT_TRUE(ComecaCom("Tabela_X", "TABELA_", true));
+    EXPECT_TRUE(Contem("Caxias do Sul", "DO SUL", true));
+}
+
+TEST(Win1252, ConverteSemPerderNemQuebrar) {
+    EXPECT_EQ(ParaWin1252("Ação"), std::string("A\xe7\xe3o"));
+    EXPECT_EQ(ParaWin1252("€ 5"), std::string("\x80 5"));
+    // Outside Windows-1252: transliterated or replaced, never dropped with what follows.
+    std::string r = ParaWin1252("a\xe2\x86\x92" "b\xf0\x9f\x98\x80" "c");   // arrow, emoji
+    EXPECT_EQ(r.front(), 'a');
+    EXPECT_EQ(r.back(), 'c');
+    EXPECT_NE(r.find('b'), std::string::npos);
+    EXPECT_EQ(ParaWin1252("x\xff\xfey"), "x??y");   // invalid UTF-8 bytes
+    EXPECT_EQ(DeWin1252("A\xe7\xe3o"), "Ação");
+
+    auto dir = std::filesystem::temp_directory_path() / "zelta_win1252_teste";
+    std::filesystem::create_directories(dir);
+    auto p = (dir / "f.txt").string();
+    {
+        ArquivoTexto f;
+        ASSERT_TRUE(f.abrir(p));
+        EXPECT_TRUE(f.linha("|0000|Ação|"));
+        EXPECT_TRUE(f.linha("|9999|2|"));
+        EXPECT_TRUE(f.fechar());
+    }
+    std::ifstream in(p, std::ios::binary);
+    std::string conteudo((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(conteudo, std::string("|0000|A\xe7\xe3o|\r\n|9999|2|\r\n"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(InteracaoTest, RoteirizadaRegistraEResponde) {
+    InteracaoRoteirizada r;
+    definirUi(&r);
+    r.respostas.push_back(Resposta::Nao);
+    EXPECT_EQ(ui().pergunta("Continuar?", Botoes::SimNao, Resposta::Sim), Resposta::Nao);
+    EXPECT_EQ(ui().pergunta("De novo?", Botoes::SimNao, Resposta::Sim), Resposta::Sim);   // queue empty: default
+    ui().mensagem("feito", Icone::Informacao);
+    int chamadas = 0;
+    r.aoProcessarEventos = [&] { ++chamadas; };
+    ui().processarEventos();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_TRUE(r.contem("feito"));
+    EXPECT_EQ(r.registros.size(), 3u);
+    definirUi(nullptr);
+}
+
+TEST(SessaoTest, VersaoEDiretorio) {
+    EXPECT_EQ(sessao().versao(), "11.01.001");
+    definirDiretorioBase("/tmp/x");
+    EXPECT_EQ(sessao().caminho("LOGs"), "/tmp/x/LOGs");
+}
