@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the programs, creates the demo databases in ./demo and runs the main job on them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+CLI=./build/dravik-cli
+$CLI demo --base demo
+$CLI sobre --base demo

@@ -1,0 +1,79 @@
+#pragma once
+// The state of one generation run: its parameters (set at the start of each run and read by
+// every block writer and check), the abort flags, the message log and the progress. One run
+// at a time; reached through execucao().
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/data.h"
+
+namespace zelta {
+
+// One participating business unit, as the run loads it.
+struct UnidadeNegocioRun {
+    std::string Codigo;            // a null code counts as "1"
+    std::string CNPJ;              // letters and digits only
+    std::string Razao_social;
+    std::string Descricao;
+    std::string UF;
+    std::string IE;                // digits only
+    std::string Codigo_Cidade;     // digits only
+    std::string InscricaoMunicipal;
+    bool matriz = false;           // characters 9 to 12 of the stored CNPJ are "0001"
+};
+
+// The document kinds and value choices of the run (from the SPED settings).
+struct OpcoesGeracao {
+    bool NfVenda = false;
+    bool NfEntrada = false;
+    bool NfCompra = false;
+    bool NfCupom = false;
+    bool NfVendaNaoECF = false;
+    bool ValorBruto = false;
+    bool Entradas_ValorCadastro = false;
+};
+
+struct ExecucaoSPED {
+    // ---- parameters
+    std::string dataInicial;          // "dd/mm/yyyy"
+    std::string dataFinal;            // "dd/mm/yyyy"; queries add " 23:59:59"
+    Data inicio, fim;                 // the same, parsed
+    std::string unidades;             // codes joined by "," in CNPJ order
+    std::vector<UnidadeNegocioRun> tabelaUnidades;
+    std::string indNaturezaPJ;
+    std::string indAtividade;
+    std::string indSituacaoEspecial;  // empty for "Nenhuma"
+    long contabilista = -1;
+    OpcoesGeracao opcoes;
+    std::string filtroPadrao;         // Fun_Monta_Where_Padrao("") computed before the checks
+    std::string caminhoRelatorioValidacao;
+    std::string caminhoArquivo;       // the output file
+
+    // ---- flags
+    bool cancelar = false;            // Cancel pressed
+    bool janelaFechada = false;       // the screen was closed during the run
+    bool nfeDeixadaDeFora = false;    // block C left an NF-e out (pendencies report written)
+    bool abortado() const { return cancelar || janelaFechada; }
+
+    // ---- message log
+    std::string log;
+    // Appends a text (and CR LF when asked) and tells the front.
+    void mensagem(const std::string& texto, bool quebraLinha = true);
+    void linhaInicio();               // " ===================== Inicio - hh:mm:ss ===================="
+    void linhaFim();
+    std::function<void(const std::string& logInteiro, const std::string& acrescimo)> aoMudarLog;
+
+    // ---- progress of the current loop
+    void progressoMaximo(long maximo);
+    void progresso(long valor);
+    std::function<void(long valor, long maximo)> aoProgresso;
+    long progressoMax = 0;
+
+    // Everything back to the start-of-run state (parameters stay).
+    void reiniciar();
+};
+
+ExecucaoSPED& execucao();
+
+}  // namespace zelta
