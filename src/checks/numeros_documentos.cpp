@@ -177,8 +177,8 @@ ResultadoChaveNFe ConfereChaveNFe(std::string_view chave, const Data& emissao,
     char aamm[16], numero[32];
     std::snprintf(aamm, sizeof aamm, "%02d%02d", emissao.ano % 100, emissao.mes);
     std::snprintf(numero, sizeof numero, "%09lld", numeroNota);
-    const bool confere = chave.substr(2, 4) == aamm &&
-                         chave.substr(6, 14) == MaiusculasAscii(Fun_Somente_Alfanumericos(cnpjEmitente)) &&
+    const std::string cnpj = MaiusculasAscii(Fun_Somente_Alfanumericos(cnpjEmitente));
+    const bool confere = chave.substr(2, 4) == aamm && chave.substr(6, 14) == cnpj &&
                          chave.substr(25, 9) == numero &&
                          Func_Calcula_DV_Modulo11(chave.substr(0, 43)) == chave.substr(43, 1);
     return confere ? ResultadoChaveNFe::Valida : ResultadoChaveNFe::Invalida;
