@@ -50,6 +50,16 @@ struct ExecucaoSPED {
     std::string caminhoRelatorioValidacao;
     std::string caminhoArquivo;       // the output file
 
+    // ---- values block 0 sets for the later blocks (emptied by reiniciar)
+    std::string versaoLayout;         // COD_VER of 0000 ("002" ... "006")
+    std::string codIncTrib;           // COD_INC_TRIB of 0110: "1", "2" or "3"; block M reads it
+    // One entry per row of TABELA_SPED_CFOP_CONTA: the CFOP as stored ("5.102"), "," and the
+    // account code; entry 0 is empty. Block C looks the accounts up here (contaDoCfop).
+    std::vector<std::string> cfopConta;
+    std::string contaVendas;          // account of the usual sales CFOPs; blocks C and M
+    // The account code of a CFOP as stored ("5.102"); empty when none is mapped.
+    std::string contaDoCfop(const std::string& cfop) const;
+
     // ---- flags
     bool cancelar = false;            // Cancel pressed
     bool janelaFechada = false;       // the screen was closed during the run
@@ -70,7 +80,9 @@ struct ExecucaoSPED {
     std::function<void(long valor, long maximo)> aoProgresso;
     long progressoMax = 0;
 
-    // Everything back to the start-of-run state (parameters stay).
+    // Log, flags and block-0 values back to the start-of-run state (parameters stay). The
+    // run's full reset, with the record counters and the period accumulators, is
+    // reiniciarExecucao() of efd/geracao.h.
     void reiniciar();
 };
 

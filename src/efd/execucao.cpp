@@ -1,0 +1,66 @@
+#include "efd/execucao.h"
+
+#include "base/interacao.h"
+#include "base/texto.h"
+
+namespace zelta {
+
+namespace {
+const char* const CRLF = "\r\n";
+
+std::string horaAtual() { return Data::agora().formatar("hh:nn:ss"); }
+}  // namespace
+
+ExecucaoSPED& execucao() {
+    static ExecucaoSPED e;
+    return e;
+}
+
+void ExecucaoSPED::mensagem(const std::string& texto, bool quebraLinha) {
+    std::string acrescimo = texto;
+    if (quebraLinha) acrescimo += CRLF;
+    log += acrescimo;
+    if (aoMudarLog) aoMudarLog(log, acrescimo);
+}
+
+// Both frame lines are the same width: the end line makes up for "Fim" being shorter than
+// "Inicio" with two "=" before it and one more after.
+void ExecucaoSPED::linhaInicio() {
+    mensagem(" =====================" + std::string(" Inicio") + " - " + horaAtual() + " ====================");
+}
+
+void ExecucaoSPED::linhaFim() {
+    mensagem(" =====================" + std::string("== Fim") + " - " + horaAtual() + " =====================");
+}
+
+void ExecucaoSPED::progressoMaximo(long maximo) {
+    progressoMax = maximo < 0 ? 0 : maximo;
+    if (aoProgresso) aoProgresso(0, progressoMax);
+}
+
+void ExecucaoSPED::progresso(long valor) {
+    if (aoProgresso) aoProgresso(valor > progressoMax ? progressoMax : valor, progressoMax);
+}
+
+std::string ExecucaoSPED::contaDoCfop(const std::string& cfop) const {
+    std::string procurado = Trim(cfop) + ",";
+    for (const auto& e : cfopConta)
+        if (e.size() >= procurado.size() && e.compare(0, procurado.size(), procurado) == 0)
+            return e.substr(procurado.size());
+    return {};
+}
+
+void ExecucaoSPED::reiniciar() {
+    log.clear();
+    cancelar = false;
+    janelaFechada = false;
+    nfeDeixadaDeFora = false;
+    versaoLayout.clear();
+    codIncTrib.clear();
+    cfopConta.clear();
+    contaVendas.clear();
+    progressoMax = 0;
+    if (aoMudarLog) aoMudarLog(log, {});
+}
+
+}  // namespace zelta
