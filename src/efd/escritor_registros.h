@@ -1,0 +1,124 @@
+#pragma once
+// The record writer of the EFD-Contribuições file: builds every line "|REG|v1|...|vn|" against
+// the layout table, counts it for block 9 and the block closings, and writes it (Windows-1252,
+// CR LF) as soon as it is built. One writer per generation run.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "base/currency.h"
+#include "base/data.h"
+#include "base/win1252.h"
+#include "efd/layout_registros.h"
+
+namespace zelta {
+
+// One field value: a text the block writer already formatted, or a typed value that the
+// field's layout formats (amounts with the field's decimals and a decimal comma, codes of fixed
+// width left-padded with zeros, dates "ddmmyyyy").
+class ValorCampo {
+public:
+    ValorCampo() = default;
+    ValorCampo(std::string texto) : v_(std::move(texto)) {}
+    ValorCampo(const char* texto) : v_(std::string(texto ? texto : "")) {}
+    ValorCampo(std::string_view texto) : v_(std::string(texto)) {}
+    ValorCampo(Currency valor) : v_(valor) {}
+    ValorCampo(const Data& data) : v_(data) {}
+    template <typename I, typename = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>>
+    ValorCampo(I inteiro) : v_(static_cast<long long>(inteiro)) {}
+
+    std::string formatar(const CampoLayout& campo) const;
+
+private:
+    std::variant<std::string, Currency, long long, Data> v_;
+};
+
+// Dates of the file from a "dd/mm/yyyy" text: its digits, every other character dropped.
+std::string Fmt_Data_Efd(std::string_view texto);
+std::string Fmt_Data_Efd(const Data& data);   // empty for an empty date
+
+// A value must not break its line: every "|" is removed, and each run of CR, LF, tab or other
+// control characters becomes one blank; when anything was replaced the value is trimmed.
+std::string Neutralizar_Campo(std::string_view valor);
+
+// Layout version of a period by the month of its first day: before July 2012 "002", to May
+// 2018 "003", to December 2018 "004", the year 2019 "005", from 2020 "006".
+int Versao_Leiaute_Periodo(const Data& inicioPeriodo);
+
+class EscritorEFD {
+public:
+    struct Contagem {
+        std::string reg;
+        long qtd = 0;
+    };
+
+    EscritorEFD() = default;
+    EscritorEFD(const EscritorEFD&) = delete;
+    EscritorEFD& operator=(const EscritorEFD&) = delete;
+
+    // Output file: created (an existing one is overwritten), Windows-1252, CR LF.
+    bool abrir(const std::string& caminho);
+    bool fechar();
+    bool aberto() const { return arquivo_.aberto(); }
+    const std::string& caminho() const { return arquivo_.caminho(); }
+
+    // Start of a run: counter table and block counters emptied, no build errors.
+    void reiniciar();
+
+    // Layout version of the lines built from now on. Building a 0000 also takes its COD_VER.
+    void definirVersao(int versao) { versao_ = versao; }
+    int versao() const { return versao_; }
+
+    // Record counter table: entry 0 is ("9999", lines counted so far); then each record type
+    // in the order it first appeared.
+    const std::vector<Contagem>& Tabela_Contadores() const { return tabela_; }
+    long Quantidade_Registros(std::string_view reg) const;   // 0 when never counted
+    // Line counter of a block ('0', 'A', 'C', 'D', 'F', 'I', 'M', 'P', '1', '9').
+    long& Contador_Bloco(char bloco);
+    void Sub_Conta_os_Registros(std::string_view reg, long& contadorBloco, bool fechamento);
+
+    // Builds "|REG|v1|...|vn|" and counts it (X990 with the closing flag, 9999 not counted).
+    // A record that is not in the current layout, or a number of values other than the
+    // layout's, is reported under `rotinaErro` and answers an empty text, uncounted.
+    std::string Fun_Reg(std::string_view reg, const std::vector<ValorCampo>& valores,
+                        const std::string& rotinaErro = {});
+    // Appends the line and CR LF. An empty line (a builder that failed) is not written.
+    bool Gravar_Linha(std::string_view linha);
+    // Fun_Reg and Gravar_Linha; false when nothing was written.
+    bool Gravar(std::string_view reg, const std::vector<ValorCampo>& valores,
+                const std::string& rotinaErro = {});
+    // How many lines could not be built in this run.
+    int Erros_Construcao() const { return errosConstrucao_; }
+
+    // Block frame: counter to 0, X001 with IND_MOV "0" (data) or "1" (none) ... X990 with the
+    // block's line count.
+    void Iniciar_Bloco(char bloco) { Contador_Bloco(bloco) = 0; }
+    bool Gravar_Abertura(char bloco, bool temDados, const std::string& rotinaErro = {});
+    bool Gravar_Encerramento(char bloco, const std::string& rotinaErro = {});
+
+    // Block 9, written last from the counter table.
+    std::string Fun_Reg9001(std::string_view indMov);
+    std::string Fun_Reg9900(std::string_view regBlc, long qtd);
+    std::string Fun_Reg9990(long qtdLin9);
+    std::string Fun_Reg9999(long qtdLin);
+    bool Fun_Bloco_9();
+
+    // The run's message log (text, line break after it); nothing is logged when unset.
+    std::function<void(const std::string&, bool)> registrarMensagem;
+
+private:
+    void log(const std::string& texto, bool quebra);
+    bool erroConstrucao(const std::string& descricao, const std::string& rotina);
+
+    ArquivoTexto arquivo_;
+    int versao_ = VERSAO_LEIAUTE_MAX;
+    std::vector<Contagem> tabela_;
+    long contadores_[10] = {};
+    long contadorInvalido_ = 0;
+    int errosConstrucao_ = 0;
+};
+
+}  // namespace zelta
