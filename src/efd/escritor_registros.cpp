@@ -35,12 +35,13 @@ bool controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
 }  // namespace
 
 std::string ValorCampo::formatar(const CampoLayout& campo) const {
-    if (const auto* s = std::get_if<std::string>(&v_)) return *s;
-    if (const auto* c = std::get_if<Currency>(&v_))
-        return Fmt_Decimal(*c, campo.decimais < 0 ? 2 : campo.decimais);
-    if (const auto* n = std::get_if<long long>(&v_))
-        return campo.exato ? Fmt_Zeros(*n, campo.tamanho) : std::to_string(*n);
-    return Fmt_Data_Efd(std::get<Data>(v_));
+    switch (tipo_) {
+        case Tipo::Texto: return texto_;
+        case Tipo::Valor: return Fmt_Decimal(valor_, campo.decimais < 0 ? 2 : campo.decimais);
+        case Tipo::Inteiro: return campo.exato ? Fmt_Zeros(inteiro_, campo.tamanho) : std::to_string(inteiro_);
+        case Tipo::Data: return Fmt_Data_Efd(data_);
+    }
+    return texto_;
 }
 
 std::string Fmt_Data_Efd(std::string_view texto) { return Fun_Somente_Numeros(texto); }

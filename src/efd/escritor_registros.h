@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "base/currency.h"
@@ -22,18 +21,25 @@ namespace zelta {
 class ValorCampo {
 public:
     ValorCampo() = default;
-    ValorCampo(std::string texto) : v_(std::move(texto)) {}
-    ValorCampo(const char* texto) : v_(std::string(texto ? texto : "")) {}
-    ValorCampo(std::string_view texto) : v_(std::string(texto)) {}
-    ValorCampo(Currency valor) : v_(valor) {}
-    ValorCampo(const Data& data) : v_(data) {}
+    ValorCampo(std::string texto) : texto_(std::move(texto)) {}
+    ValorCampo(const char* texto) : texto_(texto ? texto : "") {}
+    ValorCampo(std::string_view texto) : texto_(texto) {}
+    ValorCampo(Currency valor) : tipo_(Tipo::Valor), valor_(valor) {}
+    ValorCampo(const Data& data) : tipo_(Tipo::Data), data_(data) {}
     template <typename I, typename = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>>
-    ValorCampo(I inteiro) : v_(static_cast<long long>(inteiro)) {}
+    ValorCampo(I inteiro) : tipo_(Tipo::Inteiro), inteiro_(static_cast<long long>(inteiro)) {}
 
     std::string formatar(const CampoLayout& campo) const;
 
 private:
-    std::variant<std::string, Currency, long long, Data> v_;
+    // Plain members rather than a variant: lines are built from long brace lists, and this
+    // keeps them cheap and free of the compiler's variant warnings.
+    enum class Tipo { Texto, Valor, Inteiro, Data };
+    Tipo tipo_ = Tipo::Texto;
+    std::string texto_;
+    Currency valor_;
+    long long inteiro_ = 0;
+    zelta::Data data_;
 };
 
 // Dates of the file from a "dd/mm/yyyy" text: its digits, every other character dropped.
