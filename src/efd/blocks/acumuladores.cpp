@@ -1,0 +1,358 @@
+#include "efd/blocks/acumuladores.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <optional>
+#include <unordered_map>
+
+#include "base/data.h"
+#include "base/formato.h"
+#include "db/camada_basedados.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+AcumuladoresApuracao g_acum;
+
+// The credit CFOP table as read for this run: the rows in key order, and for each CFOP the
+// first row that lists it (the answer of CodigoBaseCalculoCredito).
+struct TabelaCredito {
+    bool carregada = false;
+    bool falhou = false;   // reported once; the run then finds no credit CFOP
+    std::vector<OperacaoGeradoraCredito> linhas;
+    std::unordered_map<std::string, size_t> primeiraLinha;
+};
+TabelaCredito g_tabela;
+Camada_BaseDados* g_sped = nullptr;
+
+void relatar(const std::exception& e, const std::string& rotina) {
+    Sub_MsgErr_GravaLog("Ocorreu o erro 0 - " + std::string(e.what()), rotina);
+}
+
+std::string aparar(const std::string& s) {
+    size_t i = 0, f = s.size();
+    while (i < f && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    while (f > i && std::isspace(static_cast<unsigned char>(s[f - 1]))) --f;
+    return s.substr(i, f - i);
+}
+
+void indexar(TabelaCredito& t) {
+    t.primeiraLinha.clear();
+    for (size_t i = 0; i < t.linhas.size(); ++i) {
+        const std::string& lista = t.linhas[i].cfops;
+        size_t ini = 0;
+        while (ini <= lista.size()) {
+            size_t fim = lista.find(';', ini);
+            if (fim == std::string::npos) fim = lista.size();
+            std::string cfop = aparar(lista.substr(ini, fim - ini));
+            if (!cfop.empty()) t.primeiraLinha.emplace(cfop, i);   // the first row wins
+            ini = fim + 1;
+        }
+    }
+    t.carregada = true;
+}
+
+bool garantirTabela(const std::string& rotina) {
+    if (g_tabela.carregada) return true;
+    if (g_tabela.falhou) return false;
+    if (Carregar_Operacoes_Geradoras_Credito(rotina)) return true;
+    g_tabela.falhou = true;
+    return false;
+}
+
+// Index of the first row that lists the CFOP, or nullopt.
+std::optional<size_t> linhaDoCfop(const std::string& cfop) {
+    auto it = g_tabela.primeiraLinha.find(aparar(cfop));
+    if (it == g_tabela.primeiraLinha.end()) return std::nullopt;
+    return it->second;
+}
+
+bool cstPresumido(int cst) { return cst >= 60 && cst <= 67; }
+
+// Rates are keys as their formatted text; Currency holds four decimals, so equality of the
+// rounded values is equality of the texts.
+Currency aliquota2(Currency a) { return a.arredondar(2); }
+Currency aliquota4(Currency a) { return a.arredondar(4); }
+
+void somarBaseCredito(std::vector<DetalheBaseCredito>& lista, const std::string& codigo, int cst,
+                      Currency aliquota, Currency base) {
+    for (auto& d : lista) {
+        if (d.natBcCred == codigo && d.cst == cst && d.aliquota == aliquota4(aliquota)) {
+            d.base += base;
+            return;
+        }
+    }
+    lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2)});
+}
+
+void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor) {
+    if (!Fun_CST_Credito(cst)) return;
+    const std::string cod = Fun_Codigo_Credito(cst, aliquota);
+    for (auto& t : lista) {
+        if (t.codCred == cod && t.aliquota == aliquota4(aliquota)) {
+            t.base += base.arredondar(2);
+            t.valor += valor.arredondar(2);
+            return;
+        }
+    }
+    lista.push_back({cod, aliquota4(aliquota), base, valor, cst});
+}
+
+void somarContribuicao(std::vector<TotalContribuicao>& lista, int cst, Currency aliquota, Currency receita,
+                       Currency base, const char* basicaCumulativa) {
+    const std::string cod = Fun_Codigo_Contribuicao(cst, aliquota, basicaCumulativa);
+    for (auto& t : lista) {
+        if (t.codCont == cod && t.aliquota == aliquota2(aliquota)) {
+            t.receita = (t.receita + receita).arredondar(2);
+            t.base = (t.base + base).arredondar(2);
+            return;
+        }
+    }
+    lista.push_back({cod, aliquota2(aliquota), receita, base});
+}
+
+// "000" for a nature-of-revenue code made of digits; any other text stays as it is.
+std::string formatarNatRec(const std::string& n) {
+    const std::string t = aparar(n);
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return t;
+    return Fmt_Zeros(std::stoll(t.size() > 18 ? t.substr(t.size() - 18) : t), 3);
+}
+
+}  // namespace
+
+AcumuladoresApuracao& acumuladores() { return g_acum; }
+
+void Sub_Zera_Acumuladores() {
+    auto ajustesPis = std::move(g_acum.ajustesPis);
+    auto ajustesCofins = std::move(g_acum.ajustesCofins);
+    const Currency totPis = g_acum.totalAjustesPis, totCofins = g_acum.totalAjustesCofins;
+    g_acum = AcumuladoresApuracao{};
+    g_acum.ajustesPis = std::move(ajustesPis);
+    g_acum.ajustesCofins = std::move(ajustesCofins);
+    g_acum.totalAjustesPis = totPis;
+    g_acum.totalAjustesCofins = totCofins;
+    if (g_sped) g_tabela = TabelaCredito{};   // read again from Sped.db at its next use
+}
+
+void Sub_Zera_Ajustes() {
+    g_acum.ajustesPis.clear();
+    g_acum.ajustesCofins.clear();
+    g_acum.totalAjustesPis = Currency{};
+    g_acum.totalAjustesCofins = Currency{};
+}
+
+void Definir_Base_Sped_Credito(Camada_BaseDados* sped) {
+    g_sped = sped;
+    g_tabela = TabelaCredito{};
+}
+
+bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
+    try {
+        if (!g_sped || !g_sped->aberto()) {
+            Sub_MsgErr_GravaLog("Ocorreu o erro " + std::to_string(erro::ARQUIVO_NAO_ENCONTRADO) +
+                                    " - A base Sped.db não está aberta", rotina);
+            return false;
+        }
+        auto rs = g_sped->CONSULTA_Carregar(
+            "SELECT COD_OPER_GER_CRED, CFOP FROM TABELA_OPER_GER_CRED ORDER BY CODIGO ", true);
+        if (!rs) throw ErroBanco(g_sped->ErroNumero, g_sped->ErroDescricao);
+        TabelaCredito t;
+        for (; !rs->EOF_(); rs->MoveNext())
+            t.linhas.push_back({(*rs)["COD_OPER_GER_CRED"].texto(), (*rs)["CFOP"].texto()});
+        indexar(t);
+        g_tabela = std::move(t);
+        return true;
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), rotina);
+    } catch (const std::exception& e) {
+        relatar(e, rotina);
+    }
+    return false;
+}
+
+void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> linhas) {
+    TabelaCredito t;
+    t.linhas = std::move(linhas);
+    indexar(t);
+    g_tabela = std::move(t);
+}
+
+bool Fun_CST_Credito(int cst) { return (cst >= 50 && cst <= 56) || cstPresumido(cst); }
+
+std::string Fun_Codigo_Credito(int cst, Currency aliquota) {
+    const Currency a = aliquota4(aliquota);
+    switch (cst) {
+        case 50: {
+            static const Currency basicas[] = {Currency::deTexto("1,65"), Currency::deTexto("0,65"),
+                                               Currency::deTexto("7,6"), Currency::deTexto("3")};
+            if (std::find(std::begin(basicas), std::end(basicas), a) == std::end(basicas)) return "102";
+            return "101";
+        }
+        case 51: return "201";
+        case 52: return "301";
+        case 53: return "201";
+        case 61: return "206";
+        default:
+            if (cst >= 50 && cst <= 56) return "101";
+            if (cstPresumido(cst)) return "106";
+            return {};
+    }
+}
+
+std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::string& aliquotaBasicaCumulativa) {
+    const bool basicaCumulativa = Fmt_Decimal(aliquota, 2) == aliquotaBasicaCumulativa;
+    if (cstPis == 5) return basicaCumulativa ? "31" : "32";
+    if (basicaCumulativa) return "51";
+    return cstPis == 2 ? "02" : "01";
+}
+
+bool Fun_CFOP_Gerador_Credito(const std::string& cfop) {
+    try {
+        if (!garantirTabela("ModuloLocal.Fun_CFOP_Gerador_Credito")) return false;
+        return linhaDoCfop(cfop).has_value();
+    } catch (const std::exception& e) {
+        relatar(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
+        return false;
+    }
+}
+
+std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, Currency baseCofins,
+                                     int cstPis, Currency aliquotaPis, Currency aliquotaCofins) {
+    const std::string rotina = "Module.CodigoBaseCalculoCredito";
+    try {
+        if (!garantirTabela(rotina)) return "-1";
+        if (g_tabela.linhas.empty()) return "True";   // no row read: the answer's initial value
+        auto linha = linhaDoCfop(cfop);
+        // Without a matching row the reading went through the whole table.
+        if (!linha) return g_tabela.linhas.back().codigo;
+        const std::string& codigo = g_tabela.linhas[*linha].codigo;
+        if (!(codigo == "12" && cstPresumido(cstPis))) {
+            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis);
+            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins);
+        }
+        return codigo;
+    } catch (const std::exception& e) {
+        relatar(e, rotina);
+        return "-1";
+    }
+}
+
+bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
+                              int cstCofins, Currency baseCofins, Currency aliquotaCofins,
+                              Currency valorCofins) {
+    try {
+        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis);
+        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins);
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
+        return false;
+    }
+}
+
+bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
+                              int cstCofins, Currency baseCofins, Currency aliquotaCofins,
+                              Currency valorCofins, const std::string& cfop) {
+    basePis = basePis.arredondar(2);
+    valorPis = valorPis.arredondar(2);
+    baseCofins = baseCofins.arredondar(2);
+    valorCofins = valorCofins.arredondar(2);
+    aliquotaPis = aliquota4(aliquotaPis);
+    aliquotaCofins = aliquota4(aliquotaCofins);
+    const std::string codigo =
+        CodigoBaseCalculoCredito(cfop, basePis, baseCofins, cstPis, aliquotaPis, aliquotaCofins);
+    if (codigo == "-1") return false;
+    // Presumed credit on returns (code 12) is not a credit of the period.
+    if (codigo == "12" && cstPresumido(cstPis)) return true;
+    return Fun_Soma_Credito_Periodo(cstPis, basePis, aliquotaPis, valorPis, cstCofins, baseCofins,
+                                    aliquotaCofins, valorCofins);
+}
+
+bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
+                                     Currency basePis, Currency baseCofins, int cstPis) {
+    try {
+        somarContribuicao(g_acum.contribuicaoPis, cstPis, aliquotaPis, receita, basePis, "0,65");
+        somarContribuicao(g_acum.contribuicaoCofins, cstPis, aliquotaCofins, receita, baseCofins, "3,00");
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
+        return false;
+    }
+}
+
+void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {
+    g_acum.receitaBrutaTributadaPis += receita.arredondar(2);
+    g_acum.receitaBrutaTributadaCofins += receita.arredondar(2);
+}
+
+bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
+                       Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins) {
+    try {
+        const bool cst5 = cstPis == 5;
+        if (cstPis == 1 || cstPis == 2 || (cst5 && aliquotaPis > Currency{})) {
+            Sub_Soma_Receita_Bruta_Tributada(receita);
+            return Fun_Receita_por_Aliquota_Basica(aliquotaPis, aliquotaCofins, receita, basePis, baseCofins,
+                                                   cstPis);
+        }
+        const bool naoTributada = cstPis == 4 || cstPis == 6 || cstPis == 7 || cstPis == 8 || cstPis == 9 ||
+                                  (cst5 && aliquotaPis.zero());
+        if (!naoTributada) return true;
+
+        auto& totais = g_acum.receitaNaoTributada;
+        auto it = std::find_if(totais.begin(), totais.end(), [&](const auto& t) { return t.cstPis == cstPis; });
+        if (it != totais.end()) {
+            it->receitaPis += receita;
+            it->receitaCofins += receita;
+        } else {
+            totais.push_back({cstPis, receita, cstCofins, receita});
+        }
+
+        if (cst5 && basePis > Currency{}) return true;
+        std::string n = aparar(natRec);
+        if (n.empty()) n = cstPis == 4 ? "4" : "999";
+        n = formatarNatRec(n);
+        auto& det = g_acum.receitaNaoTributadaDetalhe;
+        auto d = std::find_if(det.begin(), det.end(),
+                              [&](const auto& x) { return x.cstPis == cstPis && x.natRec == n; });
+        if (d != det.end()) {
+            d->receitaPis += receita.arredondar(2);
+            d->receitaCofins += receita.arredondar(2);
+        } else {
+            det.push_back({cstPis, n, receita.arredondar(2), receita.arredondar(2)});
+        }
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_C.pSomaReceitaBruta");
+        return false;
+    }
+}
+
+void Sub_Grava_Ajustes(long numeroDocumento, const std::string& dataInclusao,
+                       const std::vector<Currency>& valoresPis, const std::vector<Currency>& valoresCofins) {
+    try {
+        auto soma = [](const std::vector<Currency>& valores) {
+            Currency t;
+            for (Currency v : valores) t = (t + v).arredondar(2);
+            return t;
+        };
+        auto data = Data::analisar(aparar(dataInclusao));
+        const std::string dtRef = data ? data->ddmmyyyy() : std::string{};
+        const std::string num = std::to_string(numeroDocumento);
+
+        const Currency pis = soma(valoresPis);
+        g_acum.ajustesPis.push_back({"0", pis, "06", num, "", dtRef});
+        g_acum.totalAjustesPis += pis;
+
+        const Currency cofins = soma(valoresCofins);
+        g_acum.ajustesCofins.push_back({"0", cofins, "06", num, "", dtRef});
+        g_acum.totalAjustesCofins += cofins;
+    } catch (const std::exception& e) {
+        relatar(e, "ModuloLocal.Sub_Grava_Ajustes");
+    }
+}
+
+}  // namespace zelta

@@ -1,0 +1,147 @@
+#pragma once
+// Period accumulators of the PIS/COFINS assessment. Blocks C and D hand every item to them
+// while they write the documents; block M turns them into its records at the end of the run,
+// so the file is never read back.
+//
+// Life cycle: Sub_Zera_Acumuladores at the start of block C (everything but the adjustment
+// lists), Sub_Zera_Ajustes at the start of every run (the run reset). Lists keep the order in
+// which their keys first appear. Amounts are Currency; "added rounded" means rounded to two
+// decimals (half away from zero) before it is added.
+//
+// Errors are reported under the routine names the rest of the program knows
+// ("ModuloLocal.Fun_Soma_Credito_Periodo" ...); the operations then answer false (or "-1") and
+// the feeding block stops.
+#include <string>
+#include <vector>
+
+#include "base/currency.h"
+
+namespace zelta {
+
+class Camada_BaseDados;
+class ClassNota;
+
+// One row of TABELA_OPER_GER_CRED (Sped.db): a credit base nature code and its CFOPs, each
+// four digits between ";" (";1251;1252;").
+struct OperacaoGeradoraCredito {
+    std::string codigo;   // COD_OPER_GER_CRED, "04", "12", "13" ...
+    std::string cfops;
+};
+
+// Credit base detail (source of M105/M505): key (NAT_BC_CRED, CST of PIS, rate).
+struct DetalheBaseCredito {
+    std::string natBcCred;
+    int cst = 0;            // the PIS CST of the item, also in the COFINS list
+    Currency aliquota;      // four decimals
+    Currency base;
+};
+
+// Credit totals (source of M100/M500): key (COD_CRED, rate to four decimals).
+struct TotalCredito {
+    std::string codCred;    // "101", "102", "106", "201", "206", "301"
+    Currency aliquota;
+    Currency base;
+    Currency valor;
+    int cst = 0;            // CST of the first item of the entry
+};
+
+// Contribution totals (source of M210/M610): key (COD_CONT, rate to two decimals).
+struct TotalContribuicao {
+    std::string codCont;    // "01", "02", "31", "32", "51"
+    Currency aliquota;      // rounded to two decimals: the key and the rate written
+    Currency receita;
+    Currency base;
+};
+
+// Revenue without contribution (source of M400/M800): key the PIS CST.
+struct TotalReceitaNaoTributada {
+    int cstPis = 0;
+    Currency receitaPis;
+    int cstCofins = 0;      // COFINS CST of the first item
+    Currency receitaCofins;
+};
+
+// Its detail by nature of revenue (source of M410/M810): key (PIS CST, NAT_REC "000").
+struct DetalheReceitaNaoTributada {
+    int cstPis = 0;
+    std::string natRec;
+    Currency receitaPis;
+    Currency receitaCofins;
+};
+
+// One adjustment of the contribution (M220/M620), one per sales return.
+struct AjusteContribuicao {
+    std::string indAj;      // "0" reduction
+    Currency vlAj;
+    std::string codAj;      // "06"
+    std::string numDoc;
+    std::string descrAj;
+    std::string dtRef;      // ddmmyyyy
+};
+
+struct AcumuladoresApuracao {
+    std::vector<DetalheBaseCredito> baseCreditoPis, baseCreditoCofins;
+    std::vector<TotalCredito> creditoPis, creditoCofins;
+    std::vector<TotalContribuicao> contribuicaoPis, contribuicaoCofins;
+    std::vector<TotalReceitaNaoTributada> receitaNaoTributada;
+    std::vector<DetalheReceitaNaoTributada> receitaNaoTributadaDetalhe;
+    // Taxed gross revenue: the two totals always receive the same amounts.
+    Currency receitaBrutaTributadaPis, receitaBrutaTributadaCofins;
+    std::vector<AjusteContribuicao> ajustesPis, ajustesCofins;
+    Currency totalAjustesPis, totalAjustesCofins;
+};
+
+// The accumulators of the current run.
+AcumuladoresApuracao& acumuladores();
+
+// Start of block C: every accumulator but the adjustments emptied; the credit CFOP table is
+// read again (once) at its next use, so changes made between runs are seen.
+void Sub_Zera_Acumuladores();
+// Start of the run: the adjustment lists emptied and their totals zero.
+void Sub_Zera_Ajustes();
+
+// ---- credit-generating operations (TABELA_OPER_GER_CRED), held in memory for the run
+// Where the table is read from (the open Sped.db). Without it, the first use reports an error.
+void Definir_Base_Sped_Credito(Camada_BaseDados* sped);
+// Reads the table now ("SELECT COD_OPER_GER_CRED, CFOP FROM TABELA_OPER_GER_CRED", in key
+// order). False (reported under `rotina`) when it cannot be read.
+bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina = "ModuloLocal.Fun_CFOP_Gerador_Credito");
+// Uses these rows for the rest of the run instead of reading the table.
+void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> linhas);
+
+// ---- codes
+// COD_CRED of an entry item from its CST (50 to 56, 60 to 67) and rate; empty for other CSTs.
+std::string Fun_Codigo_Credito(int cst, Currency aliquota);
+// COD_CONT of a sale: `aliquotaBasicaCumulativa` is "0,65" for PIS, "3,00" for COFINS.
+std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::string& aliquotaBasicaCumulativa);
+// CST in the credit groups (50 to 56, 60 to 67).
+bool Fun_CST_Credito(int cst);
+
+// ---- operations fed by blocks C and D
+// True when the CFOP (four digits) generates credit.
+bool Fun_CFOP_Gerador_Credito(const std::string& cfop);
+// Credit base detail and credit totals of one entry item. False on failure.
+bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
+                              int cstCofins, Currency baseCofins, Currency aliquotaCofins,
+                              Currency valorCofins, const std::string& cfop);
+// Credit base nature code of the CFOP (adding the bases to the detail); "-1" on error.
+std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, Currency baseCofins,
+                                     int cstPis, Currency aliquotaPis, Currency aliquotaCofins);
+bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
+                              int cstCofins, Currency baseCofins, Currency aliquotaCofins,
+                              Currency valorCofins);
+// Contribution totals of a taxed sale.
+bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
+                                     Currency basePis, Currency baseCofins, int cstPis);
+// Revenue of a sale, taxed or not. `natRec` is the product's nature-of-revenue code (may be empty).
+bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
+                       Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins);
+// Adds a taxed sale's value (rounded) to both taxed gross revenue totals (block C items).
+void Sub_Soma_Receita_Bruta_Tributada(Currency receita);
+// Reduction adjustments of a sales return: one PIS and one COFINS entry with the sums of the
+// item values (each rounded to two decimals as it is added).
+void Sub_Grava_Ajustes(const ClassNota& nota);
+void Sub_Grava_Ajustes(long numeroDocumento, const std::string& dataInclusao,
+                       const std::vector<Currency>& valoresPis, const std::vector<Currency>& valoresCofins);
+
+}  // namespace zelta
