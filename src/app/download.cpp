@@ -1,0 +1,94 @@
+#include "app/download.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "base/interacao.h"
+
+namespace zelta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t escrever(char* dados, size_t tamanho, size_t n, void* destino) {
+    return std::fwrite(dados, tamanho, n, static_cast<std::FILE*>(destino)) * tamanho;
+}
+
+int progresso(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    ui().processarEventos();
+    return 0;
+}
+
+std::string montarUrl(const std::string& site, const std::string& caminho) {
+    std::string url = site.find("://") == std::string::npos ? "https://" + site : site;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    size_t i = 0;
+    while (i < caminho.size() && caminho[i] == '/') ++i;
+    return url + "/" + caminho.substr(i);
+}
+
+}  // namespace
+
+bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, const std::string& pastaLocal,
+                   std::string* erro) {
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    auto falhar = [&](const std::string& motivo) {
+        if (erro) *erro = motivo;
+        return false;
+    };
+
+    std::string nome = fs::path(caminhoRemoto).filename().string();
+    if (nome.empty()) return falhar("caminho remoto sem nome de arquivo");
+    fs::path destino = fs::path(pastaLocal) / nome;
+    fs::path parcial = destino;
+    parcial += ".parcial";
+
+    std::FILE* f = std::fopen(parcial.c_str(), "wb");
+    if (!f) return falhar("não foi possível criar " + parcial.string());
+
+    CURL* c = curl_easy_init();
+    if (!c) {
+        std::fclose(f);
+        std::error_code ec;
+        fs::remove(parcial, ec);
+        return falhar("libcurl não iniciou");
+    }
+    char mensagem[CURL_ERROR_SIZE] = {0};
+    const std::string url = montarUrl(site, caminhoRemoto);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escrever);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A stalled transfer ends after a minute without data instead of hanging the start-up.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, mensagem);
+    CURLcode r = curl_easy_perform(c);
+    curl_easy_cleanup(c);
+    bool gravado = std::fclose(f) == 0;
+
+    std::error_code ec;
+    if (r != CURLE_OK || !gravado) {
+        fs::remove(parcial, ec);
+        return falhar(r != CURLE_OK ? std::string(mensagem[0] ? mensagem : curl_easy_strerror(r))
+                                    : std::string("falha ao gravar ") + destino.string());
+    }
+    fs::rename(parcial, destino, ec);
+    if (ec) {
+        fs::remove(parcial, ec);
+        return falhar("não foi possível renomear para " + destino.string());
+    }
+    return true;
+}
+
+}  // namespace zelta
