@@ -9,6 +9,7 @@
 #include "base/data.h"
 #include "base/formato.h"
 #include "db/camada_basedados.h"
+#include "efd/blocks/nota.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -353,6 +354,17 @@ void Sub_Grava_Ajustes(long numeroDocumento, const std::string& dataInclusao,
     } catch (const std::exception& e) {
         relatar(e, "ModuloLocal.Sub_Grava_Ajustes");
     }
+}
+
+void Sub_Grava_Ajustes(const ClassNota& nota) {
+    std::vector<Currency> pis, cofins;
+    pis.reserve(static_cast<size_t>(nota.itens.Count()));
+    cofins.reserve(static_cast<size_t>(nota.itens.Count()));
+    for (const ClassItem& item : nota.itens) {
+        pis.push_back(item.Valor_PIS);
+        cofins.push_back(item.Valor_Cofins);
+    }
+    Sub_Grava_Ajustes(nota.Numero, nota.Data_Inclusao, pis, cofins);
 }
 
 }  // namespace zelta

@@ -1,0 +1,267 @@
+#include "efd/blocks/bloco_d.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "base/formato.h"
+#include "base/texto.h"
+#include "db/camada_basedados.h"
+#include "efd/blocks/acumuladores.h"
+#include "efd/escritor_registros.h"
+#include "efd/execucao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+const char* const CFOPS_TRANSPORTE = "'351','352','353','354','355','356','360'";
+const char* const CFOPS_COMUNICACAO = "'301','302','303','304','305','306'";
+
+namespace {
+
+void relatar(const std::exception& e, const std::string& rotina) {
+    if (auto* eb = dynamic_cast<const ErroBanco*>(&e))
+        Sub_MsgErr_GravaLog(eb->numero, eb->what(), rotina);
+    else
+        Sub_MsgErr_GravaLog(0, e.what(), rotina);
+}
+
+std::string rotinaReg(const char* reg) { return std::string("Module_Bloco_D.Fun_Reg") + reg; }
+void gravar(EscritorEFD& arq, const char* reg, const std::vector<ValorCampo>& valores) {
+    arq.Gravar(reg, valores, rotinaReg(reg));
+}
+
+// The unit codes of the run are numbers; they are bound, never spliced into the statement.
+long long codigoUnidade(const std::string& u) {
+    const std::string d = Fun_Somente_Numeros(u);
+    if (d.empty() || d.size() > 18) return 1;
+    return std::stoll(d);
+}
+
+// The period of the run: the first day at 00:00:00 to the last at 23:59:59.
+Data inicioPeriodo() { return execucao().inicio.soData(); }
+Data fimPeriodo() {
+    Data f = execucao().fim.soData();
+    f.hora = 23;
+    f.minuto = 59;
+    f.segundo = 59;
+    return f;
+}
+
+// Entry documents of the period: purchases, entry operations or documents of other issuers,
+// neither cancelled nor left out.
+std::string condicaoEntradas(Camada_BaseDados& db) {
+    return " AND (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + db.Con_Boolean(true) +
+           " OR TABELA_NOTAS.NOTA_TERCEIROS = " + db.Con_Boolean(true) + ") "
+           " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
+           " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
+           " AND TABELA_NOTA1.DIA BETWEEN ? AND ? ";
+}
+
+// The documents of one unit whose CFOP ends in one of `finais`. Only the columns the records
+// use; the supplier's CNPJ under a name of its own (the header has a FORNECEDOR column).
+std::unique_ptr<RowSet> documentos(Camada_BaseDados& db, const char* finais, const std::string& unidade,
+                                   bool porData) {
+    const std::string sql =
+        "SELECT TABELA_NOTA1.LINK AS LINK, TABELA_NOTA1.NUMERO AS NUMERO, TABELA_NOTA1.CHAVENFE AS CHAVENFE, "
+        "TABELA_NOTA1.STATUSNFE AS STATUSNFE, TABELA_NOTA1.SITUACAO AS SITUACAO, "
+        "TABELA_NOTA1.DATA_NF_COMPRA AS DATA_NF_COMPRA, TABELA_NOTA1.DIA AS DIA, TABELA_NOTA1.VALOR AS VALOR, "
+        "TABELA_NOTA1.DESCONTO AS DESCONTO, TABELA_NOTA1.BASE_ICM AS BASE_ICM, "
+        "TABELA_NOTA1.VALOR_ICM AS VALOR_ICM, TABELA_NOTA1.VALOR_PIS AS VALOR_PIS, "
+        "TABELA_NOTA1.VALOR_COFINS AS VALOR_COFINS, TABELA_NOTA1.CFOP AS CFOP, "
+        "TABELA_FOR.CNPJ AS CNPJ_FORNECEDOR "
+        " FROM TABELA_NOTA1 LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
+        " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+        " WHERE " + db.Con_Right("TABELA_NOTA1.CFOP", 3) + " IN (" + finais + ") " + condicaoEntradas(db) +
+        " AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? "
+        // Nulls first and the key last, so both engines give the same order.
+        " ORDER BY " + std::string(porData ? "" : "TABELA_NOTA1.UNIDADE_NEGOCIO, ") +
+        "CASE WHEN TABELA_NOTA1.DATA_NF_COMPRA IS NULL THEN 0 ELSE 1 END, TABELA_NOTA1.DATA_NF_COMPRA, "
+        "TABELA_NOTA1.LINK";
+    auto cmd = db.Preparar(sql, true);
+    cmd->bind(1, inicioPeriodo()).bind(2, fimPeriodo()).bind(3, codigoUnidade(unidade));
+    auto rs = cmd->consultar();
+    if (!rs) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    return rs;
+}
+
+// The items of a document summed by CST of the tax ("PIS" or "COFINS", a constant of this
+// module).
+std::unique_ptr<RowSet> itensPorCst(Camada_BaseDados& db, long link, const std::string& imposto) {
+    if (imposto != "PIS" && imposto != "COFINS") throw std::invalid_argument("imposto " + imposto);
+    const std::string cst = "SITUACAO_TRIBUTARIA_" + imposto;
+    auto cmd = db.Preparar("SELECT SUM(VALOR) AS Valor_Itens, " + cst + " AS CST, SUM(BASE_" + imposto +
+                               ") AS BASE, MAX(ALIQUOTA_" + imposto + ") AS Aliquota, SUM(VALOR_" + imposto +
+                               ") AS Valor_Imposto FROM TABELA_NOTA2 WHERE LINK = ? GROUP BY " + cst +
+                               " ORDER BY COALESCE(" + cst + ", -1)",
+                           true);
+    cmd->bind(1, static_cast<long long>(link));
+    auto rs = cmd->consultar();
+    if (!rs) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    return rs;
+}
+
+std::string v2(const Valor& v) { return Fmt_Decimal(v.dinheiro(), 2); }
+// Null written empty (D500).
+std::string v2OuVazio(const Valor& v) { return v.nulo() ? std::string() : v2(v); }
+
+// The credit of one CST group, on the side of its tax.
+bool acumularCredito(const std::string& cfop, long long cst, const RowSet& g, const std::string& imposto) {
+    const Currency base = g["BASE"].dinheiro(), aliq = g["Aliquota"].dinheiro(), valor = g["Valor_Imposto"].dinheiro();
+    const int c = static_cast<int>(cst);
+    if (imposto == "PIS") return Fun_Acumula_Credito_Item(c, base, aliq, valor, c, {}, {}, {}, cfop);
+    return Fun_Acumula_Credito_Item(c, {}, {}, {}, c, base, aliq, valor, cfop);
+}
+
+}  // namespace
+
+std::string Fun_CFOP_Entrada(const std::string& cfop) {
+    std::string c = cfop;
+    if (!c.empty() && c[0] == '5') c[0] = '1';
+    else if (!c.empty() && c[0] == '6') c[0] = '2';
+    return c;
+}
+
+ModeloSituacaoD100 Fun_Modelo_Situacao_D100(const std::string& chave, bool chaveNula, int statusNFe, bool situacao) {
+    if (!chaveNula && !chave.empty()) return {"57", (statusNFe == 5 || statusNFe == 6) ? "02" : "00"};
+    return {"08", situacao ? "02" : "00"};
+}
+
+bool Fun_Verifica_Notas() {
+    try {
+        auto& db = banco();
+        const auto& ex = execucao();
+        std::vector<std::string> codigos;
+        for (const auto& u : ex.tabelaUnidades) codigos.push_back(std::to_string(codigoUnidade(u.Codigo)));
+        if (codigos.empty()) return false;
+        const std::string sql = "SELECT TABELA_NOTA1.LINK FROM TABELA_NOTA1 "
+                                " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+                                " WHERE " + db.Con_Right("TABELA_NOTA1.CFOP", 3) + " IN (" + CFOPS_TRANSPORTE + "," +
+                                CFOPS_COMUNICACAO + ") " + condicaoEntradas(db) +
+                                " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + Juntar(codigos, ",") + ") LIMIT 1";
+        auto cmd = db.Preparar(sql, true);
+        cmd->bind(1, inicioPeriodo()).bind(2, fimPeriodo());
+        auto rs = cmd->consultar();
+        return rs && !rs->vazio();
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Verifica_Notas");
+        return false;
+    }
+}
+
+bool Fun_Transportes_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long link, const std::string& imposto) {
+    try {
+        const std::string c = Fun_Somente_Numeros(cfop);
+        auto g = itensPorCst(banco(), link, imposto);
+        const char* reg = imposto == "PIS" ? "D101" : "D105";
+        for (; !g->EOF_(); g->MoveNext()) {
+            const Valor& cst = (*g)["CST"];
+            gravar(arq, reg,
+                   {"9", v2((*g)["Valor_Itens"]), cst.nulo() ? std::string() : Fmt_Zeros(cst.inteiro(), 2), "03",
+                    v2((*g)["BASE"]), Fmt_Decimal((*g)["Aliquota"].dinheiro(), 4), v2((*g)["Valor_Imposto"]), ""});
+            if (!cst.nulo() && Fun_CST_Credito(static_cast<int>(cst.inteiro())) && Fun_CFOP_Gerador_Credito(c))
+                if (!acumularCredito(c, cst.inteiro(), *g, imposto)) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Transportes_Pis_Cofins");
+        return false;
+    }
+}
+
+bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade) {
+    try {
+        auto rs = documentos(banco(), CFOPS_TRANSPORTE, unidade, false);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const RowSet& d = *rs;
+            const auto ms = Fun_Modelo_Situacao_D100(d["CHAVENFE"].texto(), d["CHAVENFE"].nulo(),
+                                                     static_cast<int>(d["STATUSNFE"].inteiro()),
+                                                     d["SITUACAO"].booleano());
+            const std::string dtDoc = Fmt_Data_Efd(d["DATA_NF_COMPRA"].data());
+            const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
+            gravar(arq, "D100",
+                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), ms.codMod, ms.codSit, "", "", numero,
+                    d["CHAVENFE"].texto(), dtDoc, dtDoc, "", d["CHAVENFE"].texto(), v2(d["VALOR"]),
+                    v2(d["DESCONTO"]), "2", "0", v2(d["BASE_ICM"]), v2(d["VALOR_ICM"]), "", "", ""});
+            const std::string cfop = Fun_CFOP_Entrada(d["CFOP"].texto());
+            const long link = static_cast<long>(d["LINK"].inteiro());
+            if (!Fun_Transportes_Pis_Cofins(arq, cfop, link, "PIS")) return false;
+            if (!Fun_Transportes_Pis_Cofins(arq, cfop, link, "COFINS")) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Transportes");
+        return false;
+    }
+}
+
+bool Fun_Comunicacao_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long link, const std::string& imposto) {
+    try {
+        const std::string c = Fun_Somente_Numeros(Trim(cfop));
+        auto g = itensPorCst(banco(), link, imposto);
+        const char* reg = imposto == "PIS" ? "D501" : "D505";
+        for (; !g->EOF_(); g->MoveNext()) {
+            const Valor& cst = (*g)["CST"];
+            if (cst.nulo() || !Fun_CST_Credito(static_cast<int>(cst.inteiro()))) continue;
+            gravar(arq, reg,
+                   {std::to_string(cst.inteiro()), v2OuVazio((*g)["Valor_Itens"]), "13", v2((*g)["BASE"]),
+                    Fmt_Decimal((*g)["Aliquota"].dinheiro(), 2), v2((*g)["Valor_Imposto"]), ""});
+            if (Fun_CFOP_Gerador_Credito(c))
+                if (!acumularCredito(c, cst.inteiro(), *g, imposto)) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Comunicacao_Pis_Cofins");
+        return false;
+    }
+}
+
+bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade) {
+    try {
+        auto rs = documentos(banco(), CFOPS_COMUNICACAO, unidade, true);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const RowSet& d = *rs;
+            const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
+            gravar(arq, "D500",
+                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), "21", "00", "", "", numero,
+                    Fmt_Data_Efd(d["DATA_NF_COMPRA"].data()), Fmt_Data_Efd(d["DIA"].data()), v2OuVazio(d["VALOR"]),
+                    v2OuVazio(d["DESCONTO"]), v2OuVazio(d["VALOR"]), "", "", "", v2OuVazio(d["BASE_ICM"]),
+                    v2OuVazio(d["VALOR_ICM"]), "", v2OuVazio(d["VALOR_PIS"]), v2OuVazio(d["VALOR_COFINS"])});
+            const std::string cfop = Fun_CFOP_Entrada(Trim(d["CFOP"].texto()));
+            const long link = static_cast<long>(d["LINK"].inteiro());
+            if (!Fun_Comunicacao_Pis_Cofins(arq, cfop, link, "PIS")) return false;
+            if (!Fun_Comunicacao_Pis_Cofins(arq, cfop, link, "COFINS")) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Comunicacao");
+        return false;
+    }
+}
+
+bool Fun_Bloco_D(EscritorEFD& arq) {
+    try {
+        auto& ex = execucao();
+        arq.Iniciar_Bloco('D');
+        ex.mensagem(Data::agora().formatar("hh:nn:ss") + " Gerando Bloco D...", false);
+        const bool temDados = (ex.opcoes.NfEntrada || ex.opcoes.NfCompra) && Fun_Verifica_Notas();
+        gravar(arq, "D001", {temDados ? "0" : "1"});
+        if (temDados) {
+            for (const auto& u : ex.tabelaUnidades) {
+                gravar(arq, "D010", {u.CNPJ});
+                // The writer has reported its failure; the block driver closes the file.
+                if (!Fun_Transportes(arq, u.Codigo) || !Fun_Comunicacao(arq, u.Codigo)) return false;
+            }
+        }
+        arq.Gravar_Encerramento('D', rotinaReg("D990"));
+        ex.mensagem("OK!", true);
+        return true;
+    } catch (const std::exception& e) {
+        relatar(e, "Module_Bloco_D.Fun_Bloco_D");
+        arq.fechar();
+        return false;
+    }
+}
+
+}  // namespace zelta

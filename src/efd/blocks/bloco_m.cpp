@@ -1,0 +1,293 @@
+#include "efd/blocks/bloco_m.h"
+
+#include <exception>
+#include <vector>
+
+#include "base/formato.h"
+#include "db/camada_basedados.h"
+#include "efd/blocks/acumuladores.h"
+#include "efd/escritor_registros.h"
+#include "efd/execucao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+const char* const ROTINA_BLOCO = "Module_Bloco_M.Fun_Bloco_M";
+
+std::string v2(Currency v) { return Fmt_Decimal(v, 2); }
+std::string v4(Currency v) { return Fmt_Decimal(v, 4); }
+
+// The record builders: each line is built against the layout and counted in block M.
+void gravar(EscritorEFD& arq, const char* reg, std::vector<ValorCampo> valores, const std::string& rotina) {
+    arq.Gravar(reg, valores, rotina);
+}
+std::string rotinaReg(const char* reg) { return std::string("Module_Bloco_M.Fun_Reg") + reg; }
+
+// The two taxes differ only in their lists, record names and fixed codes.
+struct Imposto {
+    bool pis;
+    const char* regCredito;       // M100 / M500
+    const char* regDetalhe;       // M105 / M505
+    const char* regTotal;         // M200 / M600
+    const char* regDetRecolher;   // M205 / M605
+    const char* rotinaDetRecolher;
+    const char* regContribuicao;  // M210 / M610
+    const char* rotinaContribuicao;
+    const char* regAjuste;        // M220 / M620
+    const char* regReceita;       // M400 / M800
+    const char* regReceitaDet;    // M410 / M810
+    const char* aliquotaBasicaCumulativa;
+    const char* codRecNaoCumulativo;
+    const char* codRecCumulativo;
+    const char* natRecMonofasico;  // NAT_REC of CST 04 without detail
+};
+
+const Imposto PIS{true, "M100", "M105", "M200", "M205", "mod_Bloco_M.Fun_RegM205", "M210",
+                  "Module_Bloco_M.Fun_M210", "M220", "M400", "M410", "0,65", "691201", "810902", "004"};
+const Imposto COFINS{false, "M500", "M505", "M600", "M605", "mod_Bloco_M.Fun_RegM605", "M610",
+                     "Module_Bloco_M.Fun_RegM610", "M620", "M800", "M810", "3,00", "585601", "217201", "641"};
+
+const Imposto& imposto(bool pis) { return pis ? PIS : COFINS; }
+
+// The first digit of a CST as written with two digits.
+int primeiroDigito(int cst) { return (cst / 10) % 10; }
+
+void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCredito& total) {
+    const auto& a = acumuladores();
+    const auto& detalhe = imp.pis ? a.baseCreditoPis : a.baseCreditoCofins;
+    const bool cred201 = total.codCred == "201";
+    for (const auto& d : detalhe) {
+        if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
+        // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
+        const bool mesmoGrupo = !cred201 && d.cst != 51;
+        if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
+        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
+        gravar(arq, imp.regDetalhe,
+               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "0",
+                d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
+               rotinaReg(imp.regDetalhe));
+    }
+}
+
+bool mesmoTexto(Currency aliquota, const char* texto) { return Fmt_Decimal(aliquota, 2) == texto; }
+
+bool codigoEm(const std::string& cod, std::initializer_list<const char*> lista) {
+    for (const char* c : lista)
+        if (cod == c) return true;
+    return false;
+}
+
+bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoDescontado) {
+    const auto& ex = execucao();
+    const auto& a = acumuladores();
+    const auto& contribuicoes = imp.pis ? a.contribuicaoPis : a.contribuicaoCofins;
+    const Currency totalAjustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
+    const auto& ajustes = imp.pis ? a.ajustesPis : a.ajustesCofins;
+    const bool cumulativo = ex.codIncTrib == "2";
+
+    Currency nc, cum;
+    for (const auto& t : contribuicoes) {
+        const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
+        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"}))
+            nc += Fun_Valor_Aliquota(t.base, t.aliquota);
+        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"}))
+            cum += Fun_Valor_Aliquota(t.base, t.aliquota);
+    }
+
+    const auto& op = ex.opcoes;
+    const bool soEntradas = op.NfEntrada && !op.NfVenda && !op.NfCupom;
+    Currency ncPer, credDesc, ncDev, ncRec, cumPer, cumRec;
+    if ((nc > Currency{} || cum > Currency{}) && !soEntradas) {
+        ncPer = (nc - totalAjustes).arredondar(2);
+        credDesc = totalCreditoDescontado;
+        ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
+        ncRec = ncDev;
+        cumPer = cum;
+        cumRec = cum;
+    }
+    if (cumulativo) ncPer = credDesc = ncDev = ncRec = Currency{};
+    // The total is the sum of the two amounts as written, so it agrees with them.
+    const Currency totRec = ncRec + cumRec;
+
+    gravar(arq, imp.regTotal,
+           {v2(ncPer), v2(credDesc), "0", v2(ncDev), v2(Currency{}), v2(Currency{}), v2(ncRec), Fmt_Geral(cumPer),
+            "0", "0", v2(cumRec), v2(totRec)},
+           rotinaReg(imp.regTotal));
+
+    if (ncRec > Currency{} && !cumulativo)
+        gravar(arq, imp.regDetRecolher, {"08", imp.codRecNaoCumulativo, v2(ncRec)}, imp.rotinaDetRecolher);
+    if (cumRec > Currency{})
+        gravar(arq, imp.regDetRecolher, {"12", imp.codRecCumulativo, Fmt_Geral(cumRec)}, imp.rotinaDetRecolher);
+
+    if (!(op.NfCupom || op.NfVenda)) return true;
+    const bool leiaute2019 = Fun_Leiaute_M210_2019(ex.inicio);
+    bool ultimaGravada = false;
+    for (const auto& t : contribuicoes) {
+        const Currency apur = Fun_Valor_Aliquota(t.base, t.aliquota);
+        ultimaGravada = apur > Currency{};
+        if (!ultimaGravada) continue;
+        std::vector<ValorCampo> campos{t.codCont, v2(t.receita), v2(t.base)};
+        if (leiaute2019) {
+            campos.emplace_back("0,00");
+            campos.emplace_back("0,00");
+            campos.emplace_back(v2(t.base));
+        }
+        const Currency vlContPer = apur - totalAjustes;
+        for (auto&& v : {v4(t.aliquota), std::string("0,00"), std::string(), v2(apur), v2(Currency{}),
+                         v2(totalAjustes), v2(Currency{}), v2(Currency{}), v2(vlContPer)})
+            campos.emplace_back(v);
+        gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);
+    }
+    // The adjustments are children of the last M210/M610, so only under one that was written.
+    if (ultimaGravada && !ajustes.empty()) return Fun_Imprimir_Ajustes(arq, imp.pis);
+    return true;
+}
+
+}  // namespace
+
+Currency Fun_Valor_Aliquota(Currency base, Currency aliquota) {
+    // base and rate in 1/10000: the product is in 1/10^8 of a percent, i.e. 1/10^10 of the
+    // amount; cents are 10^8 of those units.
+    const __int128 prod = static_cast<__int128>(base.bruto()) * aliquota.bruto();
+    const __int128 unidade = 100000000;
+    const bool neg = prod < 0;
+    const __int128 absProd = neg ? -prod : prod;
+    __int128 centavos = absProd / unidade;
+    if ((absProd % unidade) * 2 >= unidade) ++centavos;
+    const int64_t bruto = static_cast<int64_t>(centavos * 100);
+    return Currency::deBruto(neg ? -bruto : bruto);
+}
+
+bool Fun_Leiaute_M210_2019(const Data& inicioPeriodo) {
+    return inicioPeriodo.ano > 2018;
+}
+
+bool PegaAliquotas(Camada_BaseDados& db, Currency& aliquotaPis, Currency& aliquotaCofins) {
+    try {
+        if (!db.aberto()) return false;
+        auto rs = db.CONSULTA_Carregar("SELECT Aliquota_PIS, Aliquota_Cofins FROM TABELA_CONFIG", true);
+        if (!rs) return false;
+        if (!rs->EOF_()) {
+            aliquotaPis = (*rs)["Aliquota_PIS"].dinheiro();
+            aliquotaCofins = (*rs)["Aliquota_Cofins"].dinheiro();
+        }
+        return true;
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), "Module_Bloco_M.PegaAliquotas");
+    } catch (const std::exception& e) {
+        Sub_MsgErr_GravaLog(0, e.what(), "Module_Bloco_M.PegaAliquotas");
+    }
+    return false;
+}
+
+Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
+    const Imposto& imp = imposto(pis);
+    const auto& a = acumuladores();
+    const Currency receitaTributada = pis ? a.receitaBrutaTributadaPis : a.receitaBrutaTributadaCofins;
+    Currency totalDescontado;
+    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) {
+        const Currency vlCred = Fun_Valor_Aliquota(t.base, t.aliquota);
+        const Currency disp = vlCred;
+        const Currency contribuicao = Fun_Valor_Aliquota(receitaTributada, t.aliquota);
+        std::string ind = "1";
+        Currency desc, saldo;
+        if (t.codCred == "201" && t.cst == 53) {
+            ind = "0";
+            desc = disp;
+        } else if (disp > contribuicao) {
+            desc = contribuicao;
+            saldo = disp - contribuicao;
+        } else {
+            saldo = disp;
+        }
+        totalDescontado += desc;
+        if (t.base.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
+        gravar(arq, imp.regCredito,
+               {t.codCred, "0", v2(t.base), v4(t.aliquota), "0", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
+                v2(desc), v2(saldo)},
+               rotinaReg(imp.regCredito));
+        gravarDetalhesCredito(arq, imp, t);
+    }
+    return totalDescontado;
+}
+
+bool Fun_Imprimir_M200_M210(EscritorEFD& arq, Currency totalCreditoDescontado) {
+    return imprimirTotais(arq, PIS, totalCreditoDescontado);
+}
+
+bool Fun_Imprimir_M600_M610(EscritorEFD& arq, Currency totalCreditoDescontado) {
+    return imprimirTotais(arq, COFINS, totalCreditoDescontado);
+}
+
+bool Fun_Imprimir_Ajustes(EscritorEFD& arq, bool pis) {
+    const Imposto& imp = imposto(pis);
+    for (const auto& aj : pis ? acumuladores().ajustesPis : acumuladores().ajustesCofins)
+        gravar(arq, imp.regAjuste, {aj.indAj, Fmt_Geral(aj.vlAj), aj.codAj, aj.numDoc, aj.descrAj, aj.dtRef},
+               rotinaReg(imp.regAjuste));
+    return true;
+}
+
+bool Fun_Imprimir_Receitas_Nao_Tributadas(EscritorEFD& arq, bool pis) {
+    const Imposto& imp = imposto(pis);
+    const auto& a = acumuladores();
+    const std::string& conta = execucao().contaVendas;
+    for (const auto& t : a.receitaNaoTributada) {
+        const int cst = pis ? t.cstPis : t.cstCofins;
+        const Currency receita = pis ? t.receitaPis : t.receitaCofins;
+        if (receita <= Currency{} || Fmt_Zeros(cst, 2) == "05") continue;
+        gravar(arq, imp.regReceita, {Fmt_Zeros(cst, 2), v2(receita), conta, ""}, rotinaReg(imp.regReceita));
+        if (a.receitaNaoTributadaDetalhe.empty()) {
+            gravar(arq, imp.regReceitaDet, {cst == 4 ? imp.natRecMonofasico : "999", v2(receita), conta, ""},
+                   rotinaReg(imp.regReceitaDet));
+            continue;
+        }
+        // The detail is kept by the PIS CST; COFINS lines take the ones of the total's COFINS CST.
+        for (const auto& d : a.receitaNaoTributadaDetalhe) {
+            if (d.cstPis != cst) continue;
+            gravar(arq, imp.regReceitaDet, {d.natRec, v2(pis ? d.receitaPis : d.receitaCofins), conta, ""},
+                   rotinaReg(imp.regReceitaDet));
+        }
+    }
+    return true;
+}
+
+bool Fun_Bloco_M(EscritorEFD& arq) {
+    try {
+        auto& ex = execucao();
+        ex.mensagem(Data::agora().formatar("hh:nn:ss") + " Gerando Bloco M...", false);
+        arq.Iniciar_Bloco('M');
+        Currency aliquotaPis, aliquotaCofins;
+        PegaAliquotas(banco(), aliquotaPis, aliquotaCofins);
+
+        arq.Gravar_Abertura('M', true, "Module_Bloco_M.Fun_RegM001");
+
+        const auto& a = acumuladores();
+        Currency basePis, valorCofins;
+        for (const auto& t : a.creditoPis) basePis += t.base;
+        for (const auto& t : a.creditoCofins) valorCofins += t.valor;
+
+        const bool entradas = ex.opcoes.NfEntrada || ex.opcoes.NfCompra;
+        const bool cumulativo = ex.codIncTrib == "2";
+
+        Currency descontadoPis;
+        if (entradas && !cumulativo && basePis > Currency{}) descontadoPis = Fun_Imprimir_Creditos(arq, true);
+        if (!Fun_Imprimir_M200_M210(arq, descontadoPis)) return false;
+        Fun_Imprimir_Receitas_Nao_Tributadas(arq, true);
+
+        Currency descontadoCofins;
+        if (entradas && !cumulativo && valorCofins > Currency{}) descontadoCofins = Fun_Imprimir_Creditos(arq, false);
+        if (!Fun_Imprimir_M600_M610(arq, descontadoCofins)) return false;
+        Fun_Imprimir_Receitas_Nao_Tributadas(arq, false);
+
+        arq.Gravar_Encerramento('M', "Module_Bloco_M.Fun_RegM990");
+        ex.mensagem("OK!", true);
+        return true;
+    } catch (const std::exception& e) {
+        Sub_MsgErr_GravaLog(0, e.what(), ROTINA_BLOCO);
+        return false;
+    }
+}
+
+}  // namespace zelta
