@@ -2,6 +2,7 @@
 
 #include "base/interacao.h"
 #include "base/texto.h"
+#include "efd/blocks/acumuladores.h"
 
 namespace zelta {
 
@@ -10,6 +11,11 @@ const char* const CRLF = "\r\n";
 
 std::string horaAtual() { return Data::agora().formatar("hh:nn:ss"); }
 }  // namespace
+
+ExecucaoSPED::ExecucaoSPED() {
+    // The writer's progress texts (block 9) go to the run's log.
+    escritor.registrarMensagem = [this](const std::string& texto, bool quebra) { mensagem(texto, quebra); };
+}
 
 ExecucaoSPED& execucao() {
     static ExecucaoSPED e;
@@ -60,6 +66,8 @@ void ExecucaoSPED::reiniciar() {
     cfopConta.clear();
     contaVendas.clear();
     progressoMax = 0;
+    escritor.reiniciar();
+    Sub_Zera_Ajustes();
     if (aoMudarLog) aoMudarLog(log, {});
 }
 

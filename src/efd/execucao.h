@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/data.h"
+#include "efd/escritor_registros.h"
 
 namespace zelta {
 
@@ -23,6 +24,10 @@ struct UnidadeNegocioRun {
     bool matriz = false;           // characters 9 to 12 of the stored CNPJ are "0001"
 };
 
+// Period kinds of the generation screen ("Mês completo", "1º Quinzena", "2º Quinzena",
+// "Gerar por período").
+enum class TipoPeriodo { MesCompleto, PrimeiraQuinzena, SegundaQuinzena, Intervalo };
+
 // The document kinds and value choices of the run (from the SPED settings).
 struct OpcoesGeracao {
     bool NfVenda = false;
@@ -35,10 +40,16 @@ struct OpcoesGeracao {
 };
 
 struct ExecucaoSPED {
+    ExecucaoSPED();
+    ExecucaoSPED(const ExecucaoSPED&) = delete;
+    ExecucaoSPED& operator=(const ExecucaoSPED&) = delete;
+
     // ---- parameters
     std::string dataInicial;          // "dd/mm/yyyy"
     std::string dataFinal;            // "dd/mm/yyyy"; queries add " 23:59:59"
     Data inicio, fim;                 // the same, parsed
+    TipoPeriodo tipoPeriodo = TipoPeriodo::MesCompleto;
+    int mes = 0, ano = 0;             // the month and year chosen (file name)
     std::string unidades;             // codes joined by "," in CNPJ order
     std::vector<UnidadeNegocioRun> tabelaUnidades;
     std::string indNaturezaPJ;
@@ -46,9 +57,13 @@ struct ExecucaoSPED {
     std::string indSituacaoEspecial;  // empty for "Nenhuma"
     long contabilista = -1;
     OpcoesGeracao opcoes;
+    bool usaUN = false;               // configBASE.UsaUN: documents filtered by business unit
     std::string filtroPadrao;         // Fun_Monta_Where_Padrao("") computed before the checks
     std::string caminhoRelatorioValidacao;
     std::string caminhoArquivo;       // the output file
+    // The output file with its record counters: every block writer builds, counts and writes
+    // its lines here (execucao().escritor.Gravar("C100", {...}, "mod_Bloco_C.Fun_RegC100")).
+    EscritorEFD escritor;
 
     // ---- values block 0 sets for the later blocks (emptied by reiniciar)
     std::string versaoLayout;         // COD_VER of 0000 ("002" ... "006")
@@ -80,9 +95,8 @@ struct ExecucaoSPED {
     std::function<void(long valor, long maximo)> aoProgresso;
     long progressoMax = 0;
 
-    // Log, flags and block-0 values back to the start-of-run state (parameters stay). The
-    // run's full reset, with the record counters and the period accumulators, is
-    // reiniciarExecucao() of efd/geracao.h.
+    // The start-of-run state (parameters stay): log and flags cleared, block-0 values, the
+    // record counters and the adjustment lists of the period accumulators emptied.
     void reiniciar();
 };
 

@@ -1,0 +1,219 @@
+// Block 0: its driver, the company, accountant, regime, establishment and account records.
+#include "efd/blocks/bloco_0.h"
+
+#include <algorithm>
+
+#include "base/formato.h"
+#include "base/texto.h"
+#include "db/camada_basedados.h"
+#include "efd/geracao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+void reportar(const std::exception& e, const std::string& rotina) {
+    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
+    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
+}
+
+std::string maiusculo(const std::string& s) { return Maiusculas(Trim(s)); }
+
+// Fails the block when the line could not be written (a refused line is reported and skipped).
+constexpr auto gravar = Gravar_Registro_Ou_Falhar;
+
+void Fun_Reg0000(const UnidadeNegocioRun& u) {
+    const ExecucaoSPED& r = execucao();
+    const std::string nome = Trim(u.Razao_social).empty() ? u.Descricao : u.Razao_social;
+    gravar("0000",
+           {Trim(r.versaoLayout), "0", Trim(r.indSituacaoEspecial), "",
+                            Fun_Somente_Numeros(r.dataInicial), Fun_Somente_Numeros(r.dataFinal), maiusculo(nome),
+                            Trim(u.CNPJ), Trim(u.UF), Fun_Somente_Numeros(u.Codigo_Cidade), "",
+                            Trim(r.indNaturezaPJ), Trim(r.indAtividade)},
+                           "Module_Bloco_0.Fun_Reg0000");
+}
+
+void Fun_Reg0110(const std::string& codInc) {
+    std::vector<ValorCampo> v = {codInc, "1", "1"};
+    // IND_REG_CUM came with layout 003; it is filled only for the cumulative regime.
+    if (Versao_Leiaute(execucao().versaoLayout) >= 3) v.emplace_back(codInc == "2" ? "9" : "");
+    gravar("0110", v, "Module_Bloco_0.Fun_Reg0110");
+}
+
+void Fun_Reg0140(const UnidadeNegocioRun& u) {
+    const std::string nome = Trim(u.Razao_social).empty() ? u.Descricao : u.Razao_social;
+    gravar("0140", {u.CNPJ, maiusculo(nome), u.CNPJ, u.UF, u.IE, u.Codigo_Cidade, u.InscricaoMunicipal, ""},
+                           "Module_Bloco_0.Fun_Reg0140");
+}
+
+std::string fimDoPeriodo(const Camada_BaseDados& db) {
+    const Data f = execucao().fim;
+    return db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true);
+}
+
+}  // namespace
+
+std::string Fun_Verifica_Incidencia_Tributaria() {
+    try {
+        Camada_BaseDados& db = banco();
+        const ExecucaoSPED& r = execucao();
+        const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
+        const std::string sql =
+            "SELECT TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM TABELA_NOTA2 "
+            "LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+            "LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+            "WHERE TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4) OR TABELA_NOTA1.TIPO IN(5,6,36,37) "
+            "OR TABELA_NOTAS.NOTA_TERCEIROS = " + T + ") AND TABELA_NOTA2.SITUACAO = " + F +
+            " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2)"
+            " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.DIA BETWEEN " + db.Con_DataHora(r.inicio.soData()) +
+            " AND " + fimDoPeriodo(db) + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + r.unidades + ")"
+            " GROUP BY TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS";
+        auto rs = db.CONSULTA_Carregar(sql, true);
+        if (!rs) return "1";
+        bool cumulativo = false, naoCumulativo = false;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const std::string pis = Fmt_Decimal((*rs)["ALIQUOTA_PIS"].dinheiro(), 2);
+            const std::string cofins = Fmt_Decimal((*rs)["ALIQUOTA_COFINS"].dinheiro(), 2);
+            if (pis == "0,65" && cofins == "3,00") cumulativo = true;
+            if (pis == "1,65" && cofins == "7,60") naoCumulativo = true;
+        }
+        // Rates of neither regime say nothing about it: the non-cumulative regime, as with
+        // no items at all.
+        if (cumulativo && naoCumulativo) return "3";
+        if (cumulativo) return "2";
+        return "1";
+    } catch (const std::exception& e) {
+        reportar(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
+        return "1";
+    }
+}
+
+bool Fun_Imprimir_Contabilista() {
+    try {
+        Camada_BaseDados& db = banco();
+        auto rs = db.CONSULTA_Carregar("SELECT * FROM TABELA_SPED_CONTABILISTA WHERE CODIGO = " +
+                                           std::to_string(execucao().contabilista),
+                                       true);
+        if (!rs || rs->vazio()) return false;
+        const RowSet& c = *rs;
+        auto t = [&](const char* col) { return Trim(c[col].texto()); };
+        return Gravar_Registro("0100",
+                               {Maiusculas(t("Nome")), Fun_Somente_Numeros(t("CPF")), t("CRC"),
+                                Fun_Somente_Alfanumericos(t("CNPJ")), EsquerdaUtf8(Fun_Somente_Numeros(t("CEP")), 8),
+                                Maiusculas(t("Endereco_Logradouro")), t("Endereco_Numero"), t("Endereco_Complemento"),
+                                Maiusculas(t("Bairro")), Fun_Somente_Numeros(t("Telefone")),
+                                Fun_Somente_Numeros(t("FAX")), Maiusculas(t("Email")), t("Codigo_Cidade")},
+                               "Module_Bloco_0.Fun_0100");
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Imprimir_Contabilista");
+        return false;
+    }
+}
+
+bool Fun_Imprimir_Conta_Contabil() {
+    ExecucaoSPED& r = execucao();
+    try {
+        Camada_BaseDados& db = banco();
+        r.cfopConta.assign(1, std::string());
+        auto cfops = db.CONSULTA_Carregar("SELECT CFOP, CODIGO_CONTA FROM TABELA_SPED_CFOP_CONTA ORDER BY CODIGO", true);
+        if (!cfops) return false;
+        for (; !cfops->EOF_(); cfops->MoveNext())
+            r.cfopConta.push_back((*cfops)["CFOP"].texto() + "," + (*cfops)["CODIGO_CONTA"].texto());
+
+        auto rs = db.CONSULTA_Carregar(
+            "SELECT TABELA_SPED_CFOP_CONTA.CODIGO_CONTA, MAX(DESCRICAO) AS MAXDEDESCRICAO, "
+            "MAX(CODIGO_REFERENCIADO) AS MAXDECODIGO_REFERENCIADO, MAX(NIVEL_CONTA) AS MAXDENIVEL_CONTA, "
+            "MAX(INDICADOR) AS MAXDEINDICADOR, MAX(NATUREZA) AS MAXDENATUREZA, "
+            "MAX(DATA_ATUALIZADO) AS MAXDEDATA_ATUALIZADO FROM TABELA_SPED_CFOP_CONTA "
+            "GROUP BY TABELA_SPED_CFOP_CONTA.CODIGO_CONTA",
+            true);
+        if (!rs) return false;
+        // Ordered here, byte by byte, so the file database and the server write the same file.
+        std::vector<long> ordem(rs->RecordCount());
+        for (long i = 0; i < rs->RecordCount(); ++i) ordem[i] = i;
+        const int col = rs->colunas().indiceObrigatorio("CODIGO_CONTA");
+        std::stable_sort(ordem.begin(), ordem.end(),
+                         [&](long a, long b) { return rs->linha(a)[col].texto() < rs->linha(b)[col].texto(); });
+        const std::string cnpjEst = r.tabelaUnidades.empty() ? std::string() : r.tabelaUnidades.front().CNPJ;
+        for (long i : ordem) {
+            rs->Mover(i);
+            const RowSet& c = *rs;
+            const Data alt = c["MAXDEDATA_ATUALIZADO"].data();
+            gravar("0500",
+                   {alt.vazia() ? std::string() : alt.ddmmyyyy(), c["MAXDENATUREZA"].texto(), c["MAXDEINDICADOR"].texto(),
+                    c["MAXDENIVEL_CONTA"].nulo() ? std::string() : std::to_string(c["MAXDENIVEL_CONTA"].inteiro()),
+                    c["CODIGO_CONTA"].texto(), c["MAXDEDESCRICAO"].texto(), c["MAXDECODIGO_REFERENCIADO"].texto(),
+                    cnpjEst},
+                   "Module_Bloco_0.Fun_Reg0500");
+        }
+
+        auto vendas = db.CONSULTA_Carregar("SELECT CODIGO_CONTA FROM TABELA_SPED_CFOP_CONTA WHERE CFOP IN(" +
+                                               db.Con_Texto("5.102") + "," + db.Con_Texto("5.101") + "," +
+                                               db.Con_Texto("5.403") + "," + db.Con_Texto("5.405") +
+                                               ") ORDER BY CODIGO LIMIT 1",
+                                           true);
+        r.contaVendas = vendas && !vendas->vazio() ? (*vendas)["CODIGO_CONTA"].texto() : std::string();
+        return true;
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Imprimir_Conta_Contabil");
+        return false;
+    }
+}
+
+bool Fun_Bloco_0() {
+    ExecucaoSPED& r = execucao();
+    EscritorEFD& w = r.escritor;
+    auto falhar = [&]() {
+        r.mensagem("", true);
+        w.fechar();
+        return false;
+    };
+    try {
+        w.Iniciar_Bloco('0');
+        r.mensagem(Hora_Log() + " Gerando Bloco 0", true);
+        r.mensagem(Hora_Log() + " - Gravando Informações da Empresa...", false);
+
+        const int versao = Versao_Leiaute_Periodo(r.inicio);
+        r.versaoLayout = Codigo_Versao_Leiaute(versao);
+        w.definirVersao(versao);
+        // A file has one 0000: the head office's (the first one, should the units hold more).
+        for (const auto& u : r.tabelaUnidades) {
+            if (!u.matriz) continue;
+            Fun_Reg0000(u);
+            break;
+        }
+        gravar("0001", {"0"}, "Module_Bloco_0.Fun_Reg0001");
+
+        if (!Fun_Imprimir_Contabilista()) return falhar();
+        r.codIncTrib = Fun_Verifica_Incidencia_Tributaria();
+        Fun_Reg0110(r.codIncTrib);
+        r.mensagem("OK!", true);
+
+        const OpcoesGeracao& o = r.opcoes;
+        for (const auto& u : r.tabelaUnidades) {
+            Fun_Reg0140(u);
+            if (o.NfEntrada || o.NfCompra || o.NfVenda) {
+                r.mensagem(Hora_Log() + " - Gravando Participantes...", false);
+                if (!Fun_Imprimir_Participantes(u.Codigo)) return falhar();
+                r.mensagem("OK!", true);
+            }
+            r.mensagem(Hora_Log() + " - Gravando Unidades de Medidas...", false);
+            if (!Fun_Imprimir_Unidade_Medidas(u.Codigo)) return falhar();
+            r.mensagem("OK!", true);
+            r.mensagem(Hora_Log() + " - Gravando Produtos...", false);
+            if (!Fun_Imprimir_Produtos(u.Codigo)) return falhar();
+            r.mensagem("OK!", true);
+        }
+
+        if (!Fun_Imprimir_Conta_Contabil()) return falhar();
+        gravar("0990", {w.Contador_Bloco('0') + 1}, "Module_Bloco_0.Fun_0990");
+        return true;
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Bloco_0");
+        return falhar();
+    }
+}
+
+}  // namespace zelta

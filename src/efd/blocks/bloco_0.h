@@ -1,0 +1,40 @@
+#pragma once
+// Block 0 (mod_Bloco_0): the company and period (0000), the accountant (0100), the incidence
+// regime (0110), each establishment (0140) with the participants (0150), units (0190) and items
+// (0200) of its documents, and the accounts (0500). While writing it sets the run values the
+// later blocks read (execucao(): versaoLayout, codIncTrib, cfopConta, contaVendas).
+#include <string>
+
+namespace zelta {
+
+// The whole block; true when it was written completely (else the output file is closed).
+bool Fun_Bloco_0();
+
+// 0100 of the run's accountant; false when the accountant is not registered.
+bool Fun_Imprimir_Contabilista();
+// The 0500 records; also fills the CFOP-to-account table and the sales account of the run.
+bool Fun_Imprimir_Conta_Contabil();
+// COD_INC_TRIB from the PIS/COFINS rates of the period's products: "1" non-cumulative only,
+// "2" cumulative only, "3" both.
+std::string Fun_Verifica_Incidencia_Tributaria();
+
+// The records of one establishment (unit code), each list read with one query over the
+// period's documents of that unit.
+bool Fun_Imprimir_Participantes(const std::string& unidade);
+bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade);
+bool Fun_Imprimir_Produtos(const std::string& unidade);
+
+// ---- helpers of the item records (mod_SPED)
+// The twelve digits followed by their EAN-13 check digit; empty for anything but 12 digits.
+std::string Calcular_EAN_13(const std::string& dozeDigitos);
+// An 8-digit code whose check (the code followed by five zeros as an EAN-13) holds.
+bool Fun_EAN8_Valido(const std::string& oitoDigitos);
+// Bar code of an item code: the code itself when it is an EAN-8 or EAN-13 of Brazil
+// (prefix 789 or 790) with a right check digit, else empty.
+std::string Fun_Codigo_Barras_Item(const std::string& codItem);
+// "M²" -> "M2", "M³" -> "M3", otherwise the first 6 characters.
+std::string Fun_Normaliza_Unidade(const std::string& unidade);
+// NCM of the file: 1 to 7 characters left-padded with zeros to 8, longer ones cut to 8.
+std::string Fun_NCM_Item(const std::string& ncm);
+
+}  // namespace zelta

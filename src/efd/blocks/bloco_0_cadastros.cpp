@@ -1,0 +1,389 @@
+// Block 0 of one establishment: its participants (0150), units of measure (0190) and items
+// (0200). Each list is one query over the period's documents of the unit; the rows are put in
+// order here, byte by byte, so the file database and the server give the same file.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "base/formato.h"
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "checks/numeros_documentos.h"
+#include "db/camada_basedados.h"
+#include "efd/blocks/bloco_0.h"
+#include "efd/geracao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+constexpr auto gravar = Gravar_Registro_Ou_Falhar;
+
+void reportar(const std::exception& e, const std::string& rotina) {
+    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
+    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
+}
+
+bool soDigitos(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Unit codes reach the statements as numbers only.
+std::string codigoUnidade(const std::string& unidade) {
+    const std::string t = Trim(unidade);
+    if (!soDigitos(t) || t.size() > 10) throw std::runtime_error("Unidade de negócio inválida: " + unidade);
+    return t;
+}
+
+struct PeriodoSql {
+    std::string de, ate;
+};
+PeriodoSql periodoSql(const Camada_BaseDados& db) {
+    const ExecucaoSPED& r = execucao();
+    return {db.Con_DataHora(r.inicio.soData()),
+            db.Con_DataHora(Data::de(r.fim.ano, r.fim.mes, r.fim.dia, 23, 59, 59), true)};
+}
+
+// The installations that always write the product's own unit (installation code).
+bool sempreUnidadeDoProduto() {
+    static const std::vector<std::string> lista = {};
+    return std::find(lista.begin(), lista.end(), sessao().codigoInstalacao) != lista.end();
+}
+
+// The unit a document item is written with: the product's unit (for 0190 its first 6
+// characters) when the item names none or the same one, else the item's own unit.
+struct UnidadeDoItem {
+    std::string unidade;
+    bool daNota = false;
+};
+UnidadeDoItem unidadeDoItem(const Valor& produto, const Valor& nota, bool seisCaracteres) {
+    std::string p = Trim(produto.texto());
+    if (seisCaracteres) p = EsquerdaUtf8(p, 6);
+    const std::string n = Trim(nota.texto());
+    if (sempreUnidadeDoProduto() || nota.nulo() || n.empty() || (!produto.nulo() && p == n)) return {p, false};
+    return {n, true};
+}
+
+// ---------------------------------------------------------------- participants
+
+std::string selecaoParte(const std::string& tabela, const std::string& codigo,
+                         const std::string& nome, const std::string& pais, const std::string& id) {
+    const std::string t = tabela + ".";
+    return "SELECT " + codigo + " AS PAR_CODIGO, " + nome + " AS PAR_NOME, " + t + "UF AS PAR_UF, " + t +
+           "IE AS PAR_IE, " + t + "CODIGO_CIDADE AS PAR_CODIGO_CIDADE, " + t +
+           "ENDERECO_LOGRADOURO AS PAR_ENDERECO_LOGRADOURO, " + t + "ENDERECO_NUMERO AS PAR_ENDERECO_NUMERO, " + t +
+           "ENDERECO_COMPLEMENTO AS PAR_ENDERECO_COMPLEMENTO, " + t + "BAIRRO AS PAR_BAIRRO, " + pais +
+           " AS PAR_PAIS, " + id + " AS PAR_ID";
+}
+
+std::string sqlParticipantes(const Camada_BaseDados& db, const std::string& U) {
+    const ExecucaoSPED& r = execucao();
+    const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
+    const PeriodoSql per = periodoSql(db);
+    const std::string dia = " AND TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate;
+
+    // Identifiers: a customer's CNPJ, else its CPF (kept in CIC); a supplier's or unit's CNPJ,
+    // else its code.
+    const std::string idCli = db.Con_IIf(db.Con_IsNull("TABELA_CLI.CNPJ") + " OR " +
+                                             db.Con_Len(db.Con_Trim("TABELA_CLI.CNPJ")) + " = 0",
+                                         "TABELA_CLI.CIC", "TABELA_CLI.CNPJ");
+    const std::string idFor = db.Con_IIf(db.Con_IsNull("TABELA_FOR.CNPJ"),
+                                         db.Con_Ucase(db.Con_ComoTexto("TABELA_FOR.CODIGO")), "TABELA_FOR.CNPJ");
+    const std::string idUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.CNPJ"),
+                                        db.Con_Ucase(db.Con_ComoTexto("TABELA_UNIDADE_NEGOCIO.CODIGO")),
+                                        "TABELA_UNIDADE_NEGOCIO.CNPJ");
+    const std::string selCli = selecaoParte("TABELA_CLI", "TABELA_CLI.CODIGO", "TABELA_CLI.NOME", "TABELA_CLI.PAIS", idCli);
+    const std::string selFor = selecaoParte("TABELA_FOR", "TABELA_FOR.CODIGO", "TABELA_FOR.NOME", "TABELA_FOR.PAIS", idFor);
+    const std::string nomeUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL"),
+                                          "TABELA_UNIDADE_NEGOCIO.DESCRICAO", "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL");
+
+    const std::string notas = " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
+    const std::string deCli = " FROM TABELA_NOTA1 LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE" + notas;
+    const std::string deFor = " FROM TABELA_NOTA1 LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR" + notas;
+    const std::string deUn =
+        " FROM TABELA_NOTA1 LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE" + notas;
+    const std::string comCliente = " AND " + db.Con_IsNull("TABELA_NOTA1.CLIENTE", true);
+    const std::string comFornecedor = " AND " + db.Con_IsNull("TABELA_NOTA1.FORNECEDOR", true);
+
+    std::vector<std::string> partes;
+    if (r.opcoes.NfVenda) {
+        const std::string S = " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) AND (" +
+                              db.Con_IsNull("TABELA_NOTA1.TIPO_NOTA") + " OR TABELA_NOTAS.ENTRADA = " + F + ")" + dia +
+                              " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " + T +
+                              " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U;
+        partes.push_back(selCli + deCli + "WHERE TABELA_NOTA1.TIPO IN (1,2) " + S + comCliente);
+        partes.push_back(selCli + deCli + "WHERE TABELA_NOTAS.REMETENTE = 0 " + S + comCliente);
+        partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + S);
+        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
+                                      db.Con_Texto("BRASIL"), idUn) +
+                         deUn + "WHERE TABELA_NOTAS.REMETENTE = 2 " + S + comCliente);
+    }
+    if (r.opcoes.NfEntrada || r.opcoes.NfCompra) {
+        const std::string E = " AND (TABELA_NOTA1.TIPO IN(5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + T +
+                              ") AND (TABELA_NOTA1.JUSTIFICATIVA <> " + db.Con_Texto("PRODUTOR") + " OR " +
+                              db.Con_IsNull("TABELA_NOTA1.JUSTIFICATIVA") + ")" + dia + " AND TABELA_NOTA1.SITUACAO = " +
+                              F + " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U + " AND TABELA_NOTA1.FLAG = " + T;
+        partes.push_back(selFor + deFor + "WHERE 1 = 1 " + E + comFornecedor);
+        partes.push_back(selCli + deCli + "WHERE TABELA_NOTAS.REMETENTE = 0 " + E);
+        partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + E + comFornecedor);
+        // Transfers this unit received.
+        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO",
+                                      "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL", db.Con_Texto(""), idUn) +
+                         " FROM TABELA_NOTA1 INNER JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = "
+                         "TABELA_NOTA1.CLIENTE WHERE TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE = " + U + dia +
+                         " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " + T);
+    }
+    return partes.empty() ? std::string() : Juntar(partes, " UNION ");
+}
+
+// One participant: the greatest value of each column among the rows of the same code and
+// identifier (a party met through several kinds of document).
+struct Participante {
+    std::optional<long long> codigo;
+    std::string id;
+    bool idNulo = true;
+    std::string nome, uf, ie, cidade, logradouro, numero, complemento, bairro, pais;
+    bool ufNula = true, paisNulo = true;
+};
+
+}  // namespace
+
+bool Fun_Imprimir_Participantes(const std::string& unidade) {
+    ExecucaoSPED& r = execucao();
+    try {
+        Camada_BaseDados& db = banco();
+        const std::string sql = sqlParticipantes(db, codigoUnidade(unidade));
+        if (sql.empty()) return true;
+        auto rs = db.CONSULTA_Carregar(sql, true);
+        if (!rs) return false;
+
+        std::vector<Participante> lista;
+        lista.reserve(rs->RecordCount());
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const RowSet& c = *rs;
+            Participante p;
+            if (!c["PAR_CODIGO"].nulo()) p.codigo = c["PAR_CODIGO"].inteiro();
+            p.idNulo = c["PAR_ID"].nulo();
+            p.id = c["PAR_ID"].texto();
+            p.nome = c["PAR_NOME"].texto();
+            p.ufNula = c["PAR_UF"].nulo();
+            p.uf = c["PAR_UF"].texto();
+            p.ie = c["PAR_IE"].texto();
+            p.cidade = c["PAR_CODIGO_CIDADE"].texto();
+            p.logradouro = c["PAR_ENDERECO_LOGRADOURO"].texto();
+            p.numero = c["PAR_ENDERECO_NUMERO"].texto();
+            p.complemento = c["PAR_ENDERECO_COMPLEMENTO"].texto();
+            p.bairro = c["PAR_BAIRRO"].texto();
+            p.paisNulo = c["PAR_PAIS"].nulo();
+            p.pais = c["PAR_PAIS"].texto();
+            lista.push_back(std::move(p));
+        }
+        rs.reset();
+
+        // Order by identifier (nulls first), then code; then one row per (code, identifier).
+        auto chave = [](const Participante& p) { return std::make_tuple(!p.idNulo, p.id, p.codigo.has_value(), p.codigo.value_or(0)); };
+        std::sort(lista.begin(), lista.end(), [&](const Participante& a, const Participante& b) { return chave(a) < chave(b); });
+        std::vector<Participante> grupos;
+        for (auto& p : lista) {
+            if (!grupos.empty() && chave(grupos.back()) == chave(p)) {
+                Participante& g = grupos.back();
+                auto maior = [](std::string& a, const std::string& b) { if (b > a) a = b; };
+                maior(g.nome, p.nome);
+                maior(g.ie, p.ie);
+                maior(g.cidade, p.cidade);
+                maior(g.logradouro, p.logradouro);
+                maior(g.numero, p.numero);
+                maior(g.complemento, p.complemento);
+                maior(g.bairro, p.bairro);
+                if (!p.ufNula && (g.ufNula || p.uf > g.uf)) { g.uf = p.uf; g.ufNula = false; }
+                if (!p.paisNulo && (g.paisNulo || p.pais > g.pais)) { g.pais = p.pais; g.paisNulo = false; }
+                continue;
+            }
+            grupos.push_back(std::move(p));
+        }
+
+        r.progressoMaximo(static_cast<long>(grupos.size()));
+        std::string anterior;
+        std::set<std::string> escritos;
+        long n = 0;
+        for (const auto& p : grupos) {
+            if (++n % 100 == 0) r.progresso(n);
+            const std::string id = Fun_Somente_Numeros(p.id);
+            // One participant per identifier: a row with the previous row's identifier is
+            // skipped, and so is one whose digits were already written under another spelling.
+            if (id == anterior) continue;
+            anterior = id;
+            if (!id.empty() && !escritos.insert(id).second) continue;
+
+            const std::string uf = p.ufNula ? std::string("RS") : Trim(p.uf);
+            const std::string pais = uf == "EX" ? (p.paisNulo ? std::string("Brasil") : p.pais) : std::string("Brasil");
+            gravar("0150",
+                   {id.empty() ? (p.codigo ? std::to_string(*p.codigo) : std::string()) : id, Maiusculas(Trim(p.nome)),
+                    Func_Codigo_Pais_IBGE(pais), id.size() == 14 ? id : std::string(),
+                    id.size() == 11 ? id : std::string(), Fun_Somente_Numeros(Trim(p.ie)), Fun_Somente_Numeros(p.cidade),
+                    "", Maiusculas(Substituir(Trim(p.logradouro), "|", "")), Trim(p.numero),
+                    Maiusculas(Substituir(Trim(p.complemento), "\t", "")), Maiusculas(Trim(p.bairro))},
+                   "Module_Bloco_0.Fun_Reg0150");
+        }
+        return true;
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Imprimir_Participantes");
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- units and items
+
+namespace {
+
+const std::string DE_ITENS =
+    " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+    "INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+    "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
+
+std::string filtroDaUnidade(const std::string& U) {
+    const std::string f = Fun_Monta_Where_Padrao(U);
+    if (f.empty()) throw std::runtime_error("Filtro de documentos vazio");
+    return f;
+}
+
+}  // namespace
+
+bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
+    ExecucaoSPED& r = execucao();
+    try {
+        Camada_BaseDados& db = banco();
+        const std::string U = codigoUnidade(unidade);
+        auto rs = db.CONSULTA_Carregar("SELECT TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA" + DE_ITENS +
+                                           filtroDaUnidade(U) + " GROUP BY TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA",
+                                       true);
+        if (!rs) return false;
+        // Units that normalise alike ("m²" and "M2") are one 0190.
+        std::set<std::string> unidades;
+        for (; !rs->EOF_(); rs->MoveNext())
+            unidades.insert(Maiusculas(Trim(Fun_Normaliza_Unidade(
+                unidadeDoItem((*rs)["UNIDADE"], (*rs)["UNIDADENANOTA"], true).unidade))));
+        r.progressoMaximo(static_cast<long>(unidades.size()));
+        long n = 0;
+        for (const auto& u : unidades) {
+            r.progresso(++n);
+            const std::string unid = EsquerdaUtf8(u, 6);
+            gravar("0190", {unid, unid + " - DESC"}, "Module_Bloco_0.Fun_Reg0190");
+        }
+        return true;
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
+        return false;
+    }
+}
+
+bool Fun_Imprimir_Produtos(const std::string& unidade) {
+    ExecucaoSPED& r = execucao();
+    try {
+        Camada_BaseDados& db = banco();
+        const std::string U = codigoUnidade(unidade);
+        const std::string colunas =
+            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
+            "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
+        const std::string grupo =
+            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
+            "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
+        std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
+        if (r.opcoes.NfVendaNaoECF) {
+            // The model D1 consumer notes, which the standard filter leaves out.
+            const PeriodoSql per = periodoSql(db);
+            sql += " UNION " + colunas + DE_ITENS + "WHERE TABELA_NOTA1.TIPO IN (1,2) AND " +
+                   db.Con_IsNull("TABELA_NOTA1.SERIE", true) + " AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
+                   " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) + " AND TABELA_NOTA1.SITUACAO = " +
+                   db.Con_Boolean(false) + " AND TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate +
+                   " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U + grupo;
+        }
+        auto rs = db.CONSULTA_Carregar(sql, true);
+        if (!rs) return false;
+
+        struct Item {
+            std::string descricaoOrdem;
+            std::vector<ValorCampo> campos;
+            std::string codItem;
+        };
+        std::vector<Item> itens;
+        itens.reserve(rs->RecordCount());
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const RowSet& c = *rs;
+            const UnidadeDoItem un = unidadeDoItem(c["UNIDADE"], c["UNIDADENANOTA"], false);
+            const std::string unid = Fun_Normaliza_Unidade(un.unidade);
+            std::string codItem;
+            if (!c["CODIGO"].nulo()) codItem = Trim(c["CODIGO"].texto()) + (un.daNota ? unid : std::string());
+            codItem = Trim(codItem);
+            const Valor& aliq = c["ALIQUOTA_ICM_SAIDA_NE"];
+            itens.push_back({c["DESCRICAO"].texto(),
+                             {codItem, Maiusculas(Trim(c["DESCRICAO"].texto())), Fun_Codigo_Barras_Item(codItem), "",
+                              Trim(unid), c["TIPO_DO_PRODUTO"].inteiro() == 1 ? "09" : "00",
+                              Fun_NCM_Item(c["NCM"].texto()), "", "", "",
+                              aliq.nulo() ? std::string() : Fmt_Decimal(aliq.dinheiro(), 2)},
+                             codItem});
+        }
+        rs.reset();
+        std::sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) {
+            return std::tie(a.descricaoOrdem, a.codItem) < std::tie(b.descricaoOrdem, b.codItem);
+        });
+
+        r.progressoMaximo(static_cast<long>(itens.size()));
+        // An item code is declared once, even when two spellings of a unit lead to it.
+        std::set<std::string> escritos;
+        long n = 0;
+        for (const auto& it : itens) {
+            if (++n % 100 == 0) r.progresso(n);
+            if (!escritos.insert(it.codItem).second) continue;
+            gravar("0200", it.campos, "Module_Bloco_0.Fun_Reg0200");
+        }
+        return true;
+    } catch (const std::exception& e) {
+        reportar(e, "Module_Bloco_0.Fun_Imprimir_Produtos");
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string Calcular_EAN_13(const std::string& dozeDigitos) {
+    const std::string t = Trim(dozeDigitos);
+    if (t.size() != 12 || !soDigitos(t)) return {};
+    int soma = 0;
+    for (size_t i = 0; i < 12; ++i) soma += (t[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    const int dv = (10 - soma % 10) % 10;
+    return t + static_cast<char>('0' + dv);
+}
+
+bool Fun_EAN8_Valido(const std::string& oitoDigitos) {
+    if (oitoDigitos.size() != 8 || !soDigitos(oitoDigitos)) return false;
+    const std::string treze = oitoDigitos + "00000";
+    return Calcular_EAN_13(treze.substr(0, 12)) == treze;
+}
+
+std::string Fun_Codigo_Barras_Item(const std::string& codItem) {
+    if (!soDigitos(codItem)) return {};
+    if (codItem.compare(0, 3, "789") != 0 && codItem.compare(0, 3, "790") != 0) return {};
+    if (codItem.size() == 8 && Fun_EAN8_Valido(codItem)) return codItem;
+    if (codItem.size() == 13 && Calcular_EAN_13(codItem.substr(0, 12)) == codItem) return codItem;
+    return {};
+}
+
+std::string Fun_Normaliza_Unidade(const std::string& unidade) {
+    const std::string m = Maiusculas(unidade);
+    if (m == "M²") return "M2";
+    if (m == "M³") return "M3";
+    return EsquerdaUtf8(unidade, 6);
+}
+
+std::string Fun_NCM_Item(const std::string& ncm) {
+    const std::string t = Trim(ncm);
+    const size_t n = TamanhoUtf8(t);
+    if (n >= 1 && n <= 7) return PreencherEsquerda(t, 8, '0');
+    if (n > 8) return EsquerdaUtf8(t, 8);
+    return t;
+}
+
+}  // namespace zelta

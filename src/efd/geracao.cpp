@@ -1,0 +1,259 @@
+// The block driver (mod_EFD_Pis_Cofins) and the generation run of the "Gerar" button,
+// without its screen.
+#include "efd/geracao.h"
+
+#include <filesystem>
+
+#include "base/interacao.h"
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "db/camada_basedados.h"
+#include "efd/blocks/bloco_0.h"
+#include "efd/blocks/blocos_vazios.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Installations whose operator confirms the file after the checks (installation code).
+const std::vector<std::string> INSTALACOES_CONFIRMAM_GERACAO = {};
+
+bool escreverBloco(char bloco) {
+    switch (bloco) {
+        case '0': return Fun_Bloco_0();
+        case 'A': return Fun_Bloco_A();
+        case 'F': return Fun_Bloco_F();
+        case 'I': return Fun_Bloco_I();
+        case 'P': return Fun_Bloco_P();
+        case '1': return Fun_Bloco_1();
+        case '9': return execucao().escritor.Fun_Bloco_9();
+        default: return Fun_Bloco_Sem_Dados(bloco);
+    }
+}
+
+}  // namespace
+
+std::string Hora_Log() { return Data::agora().formatar("hh:nn:ss"); }
+
+bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valores, const std::string& rotina) {
+    EscritorEFD& w = execucao().escritor;
+    const int errosAntes = w.Erros_Construcao();
+    if (w.Gravar(reg, valores, rotina)) return true;
+    // The builder refused the line (reported already): the block goes on without it.
+    return w.Erros_Construcao() > errosAntes;
+}
+
+void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCampo>& valores,
+                               const std::string& rotina) {
+    if (!Gravar_Registro(reg, valores, rotina))
+        throw std::runtime_error("Não foi possível gravar o registro " + std::string(reg));
+}
+
+GanchosGeracao& ganchosGeracao() {
+    static GanchosGeracao g;
+    return g;
+}
+
+bool Fun_Executar_Critica() {
+    const auto& critica = ganchosGeracao().criticaEstaOK;
+    return critica ? critica() : true;
+}
+
+bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
+    ExecucaoSPED& r = execucao();
+    EscritorEFD& w = r.escritor;
+    try {
+        std::error_code ec;
+        fs::remove(fs::path(caminho), ec);
+        if (!w.abrir(caminho)) {
+            r.mensagem("", true);
+            return false;
+        }
+        r.caminhoArquivo = caminho;
+        const Data inicio = Data::analisar(r.dataInicial).value_or(Data{});
+        for (char bloco : Blocos_do_Leiaute(Versao_Leiaute_Periodo(inicio))) {
+            ui().processarEventos();
+            const bool ok = escreverBloco(bloco);
+            // Cancel and the closing of the screen are seen between blocks: nothing more is
+            // written once either was asked for.
+            if (r.abortado()) {
+                w.fechar();
+                return false;
+            }
+            if (!ok) {
+                w.fechar();
+                r.mensagem("", true);
+                return false;
+            }
+        }
+        return w.fechar();
+    } catch (const std::exception& e) {
+        w.fechar();
+        r.mensagem("", true);
+        Sub_MsgErr_GravaLog(0, e.what(), "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
+        return false;
+    }
+}
+
+RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
+    ExecucaoSPED& r = execucao();
+    Interacao& tela = ui();
+    RetornoGeracao ret;
+    auto parar = [&](ResultadoGeracao resultado, const std::string& texto, Icone icone) {
+        if (!texto.empty()) tela.mensagem(texto, icone);
+        ret.resultado = resultado;
+        ret.mensagem = texto;
+        tela.ocupado(false);
+        return ret;
+    };
+    auto cancelado = [&]() {
+        r.mensagem("", true);
+        r.mensagem(" Operação Cancelada!", true);
+        r.linhaFim();
+        r.progresso(r.progressoMax);
+        ret.resultado = ResultadoGeracao::Cancelado;
+        tela.ocupado(false);
+        return ret;
+    };
+
+    try {
+        const OpcoesGeracao& o = p.opcoes;
+        if (!o.NfVenda && !o.NfEntrada && !o.NfCompra && !o.NfCupom && !o.NfVendaNaoECF)
+            return parar(ResultadoGeracao::SemOpcao, "É necessário ter alguma opção selecionada na configuração!",
+                         Icone::Informacao);
+        if (p.tipo != TipoPeriodo::MesCompleto)
+            tela.mensagem("******** ATENÇÃO ******** \nEsse arquivo NÃO PODERÁ ser validado no PVA. "
+                          "Para validar escolha o período COMPLETO do mês.",
+                          Icone::Erro);
+
+        tela.ocupado(true);
+        r.reiniciar();
+        r.opcoes = o;
+        r.usaUN = p.usaUN;
+        r.contabilista = p.contabilista;
+        r.tipoPeriodo = p.tipo;
+        r.mes = p.mes;
+        r.ano = p.ano;
+        r.caminhoRelatorioValidacao = sessao().caminho("LOGs/SPED_PC_-_Erros_Validacao.txt");
+        r.caminhoArquivo.clear();
+
+        std::string erro;
+        const Data hoje = p.hoje.vazia() ? Data::hoje() : p.hoje;
+        auto periodo = Fun_Calcula_Periodo(p.tipo, p.mes, p.ano, p.dataIni, p.dataFim, hoje, &erro);
+        if (!periodo) return parar(ResultadoGeracao::PeriodoInvalido, erro, Icone::Informacao);
+        r.dataInicial = periodo->inicio;
+        r.dataFinal = periodo->fim;
+        r.inicio = *Data::analisar(r.dataInicial);
+        r.fim = *Data::analisar(r.dataFinal);
+
+        Camada_BaseDados& db = banco();
+        auto daruma = db.CONSULTA_Carregar("SELECT MarcaImpressora FROM TABELA_REDUCAOZ WHERE MarcaImpressora = " +
+                                           db.Con_Texto("DARUMA") + " LIMIT 1");
+        if (daruma && !daruma->vazio()) sAtualizaSerialDaruma_Nota1();
+
+        if (!pPega_Unidade_Negocio()) {
+            r.mensagem("Não Foi Possível Carregar as Unidades de Negócio!", true);
+            r.linhaFim();
+            return parar(ResultadoGeracao::SemUnidades, {}, Icone::Informacao);
+        }
+
+        const int ano = p.tipo == TipoPeriodo::Intervalo ? r.inicio.ano : p.ano;
+        if (ano >= 2100 || ano <= 2010)
+            return parar(ResultadoGeracao::AnoInvalido, "O ANO da Apuração tem que ser Maior ou Igual a 2011!",
+                         Icone::Informacao);
+
+        const Data fimDia = Data::de(r.fim.ano, r.fim.mes, r.fim.dia, 23, 59, 59);
+        auto notas = db.CONSULTA_Carregar(" SELECT Link  FROM TABELA_NOTA1  WHERE DIA BETWEEN " +
+                                          db.Con_DataHora(r.inicio) + " AND " + db.Con_DataHora(fimDia, true) +
+                                          " AND UNIDADE_NEGOCIO IN (" + r.unidades + ")  LIMIT 1");
+        if (!notas || notas->vazio())
+            return parar(ResultadoGeracao::SemNotas,
+                         "Não Existem Notas para o Período Escolhido e/ou não existem notas para a(s) unidade(s) "
+                         "escolhida(s).",
+                         Icone::Erro);
+
+        if (p.contabilista < 0)
+            return parar(ResultadoGeracao::SemIndicador, "O Contabilista precisa ser definido!", Icone::Erro);
+        if (Trim(p.indNaturezaPJ).empty())
+            return parar(ResultadoGeracao::SemIndicador, "O Indicador da Natureza precisa ser definido!",
+                         Icone::Informacao);
+        if (!p.indSituacaoEspecial)
+            return parar(ResultadoGeracao::SemIndicador,
+                         "O Indicador de Tipo de Atividade Especial precisa ser definido!", Icone::Informacao);
+        if (Trim(p.indAtividade).empty())
+            return parar(ResultadoGeracao::SemIndicador, "O Indicador de Tipo de Atividade precisa ser definido!",
+                         Icone::Informacao);
+
+        r.linhaInicio();
+        r.filtroPadrao = Fun_Monta_Where_Padrao();
+        if (!Fun_Executar_Critica()) {
+            if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
+            if (r.cancelar) return cancelado();
+            r.mensagem(" Não foi possível gerar o arquivo!", true);
+            r.linhaFim();
+            tela.ocupado(false);
+            tela.mensagem("Existem Inconsistências nas informações dos cadastros que impossíbilitam a geração do "
+                          "arquivo. \n Verifique o arquivo de log e corrija essas informações!",
+                          Icone::Informacao);
+            tela.abrirArquivo(r.caminhoRelatorioValidacao);
+            ret.resultado = ResultadoGeracao::Bloqueado;
+            return ret;
+        }
+
+        for (const auto& inst : INSTALACOES_CONFIRMAM_GERACAO) {
+            if (inst != sessao().codigoInstalacao) continue;
+            if (tela.pergunta("Você deseja gerar o arquivo?", Botoes::SimNao, Resposta::Sim) == Resposta::Nao)
+                return cancelado();
+        }
+        r.indNaturezaPJ = Trim(p.indNaturezaPJ);
+        r.indAtividade = Trim(p.indAtividade);
+        r.indSituacaoEspecial = Trim(*p.indSituacaoEspecial);
+        tela.ocupado(false);
+
+        const std::string pasta = Pasta_Saida_SPED();
+        std::error_code ec;
+        fs::create_directories(fs::path(pasta), ec);
+        const std::string nome = Fun_Nome_Arquivo("PC", Nome_Mes(p.mes), std::to_string(p.ano));
+        Sub_Apagar_Arquivos_do_Mes(nome, pasta);
+        Sub_Apagar_Arquivo(pasta + "NFe_com_Pendencias.txt");
+        ret.caminho = pasta + nome;
+
+        if (!Fun_Blocos_Layout_EFD(ret.caminho)) {
+            if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
+            if (r.cancelar) return cancelado();
+            r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
+            ret.resultado = ResultadoGeracao::FalhaEscrita;
+            tela.ocupado(false);
+            return ret;
+        }
+        if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
+        if (r.cancelar) return cancelado();
+
+        r.mensagem(" Arquivo Gerado com Sucesso!", true);
+        r.progresso(r.progressoMax);
+        r.linhaFim();
+        tela.mensagem("Arquivo gerado com sucesso!", Icone::Informacao);
+        const GanchosGeracao& g = ganchosGeracao();
+        if (r.nfeDeixadaDeFora) {
+            if (g.fecharRelatorioNFe) g.fecharRelatorioNFe();
+            tela.mensagem("Existem NFe's com pendências. Essas NFe's não foram inclusas no arquivo!", Icone::Informacao);
+            tela.abrirArquivo(pasta + "NFe_com_Pendencias.txt");
+        }
+        if (g.verificarProdutosC175 && g.verificarProdutosC175()) {
+            tela.mensagem("Existem Produtos com pendências.", Icone::Informacao);
+            tela.abrirArquivo(pasta + "Produtos_com_Pendencias.txt");
+        }
+        ret.resultado = ResultadoGeracao::Gerado;
+        return ret;
+    } catch (const std::exception& e) {
+        tela.ocupado(false);
+        Sub_MsgErr_GravaLog(0, e.what(), "frm_Ope_Gerar_Arquivo.Botao_Gerar_Click");
+        ret.resultado = ResultadoGeracao::Erro;
+        return ret;
+    }
+}
+
+}  // namespace zelta

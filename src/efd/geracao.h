@@ -1,0 +1,135 @@
+#pragma once
+// The generation run without its screen: the period rules, the participating business units,
+// the standard document filter, the output file's name and folder, the block driver and the
+// whole run that the generation screen and `dravik-cli gerar` both call.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/data.h"
+#include "efd/execucao.h"
+
+namespace zelta {
+
+// ---------------------------------------------------------------- period
+
+// "Janeiro" ... "Dezembro" (1-based); empty outside 1..12.
+std::string Nome_Mes(int mes);
+
+// Month and year preselected when the screen opens: on days 1 to 10 the previous month
+// (January falls back to December of the previous year), otherwise the current one.
+struct MesAno { int mes; int ano; };
+MesAno Fun_Mes_Ano_Inicial(const Data& hoje);
+
+struct Periodo {
+    std::string inicio;   // "dd/mm/yyyy"
+    std::string fim;
+};
+// The period of a kind. For Intervalo the two texts are taken as typed (trimmed); a text that
+// is not a date, or an end before the start, answers nullopt with the screen's message in
+// *erro. "Mês completo" of the current month ends yesterday (today on the 1st).
+std::optional<Periodo> Fun_Calcula_Periodo(TipoPeriodo tipo, int mes, int ano, const std::string& dataIni,
+                                           const std::string& dataFim, const Data& hoje,
+                                           std::string* erro = nullptr);
+
+// ---------------------------------------------------------------- output file
+
+// The folder "SPED Pis-Cofins" under the base directory, with a trailing '/'.
+std::string Pasta_Saida_SPED();
+// "SPED <prefixo> - <mês>.<ano><sufixo>.txt", or for a free range "SPED <prefixo> - <início>
+// - <fim>.txt"; the suffix follows the run's options (module mod_SPED).
+std::string Fun_Nome_Arquivo(const std::string& prefixo, const std::string& mes, const std::string& ano);
+// Deletes every file of the folder whose name starts with the same 19 characters as nome.
+void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& pasta);
+// Deletes a file, retrying for at most `segundos` (attributes cleared); true when it is gone.
+bool Sub_Apagar_Arquivo(const std::string& caminho, int segundos = 5);
+
+// ---------------------------------------------------------------- units and filter
+
+// Loads the run's unit list and unit table (units with SPED = -1, in CNPJ order); true when at
+// least one unit takes part.
+bool pPega_Unidade_Negocio();
+// The standard document filter (a WHERE text over TABELA_NOTA1 joined with TABELA_NOTAS and,
+// with coupons, TABELA_NOTA2) of the run's options and period; `unidade` empty = the run's
+// units, else that unit alone. An error answers an empty text.
+std::string Fun_Monta_Where_Padrao(const std::string& unidade = {});
+// Coupons whose printer serial was stored cut to 15 characters get the full serial.
+bool sAtualizaSerialDaruma_Nota1();
+
+// ---------------------------------------------------------------- block driver
+
+// Builds, counts and writes one record through the run's writer. A line its builder refused
+// (reported, left out) does not stop the block; only a failed write answers false.
+bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valores, const std::string& rotina);
+// The same inside a writer's try block: a failed write throws std::runtime_error.
+void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCampo>& valores,
+                               const std::string& rotina);
+// The time "hh:mm:ss" that starts the progress lines of the log.
+std::string Hora_Log();
+
+// Writes the file: blocks 0, A, C, D, F, (I), M, (P), 1 and 9 in file order, letting pending
+// events run before each and stopping after a block when Cancel was pressed or the screen
+// closed. True when every block was written.
+bool Fun_Blocos_Layout_EFD(const std::string& caminho);
+
+// ---------------------------------------------------------------- the run
+
+struct ParametrosGeracao {
+    TipoPeriodo tipo = TipoPeriodo::MesCompleto;
+    int mes = 0, ano = 0;
+    std::string dataIni, dataFim;                  // Intervalo only, "dd/mm/yyyy"
+    long contabilista = -1;                        // -1: none chosen
+    std::string indNaturezaPJ;                     // empty: none chosen
+    std::string indAtividade;
+    std::optional<std::string> indSituacaoEspecial;  // "" = "Nenhuma"; nullopt = none chosen
+    OpcoesGeracao opcoes;
+    bool usaUN = false;
+    Data hoje;                                     // empty: today
+};
+
+enum class ResultadoGeracao {
+    Gerado,            // file written
+    SemOpcao,          // no document kind chosen
+    PeriodoInvalido,
+    SemUnidades,
+    AnoInvalido,
+    SemNotas,
+    SemIndicador,      // accountant or an indicator missing
+    Bloqueado,         // the check run found problems (validation report opened)
+    NaoConfirmado,     // the operator answered No to "Você deseja gerar o arquivo?"
+    FalhaEscrita,      // a block writer failed (the partly written file stays)
+    Cancelado,
+    JanelaFechada,
+    Erro,
+};
+
+struct RetornoGeracao {
+    ResultadoGeracao resultado = ResultadoGeracao::Erro;
+    std::string caminho;    // the output file (when one was named)
+    std::string mensagem;   // the message shown for a stop, when there was one
+};
+
+// The whole run of the generation screen's "Gerar" without the screen: options, period,
+// units, documents and indicators checks, filter, check run, file name, deletion of earlier
+// files and the block driver, with the run's message log. Messages go through ui().
+RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p);
+
+// Steps of the run that belong to other modules, called through these hooks so that the run
+// can be driven before (and without) them. Unset hooks do nothing.
+struct GanchosGeracao {
+    // The pre-generation check run (Critica_esta_OK): true when nothing blocks the file.
+    // Unset: nothing blocks.
+    std::function<bool()> criticaEstaOK;
+    // Appends the closing line of the NF-e pendencies report (fNFE_Invalida, closing flag).
+    std::function<void()> fecharRelatorioNFe;
+    // Product PIS/COFINS check of block C (Fun_Verifica_PIS_COFINS_C175): true when it wrote
+    // products into "Produtos_com_Pendencias.txt".
+    std::function<bool()> verificarProdutosC175;
+};
+GanchosGeracao& ganchosGeracao();
+// Runs the check run through its hook (true when unset).
+bool Fun_Executar_Critica();
+
+}  // namespace zelta
