@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "app/arquivos.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
+#include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/blocos_vazios.h"
@@ -20,6 +22,11 @@ namespace {
 
 // Installations whose operator confirms the file after the checks (installation code).
 const std::vector<std::string> INSTALACOES_CONFIRMAM_GERACAO = {};
+
+bool soNumero(const std::string& s) {
+    const std::string t = Trim(s);
+    return !t.empty() && t.size() < 9 && Fun_Somente_Numeros(t) == t;
+}
 
 bool escreverBloco(char bloco) {
     switch (bloco) {
@@ -139,6 +146,13 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.ano = p.ano;
         r.caminhoRelatorioValidacao = sessao().caminho("LOGs/SPED_PC_-_Erros_Validacao.txt");
         r.caminhoArquivo.clear();
+        if (p.salvarEscolhas) {
+            configINIsped& cfg = cfgSPED();
+            cfg.SPED_Contab = static_cast<int>(p.contabilista);
+            if (soNumero(p.indNaturezaPJ)) cfg.SPED_IndNatPJ = std::stoi(Trim(p.indNaturezaPJ));
+            if (soNumero(p.indAtividade)) cfg.SPED_IndTipAtvPrepod = std::stoi(Trim(p.indAtividade));
+            cfg.SalvarSPED();
+        }
 
         std::string erro;
         const Data hoje = p.hoje.vazia() ? Data::hoje() : p.hoje;
@@ -218,7 +232,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         fs::create_directories(fs::path(pasta), ec);
         const std::string nome = Fun_Nome_Arquivo("PC", Nome_Mes(p.mes), std::to_string(p.ano));
         Sub_Apagar_Arquivos_do_Mes(nome, pasta);
-        Sub_Apagar_Arquivo(pasta + "NFe_com_Pendencias.txt");
+        ExcluirArquivoAguardando(pasta + "NFe_com_Pendencias.txt");
         ret.caminho = pasta + nome;
 
         if (!Fun_Blocos_Layout_EFD(ret.caminho)) {

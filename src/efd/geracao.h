@@ -43,8 +43,6 @@ std::string Pasta_Saida_SPED();
 std::string Fun_Nome_Arquivo(const std::string& prefixo, const std::string& mes, const std::string& ano);
 // Deletes every file of the folder whose name starts with the same 19 characters as nome.
 void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& pasta);
-// Deletes a file, retrying for at most `segundos` (attributes cleared); true when it is gone.
-bool Sub_Apagar_Arquivo(const std::string& caminho, int segundos = 5);
 
 // ---------------------------------------------------------------- units and filter
 
@@ -87,6 +85,8 @@ struct ParametrosGeracao {
     OpcoesGeracao opcoes;
     bool usaUN = false;
     Data hoje;                                     // empty: today
+    // Keep the accountant and indicators chosen as the next run's defaults (SPED settings).
+    bool salvarEscolhas = true;
 };
 
 enum class ResultadoGeracao {

@@ -1,9 +1,8 @@
 // Period rules, the output file's name and folder, and the deletion of earlier files
 // (mod_SPED).
 #include <filesystem>
-#include <thread>
 
-#include "base/interacao.h"
+#include "app/arquivos.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "efd/geracao.h"
@@ -94,21 +93,6 @@ std::string Fun_Nome_Arquivo(const std::string& prefixo, const std::string& mes,
     }
 }
 
-bool Sub_Apagar_Arquivo(const std::string& caminho, int segundos) {
-    std::error_code ec;
-    const fs::path p = fs::path(caminho);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-    while (fs::exists(p, ec)) {
-        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::remove(p, ec);
-        if (!fs::exists(p, ec)) break;
-        if (std::chrono::steady_clock::now() >= limite) return false;
-        ui().processarEventos();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& pasta) {
     try {
         std::error_code ec;
@@ -120,7 +104,7 @@ void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& past
             if (!e.is_regular_file(ec)) continue;
             if (EsquerdaUtf8(e.path().filename().string(), PREFIXO_PERIODO) == prefixo) apagar.push_back(e.path());
         }
-        for (const auto& p : apagar) Sub_Apagar_Arquivo(p.string());
+        for (const auto& p : apagar) ExcluirArquivoAguardando(p.string());
     } catch (const std::exception& e) {
         Sub_MsgErr_GravaLog(std::string("Ocorreu o erro 0 - ") + e.what(), "Modulo_SPED.Sub_Apagar_Arquivos_do_Mes");
     }
