@@ -11,6 +11,8 @@
 #include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
+#include "efd/blocks/bloco_d.h"
+#include "efd/blocks/bloco_m.h"
 #include "efd/blocks/blocos_vazios.h"
 #include "errors/tratamento_erro.h"
 
@@ -32,6 +34,8 @@ bool escreverBloco(char bloco) {
     switch (bloco) {
         case '0': return Fun_Bloco_0();
         case 'A': return Fun_Bloco_A();
+        case 'D': return Fun_Bloco_D(execucao().escritor);
+        case 'M': return Fun_Bloco_M(execucao().escritor);
         case 'F': return Fun_Bloco_F();
         case 'I': return Fun_Bloco_I();
         case 'P': return Fun_Bloco_P();
