@@ -44,6 +44,16 @@ struct ErroBanco : std::runtime_error {
     ErroBanco(int n, const std::string& descricao) : std::runtime_error(descricao), numero(n) {}
 };
 
+// One queued structure change (ESTRUTURA_Executar). comCampo/comValor are the builder's pairs.
+struct Camada_BaseDados_Estrutura {
+    int TipoOperacao = 0;            // 0 create, 1 delete, 2 rename, 3 default value, 4 size
+    std::string Tabela, Campo, Indice, TabelaDestino, CampoDestino, IndiceDestino, ValorPadrao;
+    bool CampoTexto = false, Criado = false, Unico = false, Primario = false;
+    std::string CamposSeparadosPorVirgula;
+    bool IgnorarErro = false;
+    std::string comCampo, comValor;
+};
+
 // Value kinds of EDITAR_CampoValor.
 enum TipoCampo { CAMPO_TEXTO = 0, CAMPO_NUMERO = 1, CAMPO_DECIMAL = 2, CAMPO_DATA = 3,
                  CAMPO_DATAHORA = 4, CAMPO_BOOLEANO = 5, CAMPO_EXPRESSAO = 6 };
@@ -92,6 +102,11 @@ public:
     std::string VersaoCompletaBase;
     bool EmTransacao = false;
     int TimeOutPadrao = 270;
+    // How long a statement waits for another user's lock before it reports the database
+    // busy (3008, Retry/Cancel). Read when the database is opened.
+    int EsperaOcupadoMs = 5000;
+    // Pending structure changes (Est_*), applied by ESTRUTURA_Executar.
+    std::vector<Camada_BaseDados_Estrutura> EstruturaTabela, EstruturaCampo, EstruturaIndice;
 
     bool aberto() const;
 
@@ -103,8 +118,19 @@ public:
     bool BASE_Definir(const std::string& local, const std::string& senha = {},
                       bool chamadorTrataErro = false, bool criarSeAusente = false);
     void Fechar();
+    // MinhaUN, VersaoBase and VersaoCompletaBase from TABELA_CONFIG (done by BASE_Definir).
+    // Throws ErroBanco on failure.
+    void Outros_Buscar_Dados_CFG();
+    std::string Outros_BuscarNumeroMaquinas() const;   // the session's workstation, "99" when unknown
 
     // ---- queries and commands
+    // CONSULTA_Carregar fetches the whole result; CONSULTA_Abrir streams it (memory stays
+    // flat) and lets other queries and commands, and other Leitores, run while it is open.
+    // A Leitor or Comando must not outlive the layer that made it. A statement that is a
+    // bare table name ("TABELA_X") reads the whole table. LIKE is case-sensitive in both
+    // engines: compare Con_Ucase of both sides for a match without regard to case.
+    // COMANDO_Executar: an INSERT that inserts no row fails with 3022 (a prepared Comando
+    // does not apply that rule).
     std::unique_ptr<RowSet> CONSULTA_Carregar(const std::string& sql, bool chamadorTrataErro = false,
                                               int timeOut = 270);
     std::unique_ptr<Leitor> CONSULTA_Abrir(const std::string& sql, bool chamadorTrataErro = false);
@@ -121,6 +147,25 @@ public:
                                 bool chamadorTrataErro = false, int timeOut = 270);
     void EDITAR_Limpar();
 
+    // ---- structure changes (queued, then applied in order by ESTRUTURA_Executar)
+    void Est_Tabela_Criar(const std::string& tabela, const std::string& camposSeparadosPorVirgula,
+                          bool ignorarErro = false);
+    void Est_Campo_Criar(const std::string& tabela, const std::string& campo, bool ignorarErro = false);
+    void Est_Campo_AlterarTamanho(const std::string& tabela, const std::string& campo, int tamanho,
+                                  bool ignorarErro = false);
+    void Est_Indice_Criar(const std::string& tabela, const std::string& camposSeparadosPorVirgula,
+                          const std::string& indice, bool unico = false, bool primario = false,
+                          bool ignorarErro = false);
+    // Applies the queues (tables, then columns, then indexes). Objects that already exist are
+    // skipped; a busy database asks Retry/Cancel; an unrecoverable failure stops, keeps the
+    // remaining items and is shown when mostrarErro. Answers false on failure.
+    bool ESTRUTURA_Executar(bool mostrarErro = true);
+    // A column definition in the business system's type words ("Codigo COUNTER",
+    // "Nome Text(50)", "Data DATE", "Valor CURRENCY" ...) in the form of this engine.
+    std::string Est_TrocarTipoCampo(const std::string& campo) const;
+    // Nothing to do on this platform: there are no linked tables.
+    void Est_Tabela_AtualizarVinculos() {}
+
     // ---- catalogue
     bool Existe_Tabela(const std::string& tabela);
     bool Existe_Campo(const std::string& tabela, const std::string& campo);
@@ -133,6 +178,9 @@ public:
 
     // ---- errors
     void Erro_Limpar();
+    // For callers in the "caller handles errors" mode: loads a caught ErroBanco into
+    // ErroNumero/ErroDescricao and drops the pending INSERT/UPDATE pairs.
+    void Erro_Carregar(const ErroBanco& e);
     // Returns 4 (retry), 2 (cancel / failed) or 0.
     int Erro_Tratar(bool mostrarErro, const std::string& rotina, const std::string& detalhe = {},
                     bool atualizacao = false, bool linkDuplicado = false, bool msgMovimentacao = false,
@@ -169,12 +217,14 @@ public:
     int linhaErroAbertura = 0;
 
     Backend* backend() { return backend_.get(); }
-    // Internal: used by Comando implementations to report.
+    // Internal: reports a failure (treated, or thrown when chamadorTrataErro); answers true
+    // when the operation should be repeated (Retry, deadlock victim).
     bool falha(int numero, const std::string& descricao, bool chamadorTrataErro,
                const std::string& rotina, const std::string& sql);
 
 private:
     std::unique_ptr<Backend> backend_;
+    std::shared_ptr<int> vida_ = std::make_shared<int>(0);   // lets Leitores/Comandos see the layer die
     struct Par { std::string campo, valor; };
     std::vector<Par> pares_;
 };

@@ -1,0 +1,628 @@
+// The server engine: PostgreSQL through libpq.
+//
+// Statements and queries run on one connection. Streaming readers (Leitor) use server-side
+// cursors fetched in batches, on a second connection opened when the first one is needed, so
+// that the caller can run other queries and commands, and open more readers, while one is
+// open. Inside a caller's transaction the readers use the main connection instead, so they
+// see what the transaction wrote.
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include "base/texto.h"
+#include "db/backend.h"
+
+namespace zelta {
+
+// ---- connection texts
+
+bool ehConexaoPostgres(std::string_view local) {
+    std::string t = Trim(local);
+    if (ComecaCom(t, "postgresql://", true) || ComecaCom(t, "postgres://", true)) return true;
+    static const std::regex chaveValor(R"(^[A-Za-z_]+\s*=)");
+    return std::regex_search(t, chaveValor);
+}
+
+namespace {
+std::string decodificarPercentual(std::string_view s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            r += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            r += s[i];
+        }
+    }
+    return r;
+}
+}  // namespace
+
+std::string conexaoSemSenha(std::string_view local, std::string* senha) {
+    std::string t(local);
+    if (senha) senha->clear();
+    size_t esquema = t.find("://");
+    if (esquema != std::string::npos && ehConexaoPostgres(t)) {
+        size_t ini = esquema + 3;
+        size_t fimAut = t.find_first_of("/?", ini);
+        if (fimAut == std::string::npos) fimAut = t.size();
+        size_t arroba = t.rfind('@', fimAut);
+        if (arroba != std::string::npos && arroba >= ini) {
+            size_t doisPontos = t.find(':', ini);
+            if (doisPontos != std::string::npos && doisPontos < arroba) {
+                if (senha) *senha = decodificarPercentual(t.substr(doisPontos + 1, arroba - doisPontos - 1));
+                t.erase(doisPontos, arroba - doisPontos);
+            }
+        }
+        static const std::regex param(R"(([?&])password=[^&]*&?)");
+        std::smatch m;
+        if (std::regex_search(t, m, param)) {
+            if (senha && senha->empty()) {
+                std::string v = m.str().substr(10);
+                if (!v.empty() && v.back() == '&') v.pop_back();
+                *senha = decodificarPercentual(v);
+            }
+            std::string fim = m.suffix().str();
+            t = m.prefix().str() + (fim.empty() ? "" : m[1].str()) + fim;
+            if (!t.empty() && (t.back() == '?' || t.back() == '&')) t.pop_back();
+        }
+        return t;
+    }
+    static const std::regex chave(R"(\bpassword\s*=\s*('(?:[^'\\]|\\.)*'|\S+)\s*)");
+    std::smatch m;
+    if (std::regex_search(t, m, chave)) {
+        if (senha) {
+            std::string v = m[1].str();
+            if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
+            *senha = v;
+        }
+        t = Trim(m.prefix().str() + m.suffix().str());
+    }
+    return t;
+}
+
+std::string converterMarcadores(std::string_view sql, int* quantidade) {
+    std::string r;
+    r.reserve(sql.size() + 16);
+    int n = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // Quoted text is copied as it stands; a doubled quote stays inside it.
+            r += c;
+            for (++i; i < sql.size(); ++i) {
+                r += sql[i];
+                if (sql[i] == c) {
+                    if (i + 1 < sql.size() && sql[i + 1] == c) {
+                        r += sql[++i];
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            size_t fim = sql.find('\n', i);
+            if (fim == std::string_view::npos) fim = sql.size();
+            r.append(sql.substr(i, fim - i));
+            i = fim - 1;
+        } else if (c == '?') {
+            r += "$" + std::to_string(++n);
+        } else {
+            r += c;
+        }
+    }
+    if (quantidade) *quantidade = n;
+    return r;
+}
+
+int contarMarcadores(std::string_view sql) {
+    int n = 0;
+    converterMarcadores(sql, &n);
+    return n;
+}
+
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid), fixed since forever.
+constexpr Oid OID_BOOL = 16, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_OID = 26, OID_FLOAT4 = 700,
+              OID_FLOAT8 = 701, OID_NUMERIC = 1700, OID_DATE = 1082, OID_TIMESTAMP = 1114, OID_TIMESTAMPTZ = 1184;
+
+struct Res {
+    PGresult* p = nullptr;
+    Res() = default;
+    explicit Res(PGresult* r) : p(r) {}
+    Res(Res&& o) noexcept : p(o.p) { o.p = nullptr; }
+    Res& operator=(Res&& o) noexcept { std::swap(p, o.p); return *this; }
+    Res(const Res&) = delete;
+    ~Res() { if (p) PQclear(p); }
+};
+
+struct ConexaoPg {
+    PGconn* c = nullptr;
+    std::shared_ptr<std::string> erros;   // the server's error fields, shared with the backend
+    long geracao = 0;                     // counts ended transactions (cursors die with them)
+    int tempoLimite = -1;                 // statement_timeout in force, seconds (-1 unknown)
+    int leitores = 0;                     // open cursors (read connection)
+    long proximoNome = 0;
+    ~ConexaoPg() { if (c) PQfinish(c); }
+    bool emErro() const { return PQtransactionStatus(c) == PQTRANS_INERROR; }
+    bool ociosa() const { return PQtransactionStatus(c) == PQTRANS_IDLE; }
+};
+using Conexao = std::shared_ptr<ConexaoPg>;
+
+std::string campo(const PGresult* r, int qual) {
+    const char* v = r ? PQresultErrorField(r, qual) : nullptr;
+    return v ? v : "";
+}
+
+ErroBanco erroDe(ConexaoPg& con, const PGresult* r, std::string_view sql) {
+    std::string estado = campo(r, PG_DIAG_SQLSTATE);
+    std::string msg = campo(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (msg.empty()) msg = Trim(PQerrorMessage(con.c));
+    std::string detalhe = campo(r, PG_DIAG_MESSAGE_DETAIL);
+    bool perdida = PQstatus(con.c) == CONNECTION_BAD;
+    std::string codigo = estado.empty() ? (perdida ? "08006" : "XX000") : estado;
+    std::string lista = "(" + codigo + "-" + msg + ")";
+    if (!detalhe.empty()) lista += "(" + codigo + "-" + detalhe + ")";
+    if (con.erros) *con.erros = "\r\n" + lista;
+    return erroDoPostgres(estado, msg, perdida, sql);
+}
+
+bool resultadoOk(const PGresult* r) {
+    ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY;
+}
+
+Res exec(ConexaoPg& con, const std::string& sql) {
+    Res r(PQexec(con.c, sql.c_str()));
+    if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
+    return r;
+}
+
+// Parameters travel as text; the server infers their types from the statement.
+struct Parametros {
+    std::vector<std::string> textos;
+    std::vector<const char*> ptrs;
+    Parametros(const std::vector<Valor>& params, int quantidade) {
+        textos.reserve(static_cast<size_t>(quantidade));
+        for (int i = 0; i < quantidade; ++i) {
+            const Valor* v = i < static_cast<int>(params.size()) ? &params[static_cast<size_t>(i)] : nullptr;
+            textos.push_back(v && !v->nulo() ? v->texto() : std::string());
+        }
+        for (int i = 0; i < quantidade; ++i) {
+            const Valor* v = i < static_cast<int>(params.size()) ? &params[static_cast<size_t>(i)] : nullptr;
+            ptrs.push_back(v && !v->nulo() ? textos[static_cast<size_t>(i)].c_str() : nullptr);
+        }
+    }
+};
+
+Res execParams(ConexaoPg& con, const std::string& sql, const std::vector<Valor>& params) {
+    int n = 0;
+    std::string convertido = converterMarcadores(sql, &n);
+    Parametros p(params, n);
+    Res r(PQexecParams(con.c, convertido.c_str(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0));
+    if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
+    return r;
+}
+
+void execSilencioso(ConexaoPg& con, const char* sql) { PQclear(PQexec(con.c, sql)); }
+
+long afetados(const PGresult* r) {
+    const char* t = PQcmdTuples(const_cast<PGresult*>(r));
+    return t && *t ? std::atol(t) : 0;
+}
+
+// Values come back so that Valor reads them as it reads SQLite's: numbers as numbers,
+// date-times as "YYYY-MM-DD HH:MM:SS", booleans as -1/0.
+Valor valorDe(const PGresult* r, int lin, int col, Oid tipo) {
+    if (PQgetisnull(r, lin, col)) return Valor();
+    const char* t = PQgetvalue(r, lin, col);
+    switch (tipo) {
+        case OID_BOOL: return Valor(static_cast<long long>(t[0] == 't' ? -1 : 0));
+        case OID_INT2: case OID_INT4: case OID_INT8: case OID_OID: return Valor(std::strtoll(t, nullptr, 10));
+        case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return Valor(std::strtod(t, nullptr));
+        case OID_DATE: {
+            std::string s = t;
+            return Valor(s.size() == 10 ? s + " 00:00:00" : s);
+        }
+        case OID_TIMESTAMP: case OID_TIMESTAMPTZ: {
+            std::string s = t;
+            if (s.size() > 19 && s[10] == ' ') s.resize(19);
+            return Valor(s);
+        }
+        default: return Valor(std::string(t, static_cast<size_t>(PQgetlength(r, lin, col))));
+    }
+}
+
+Colunas colunasDe(const PGresult* r) {
+    std::vector<std::string> nomes;
+    int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) nomes.emplace_back(PQfname(r, i));
+    return Colunas(std::move(nomes));
+}
+
+std::unique_ptr<RowSet> rowSetDe(const PGresult* r) {
+    Colunas cols = colunasDe(r);
+    int nc = PQnfields(r), nl = PQntuples(r);
+    std::vector<Oid> tipos(static_cast<size_t>(nc));
+    for (int i = 0; i < nc; ++i) tipos[static_cast<size_t>(i)] = PQftype(r, i);
+    std::vector<std::vector<Valor>> linhas(static_cast<size_t>(nl));
+    for (int l = 0; l < nl; ++l) {
+        auto& linha = linhas[static_cast<size_t>(l)];
+        linha.reserve(static_cast<size_t>(nc));
+        for (int c = 0; c < nc; ++c) linha.push_back(valorDe(r, l, c, tipos[static_cast<size_t>(c)]));
+    }
+    return std::make_unique<RowSet>(std::move(cols), std::move(linhas));
+}
+
+bool identificadorSimples(const std::string& s) {
+    static const std::regex id(R"(^[A-Za-z_][A-Za-z0-9_]*$)");
+    return std::regex_match(s, id);
+}
+
+void exigirIdentificador(const std::string& s) {
+    if (!identificadorSimples(s)) throw erroDoPostgres("42601", "nome inválido: " + s, false);
+}
+
+Conexao conectar(const std::string& local, const std::string& senha, int esperaOcupadoMs,
+                 const std::shared_ptr<std::string>& erros) {
+    // Our defaults first, the connection text may override them; the password given apart
+    // comes last and wins.
+    std::vector<const char*> k = {"client_encoding", "application_name", "connect_timeout", "dbname"};
+    std::vector<const char*> v = {"UTF8", "Dravik", "10", local.c_str()};
+    if (!senha.empty()) {
+        k.push_back("password");
+        v.push_back(senha.c_str());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    auto con = std::make_shared<ConexaoPg>();
+    con->erros = erros;
+    con->c = PQconnectdbParams(k.data(), v.data(), 1);
+    if (!con->c) throw erroDeConexaoPostgres("out of memory", false);
+    if (PQstatus(con->c) != CONNECTION_OK) {
+        std::string m = Trim(PQerrorMessage(con->c));
+        if (erros) *erros = "\r\n(08001-" + m + ")";
+        throw erroDeConexaoPostgres(m, PQconnectionNeedsPassword(con->c) != 0);
+    }
+    // Another user's lock surfaces after this wait as the busy error (Retry/Cancel) rather
+    // than holding the program.
+    exec(*con, "SET DateStyle = 'ISO, YMD'; SET lock_timeout = " + std::to_string(esperaOcupadoMs) +
+                   "; SET statement_timeout = 0");
+    con->tempoLimite = 0;
+    return con;
+}
+
+// ---- Leitor: a server-side cursor fetched in batches
+
+constexpr int LOTE = 5000;
+
+class LeitorPg : public Leitor {
+public:
+    LeitorPg(Conexao con, bool leitura, std::string cursor, Res primeiro, Relator relator)
+        : con_(std::move(con)), leitura_(leitura), cursor_(std::move(cursor)), geracao_(con_->geracao),
+          relator_(std::move(relator)) {
+        colunas_ = colunasDe(primeiro.p);
+        for (int i = 0; i < PQnfields(primeiro.p); ++i) tipos_.push_back(PQftype(primeiro.p, i));
+        receber(std::move(primeiro));
+    }
+    ~LeitorPg() override { encerrar(); }
+
+    bool proximo() override {
+        if (falhou_) return false;
+        if (++atual_ >= PQntuples(lote_.p)) {
+            if (ultimo_) {
+                encerrar();
+                return false;
+            }
+            try {
+                receber(exec(*con_, "FETCH " + std::to_string(LOTE) + " FROM " + cursor_));
+            } catch (const ErroBanco& e) {
+                falhou_ = true;
+                encerrar();
+                relator_.reportar(e);
+                return false;
+            }
+            if (PQntuples(lote_.p) == 0) {
+                encerrar();
+                return false;
+            }
+        }
+        int n = colunas_.quantidade();
+        linha_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(lote_.p, atual_, i, tipos_[static_cast<size_t>(i)]);
+        return true;
+    }
+    const Colunas& colunas() const override { return colunas_; }
+    const Valor& operator[](int i) const override {
+        if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
+        return linha_[static_cast<size_t>(i)];
+    }
+    bool falhou() const override { return falhou_; }
+
+private:
+    void receber(Res r) {
+        lote_ = std::move(r);
+        atual_ = -1;
+        ultimo_ = PQntuples(lote_.p) < LOTE;
+    }
+
+    // Closes the cursor as soon as the rows are read, and ends the read transaction with the
+    // last one, so no lock stays held longer than the reading.
+    void encerrar() {
+        if (encerrado_) return;
+        encerrado_ = true;
+        if (PQstatus(con_->c) != CONNECTION_OK) return;
+        if (leitura_) {
+            if (!con_->emErro()) execSilencioso(*con_, ("CLOSE " + cursor_).c_str());
+            if (--con_->leitores == 0 && !con_->ociosa())
+                execSilencioso(*con_, con_->emErro() ? "ROLLBACK" : "COMMIT");
+        } else if (con_->geracao == geracao_ && !con_->emErro()) {
+            execSilencioso(*con_, ("CLOSE " + cursor_).c_str());
+        }
+    }
+
+    Conexao con_;
+    bool leitura_;
+    std::string cursor_;
+    long geracao_;
+    Relator relator_;
+    Colunas colunas_;
+    std::vector<Oid> tipos_;
+    Res lote_;
+    int atual_ = -1;
+    bool ultimo_ = false, falhou_ = false, encerrado_ = false;
+    std::vector<Valor> linha_;
+};
+
+class BackendPg;
+
+// ---- Comando: a statement prepared on the server
+
+class ComandoPg : public Comando {
+public:
+    ComandoPg(Conexao con, std::string nome, std::string sql, int quantidade, Relator relator)
+        : con_(std::move(con)), nome_(std::move(nome)), sql_(std::move(sql)), relator_(std::move(relator)),
+          params_(static_cast<size_t>(quantidade)) {}
+    ~ComandoPg() override {
+        if (PQstatus(con_->c) == CONNECTION_OK && !con_->emErro())
+            execSilencioso(*con_, ("DEALLOCATE " + nome_).c_str());
+    }
+
+    Comando& bind(int i, const Valor& v) override {
+        if (i < 1 || i > static_cast<int>(params_.size()))
+            throw std::out_of_range("parâmetro " + std::to_string(i) + " inexistente em: " + sql_);
+        params_[static_cast<size_t>(i - 1)] = v;
+        return *this;
+    }
+
+    bool executar() override {
+        return executarRepetindo(relator_, [&] {
+            Res r = rodar();
+            if (Camada_BaseDados* c = relator_.viva()) c->RegistrosAfetados = afetados(r.p);
+        });
+    }
+
+    std::unique_ptr<RowSet> consultar() override {
+        std::unique_ptr<RowSet> rs;
+        bool ok = executarRepetindo(relator_, [&] { rs = rowSetDe(rodar().p); });
+        return ok ? std::move(rs) : nullptr;
+    }
+
+    std::unique_ptr<Leitor> abrir() override {
+        Camada_BaseDados* c = relator_.viva();
+        if (!c || !c->backend()) return nullptr;
+        std::unique_ptr<Leitor> l;
+        bool ok = executarRepetindo(relator_, [&] { l = c->backend()->abrirLeitor(sql_, params_, relator_, c->EmTransacao); });
+        return ok ? std::move(l) : nullptr;
+    }
+
+private:
+    Res rodar() {
+        Parametros p(params_, static_cast<int>(params_.size()));
+        Res r(PQexecPrepared(con_->c, nome_.c_str(), static_cast<int>(params_.size()), p.ptrs.data(), nullptr,
+                             nullptr, 0));
+        if (!resultadoOk(r.p)) throw erroDe(*con_, r.p, sql_);
+        return r;
+    }
+
+    Conexao con_;
+    std::string nome_, sql_;
+    Relator relator_;
+    std::vector<Valor> params_;
+};
+
+// ---- the backend
+
+class BackendPg : public Backend {
+public:
+    TipoBanco tipo() const override { return TipoBanco::PostgreSQL; }
+
+    void abrir(const std::string& local, const std::string& senha, bool, int esperaOcupadoMs) override {
+        local_ = local;
+        senha_ = senha;
+        espera_ = esperaOcupadoMs;
+        con_ = conectar(local_, senha_, espera_, erros_);
+    }
+
+    void fechar() override {
+        con_.reset();
+        leitura_.reset();
+    }
+
+    void definirTempoLimite(int segundos) override { tempoDesejado_ = segundos; }
+
+    std::unique_ptr<RowSet> consultar(const std::string& sql) override {
+        aplicarTempo();
+        return rowSetDe(exec(principal(), sql).p);
+    }
+
+    std::unique_ptr<Leitor> abrirLeitor(const std::string& sql, const std::vector<Valor>& params, Relator relator,
+                                        bool emTransacao) override {
+        if (emTransacao) {
+            ConexaoPg& con = principal();
+            std::string cursor = "zelta_c" + std::to_string(++con.proximoNome);
+            execParams(con, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, params);
+            Res primeiro = exec(con, "FETCH " + std::to_string(LOTE) + " FROM " + cursor);
+            return std::make_unique<LeitorPg>(con_, false, cursor, std::move(primeiro), std::move(relator));
+        }
+        if (!leitura_ || PQstatus(leitura_->c) != CONNECTION_OK) {
+            principal();
+            leitura_ = conectar(local_, senha_, espera_, erros_);
+        }
+        ConexaoPg& con = *leitura_;
+        bool propria = con.leitores == 0;
+        if (propria) {
+            if (!con.ociosa()) execSilencioso(con, "ROLLBACK");
+            exec(con, "BEGIN");
+        }
+        std::string cursor = "zelta_c" + std::to_string(++con.proximoNome);
+        // The savepoint keeps a failing cursor from taking the other open readers with it.
+        exec(con, "SAVEPOINT zelta_leitor");
+        try {
+            execParams(con, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, params);
+        } catch (const ErroBanco&) {
+            execSilencioso(con, "ROLLBACK TO SAVEPOINT zelta_leitor; RELEASE SAVEPOINT zelta_leitor");
+            if (propria) execSilencioso(con, "ROLLBACK");
+            throw;
+        }
+        Res primeiro = exec(con, "RELEASE SAVEPOINT zelta_leitor; FETCH " + std::to_string(LOTE) + " FROM " + cursor);
+        ++con.leitores;
+        return std::make_unique<LeitorPg>(leitura_, true, cursor, std::move(primeiro), std::move(relator));
+    }
+
+    long executar(const std::string& sql) override {
+        aplicarTempo();
+        return afetados(exec(principal(), sql).p);
+    }
+
+    std::unique_ptr<Comando> preparar(const std::string& sql, Relator relator) override {
+        ConexaoPg& con = principal();
+        int n = 0;
+        std::string convertido = converterMarcadores(sql, &n);
+        std::string nome = "zelta_p" + std::to_string(++con.proximoNome);
+        Res r(PQprepare(con.c, nome.c_str(), convertido.c_str(), 0, nullptr));
+        if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
+        return std::make_unique<ComandoPg>(con_, nome, sql, n, std::move(relator));
+    }
+
+    bool existeTabela(const std::string& tabela) override {
+        return existe("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                      "AND lower(table_name) = lower(?)",
+                      {Valor(tabela)});
+    }
+    bool existeCampo(const std::string& tabela, const std::string& campo) override {
+        return existe("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                      "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)",
+                      {Valor(tabela), Valor(campo)});
+    }
+    bool existeIndice(const std::string& tabela, const std::string& indice) override {
+        return existe("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                      "AND lower(tablename) = lower(?) AND lower(indexname) = lower(?)",
+                      {Valor(tabela), Valor(indice)});
+    }
+    int tamanhoCampo(const std::string& tabela, const std::string& campo) override {
+        Res r = execParams(principal(),
+                           "SELECT character_maximum_length FROM information_schema.columns "
+                           "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
+                           "AND lower(column_name) = lower(?)",
+                           {Valor(tabela), Valor(campo)});
+        if (PQntuples(r.p) == 0 || PQgetisnull(r.p, 0, 0)) return -1;
+        return std::atoi(PQgetvalue(r.p, 0, 0));
+    }
+    void alterarTamanhoCampo(const std::string& tabela, const std::string& campo, int tamanho) override {
+        exigirIdentificador(tabela);
+        exigirIdentificador(campo);
+        aplicarTempo();
+        exec(principal(), "ALTER TABLE " + tabela + " ALTER COLUMN " + campo + " TYPE VARCHAR(" +
+                              std::to_string(tamanho) + ")");
+    }
+
+    void iniciarTransacao() override { exec(principal(), "BEGIN"); }
+    void confirmarTransacao() override {
+        ConexaoPg& con = principal();
+        if (con.ociosa()) return;
+        Res r = exec(con, "COMMIT");
+        fimDeTransacao(con);
+        // The server answers a COMMIT of a failed transaction by rolling it back.
+        if (std::string(PQcmdStatus(r.p)) == "ROLLBACK")
+            throw ErroBanco(erro::GENERICO, descricaoErro(erro::GENERICO) +
+                                                " (a transação foi desfeita porque um comando dentro dela falhou)");
+    }
+    void desfazerTransacao() override {
+        ConexaoPg& con = principal();
+        if (con.ociosa()) return;
+        exec(con, "ROLLBACK");
+        fimDeTransacao(con);
+    }
+    bool podeRepetirEmTransacao() const override { return false; }
+
+    void ajustarNumeracao(const std::string& tabela, const std::vector<std::string>& colunas) override {
+        if (!identificadorSimples(tabela)) return;
+        std::string chave = Minusculas(tabela);
+        auto it = seriais_.find(chave);
+        if (it == seriais_.end()) {
+            Res r = execParams(principal(),
+                               "SELECT a.attname, pg_get_serial_sequence(c.oid::regclass::text, a.attname) "
+                               "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                               "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = lower(?) "
+                               "AND a.attnum > 0 AND NOT a.attisdropped "
+                               "AND pg_get_serial_sequence(c.oid::regclass::text, a.attname) IS NOT NULL",
+                               {Valor(tabela)});
+            std::vector<std::pair<std::string, std::string>> lista;
+            for (int i = 0; i < PQntuples(r.p); ++i) lista.emplace_back(PQgetvalue(r.p, i, 0), PQgetvalue(r.p, i, 1));
+            it = seriais_.emplace(chave, std::move(lista)).first;
+        }
+        for (const auto& [coluna, sequencia] : it->second) {
+            for (const auto& c : colunas) {
+                if (!IguaisSemCaixa(Trim(c), coluna) || !identificadorSimples(coluna)) continue;
+                execParams(principal(),
+                           "SELECT setval(CAST(? AS regclass), GREATEST((SELECT COALESCE(MAX(" + coluna + "), 1) FROM " +
+                               tabela + "), (SELECT last_value FROM " + sequencia + ")))",
+                           {Valor(sequencia)});
+            }
+        }
+    }
+
+    std::string errosServidor() const override { return *erros_; }
+    void limparErrosServidor() override { erros_->clear(); }
+
+private:
+    ConexaoPg& principal() {
+        if (!con_) throw ErroBanco(erro::GENERICO, "a base de dados não está aberta");
+        return *con_;
+    }
+
+    void aplicarTempo() {
+        ConexaoPg& con = principal();
+        if (tempoDesejado_ == con.tempoLimite || con.emErro()) return;
+        exec(con, "SET statement_timeout = " + std::to_string(tempoDesejado_ * 1000));
+        con.tempoLimite = tempoDesejado_;
+    }
+
+    void fimDeTransacao(ConexaoPg& con) {
+        ++con.geracao;
+        con.tempoLimite = -1;   // a SET inside a rolled-back transaction is undone
+    }
+
+    bool existe(const std::string& sql, const std::vector<Valor>& params) {
+        return PQntuples(execParams(principal(), sql, params).p) > 0;
+    }
+
+    std::string local_, senha_;
+    int espera_ = 5000;
+    int tempoDesejado_ = 0;
+    std::shared_ptr<std::string> erros_ = std::make_shared<std::string>();
+    Conexao con_, leitura_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> seriais_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> criarBackendPostgres() { return std::make_unique<BackendPg>(); }
+
+}  // namespace zelta
