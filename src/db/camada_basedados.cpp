@@ -345,6 +345,10 @@ Camada_BaseDados& banco() {
     return fechado;
 }
 
-void definirBanco(Camada_BaseDados* b) { g_banco = b; }
+void definirBanco(Camada_BaseDados* b) {
+    g_banco = b;
+    // Every error report ends with the server's own errors of the program's database.
+    definirFonteErrosServidor([] { return banco().Func_Get_Error_DAO(); });
+}
 
 }  // namespace zelta

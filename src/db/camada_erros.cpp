@@ -39,6 +39,7 @@
 
 #include <string>
 #include "base/interacao.h"
+#include "base/sessao.h"
 #include "base/texto.h"
 #include "db/backend.h"
 #include "errors/tratamento_erro.h"

@@ -217,12 +217,13 @@ long afetados(const PGresult* r) {
 }
 
 // Values come back so that Valor reads them as it reads SQLite's: numbers as numbers,
-// date-times as "YYYY-MM-DD HH:MM:SS", booleans as -1/0.
+// date-times as "YYYY-MM-DD HH:MM:SS", the result of a comparison as 1/0 (stored booleans
+// are integers in both engines).
 Valor valorDe(const PGresult* r, int lin, int col, Oid tipo) {
     if (PQgetisnull(r, lin, col)) return Valor();
     const char* t = PQgetvalue(r, lin, col);
     switch (tipo) {
-        case OID_BOOL: return Valor(static_cast<long long>(t[0] == 't' ? -1 : 0));
+        case OID_BOOL: return Valor(static_cast<long long>(t[0] == 't' ? 1 : 0));
         case OID_INT2: case OID_INT4: case OID_INT8: case OID_OID: return Valor(std::strtoll(t, nullptr, 10));
         case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return Valor(std::strtod(t, nullptr));
         case OID_DATE: {
@@ -284,6 +285,8 @@ Conexao conectar(const std::string& local, const std::string& senha, int esperaO
     con->erros = erros;
     con->c = PQconnectdbParams(k.data(), v.data(), 1);
     if (!con->c) throw erroDeConexaoPostgres("out of memory", false);
+    // The server's notices (NOTICE, WARNING) are not errors and must not reach the terminal.
+    PQsetNoticeProcessor(con->c, [](void*, const char*) {}, nullptr);
     if (PQstatus(con->c) != CONNECTION_OK) {
         std::string m = Trim(PQerrorMessage(con->c));
         if (erros) *erros = "\r\n(08001-" + m + ")";
@@ -321,6 +324,7 @@ public:
             }
             try {
                 receber(exec(*con_, "FETCH " + std::to_string(LOTE) + " FROM " + cursor_));
+                atual_ = 0;
             } catch (const ErroBanco& e) {
                 falhou_ = true;
                 encerrar();
