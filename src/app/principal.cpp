@@ -1,0 +1,312 @@
+#include "app/principal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/frm_cust_senha.h"
+#include "app/janela_principal.h"
+#include "app/permissoes.h"
+#include "app/principal_faixa.h"
+#include "base/interacao.h"
+#include "base/qt_interacao.h"
+#include "base/sessao.h"
+#include "db/camada_basedados.h"
+#include "gui/estilo.h"
+#include "gui/tela.h"
+
+namespace zelta {
+
+namespace {
+Principal* atual = nullptr;
+
+QMap<long, Principal::FabricaTela>& fabricas() {
+    static QMap<long, Principal::FabricaTela> f;
+    return f;
+}
+
+bool existeEstilo(const std::string& arquivo) { return !CaminhoEstilo(qs(arquivo)).isEmpty(); }
+
+// The smallest size of the main window in normal state: 12000 by 9000 twips.
+constexpr int LARGURA_MINIMA = 800;
+constexpr int ALTURA_MINIMA = 600;
+}  // namespace
+
+Principal::Principal(QWidget* parent) : QMainWindow(parent) {
+    atual = this;
+    setObjectName(QStringLiteral("Principal"));
+    setWindowTitle(qs(sessao().tituloPrograma));
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("AreaMdi"));
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(area_);
+    linhaComando_ = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    static bool registradas = false;
+    if (!registradas) {
+        registradas = true;
+        registrarTelasPadrao();
+    }
+}
+
+Principal::~Principal() {
+    if (atual == this) atual = nullptr;
+}
+
+Principal* Principal::instancia() { return atual; }
+
+void Principal::registrarTela(long id, FabricaTela fabrica) { fabricas().insert(id, std::move(fabrica)); }
+bool Principal::telaRegistrada(long id) { return fabricas().contains(id); }
+
+// ---------------------------------------------------------------- start-up
+
+void Principal::dimensionar() {
+    setWindowTitle(qs(sessao().tituloPrograma));
+    QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    QRect area = tela ? tela->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (area.width() < LARGURA_MINIMA) {
+        showMaximized();
+        return;
+    }
+    setMinimumSize(LARGURA_MINIMA, std::min(ALTURA_MINIMA, area.height()));
+    QSize tamanho(area.width() * 9 / 10, area.height() * 9 / 10);
+    resize(tamanho.expandedTo(minimumSize()));
+    move(area.center() - rect().center());
+}
+
+void Principal::montarBarras() {
+    if (faixa_) return;
+    faixa_ = new FaixaComandos(this);
+    setMenuWidget(faixa_);
+    connect(faixa_, &FaixaComandos::comando, this, &Principal::executarComando);
+    faixa_->definirVersao(qs(sessao().versao()),
+                          qs(DicaVersao(sessao().numeroEstacao, banco().MinhaUN)));
+    faixa_->definirUsuario(qs(sessao().usuario.nome));
+
+    // Status bar: company, date of the start-up, the installation folder, an empty pane.
+    auto* barra = statusBar();
+    auto novoPainel = [&](const QString& texto, int esticar) {
+        auto* l = new QLabel(texto, barra);
+        l->setObjectName(QStringLiteral("painel%1").arg(paineis_.size()));
+        barra->addPermanentWidget(l, esticar);
+        paineis_ << l;
+        return l;
+    };
+    novoPainel(QLatin1Char(' ') + qs(sessao().nomeEmpresaExibicao), 1);
+    novoPainel(qs(DataStatus(Data::hoje())), 0);
+    QLabel* local = novoPainel(QString(), 0);
+    local->setToolTip(QStringLiteral("Local da Instalação"));
+    local->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    local->setCursor(Qt::PointingHandCursor);
+    local->installEventFilter(this);
+    novoPainel(QString(), 0)->setMinimumWidth(40);
+
+    AplicarTema(TemaInicial(existeEstilo));
+}
+
+bool Principal::pLogar_Funcionario() {
+    QMdiSubWindow* ativa = area_->activeSubWindow();
+    QPointer<QWidget> telaAtiva = ativa ? ativa->widget() : nullptr;
+    sessao().permissaoLogin = 9999003;
+    bool entrou = false;
+    {
+        frm_Cust_Senha login(linhaComando_, this);
+        entrou = login.exec() == QDialog::Accepted;
+    }
+    if (!entrou) return false;
+    if (telaAtiva)
+        if (auto* t = dynamic_cast<TelaMdi*>(telaAtiva.data())) t->ConfigTela();
+    reaplicarEstadoUsuario();
+    ui().processarEventos();
+    return true;
+}
+
+void Principal::reaplicarEstadoUsuario() {
+    const Usuario& u = sessao().usuario;
+    if (faixa_) {
+        faixa_->definirUsuario(qs(u.nome));
+        faixa_->definirBotoesVisiveis(fPermissao(PERMISSAO_FAIXA_VISIVEL, u.codigo, false, true));
+    }
+    if (int tema = TemaAposLogin(u.tema, TemaEmUso())) AplicarTema(tema);
+}
+
+void Principal::previaTemaUsuario(int temaUsuario) {
+    int tema = TemaPrevia(temaUsuario);
+    if (tema != TemaEmUso()) AplicarTema(tema);
+}
+
+// ---------------------------------------------------------------- commands
+
+void Principal::executarComando(long id) {
+    if (id == cmd::SAIR) {
+        close();
+        return;
+    }
+    if (id == cmd::TROCAR_USUARIO) {
+        if (!pLogar_Funcionario()) encerrar();
+        return;
+    }
+    ui().ocupado(true);
+    try {
+        if (cmd::eTela(id)) {
+            abrirTela(id);
+        } else {
+            switch (id) {
+                case cmd::MOSTRAR_BOTOES:
+                case cmd::SOMENTE_MENU: alternarFaixa(); break;
+                case cmd::MINIMIZAR_TODAS:
+                case cmd::RESTAURAR_TODAS:
+                case cmd::FECHAR_TODAS: arranjarJanelas(id); break;
+                case cmd::LOCAL_INSTALACAO: ui().abrirArquivo(sessao().diretorioBase); break;
+                case cmd::SOBRE: mostrarSobre(); break;
+                default: break;
+            }
+        }
+    } catch (...) {
+        // A failing command leaves the program as it was and says nothing.
+    }
+    ui().ocupado(false);
+}
+
+QWidget* Principal::telaAberta(long id) const {
+    QMdiSubWindow* j = telas_.value(id);
+    return j ? j->widget() : nullptr;
+}
+
+QWidget* Principal::abrirTela(long id) {
+    if (QMdiSubWindow* j = telas_.value(id)) {
+        j->showNormal();
+        area_->setActiveSubWindow(j);
+        j->raise();
+        return j->widget();
+    }
+    if (!fabricas().contains(id)) {
+        ui().mensagem("Esta opção não está disponível nesta versão.", Icone::Informacao);
+        return nullptr;
+    }
+    QWidget* w = fabricas().value(id)();
+    if (!w) return nullptr;
+    if (auto* t = dynamic_cast<TelaMdi*>(w); t && !t->aoAbrir()) {
+        w->deleteLater();
+        return nullptr;
+    }
+    EstilizarTela(w);
+    QMdiSubWindow* j = area_->addSubWindow(w);
+    j->setAttribute(Qt::WA_DeleteOnClose);
+    j->setWindowIcon(QIcon(QPixmap(1, 1)));
+    if (w->minimumSize() == w->maximumSize())
+        j->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    j->setProperty("comandoId", static_cast<qlonglong>(id));
+    telas_.insert(id, j);
+    j->show();
+    area_->setActiveSubWindow(j);
+    return w;
+}
+
+void Principal::alternarFaixa() {
+    bool visiveis = !faixa_->botoesVisiveis();
+    faixa_->definirBotoesVisiveis(visiveis);
+    fPermissao(PERMISSAO_FAIXA_VISIVEL, sessao().usuario.codigo, true, visiveis);
+}
+
+void Principal::arranjarJanelas(long id) {
+    arranjando_ = true;
+    const auto lista = area_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
+        QMdiSubWindow* j = *it;
+        if (!j || (j->widget() && j->widget()->objectName() == QLatin1String("Deposito"))) continue;
+        if (id == cmd::MINIMIZAR_TODAS) j->showMinimized();
+        else if (id == cmd::RESTAURAR_TODAS) j->showNormal();
+        else j->close();
+    }
+    arranjando_ = false;
+}
+
+void Principal::mostrarSobre() {
+    QDialog caixa(this);
+    caixa.setObjectName(QStringLiteral("SobreOPrograma"));
+    caixa.setWindowTitle(QStringLiteral("Sobre o Programa"));
+    auto* texto = new QTextBrowser(&caixa);
+    texto->setHtml(qs(HtmlSobrePrograma(ColetarDadosSobre())));
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, &caixa);
+    connect(botoes, &QDialogButtonBox::accepted, &caixa, &QDialog::accept);
+    auto* v = new QVBoxLayout(&caixa);
+    v->addWidget(texto);
+    v->addWidget(botoes);
+    caixa.resize(460, 320);
+    ui().ocupado(false);
+    caixa.exec();
+    ui().ocupado(true);
+}
+
+bool Principal::eventFilter(QObject* alvo, QEvent* e) {
+    if (paineis_.size() > 2 && alvo == paineis_[2] && e->type() == QEvent::MouseButtonRelease) {
+        executarComando(cmd::LOCAL_INSTALACAO);
+        return true;
+    }
+    return QMainWindow::eventFilter(alvo, e);
+}
+
+// ---------------------------------------------------------------- end
+
+void Principal::ativarJanela() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Principal::closeEvent(QCloseEvent* e) {
+    if (encerrando_) {
+        e->accept();
+        return;
+    }
+    // Screens that refuse to close (a question answered No) keep the program running.
+    area_->closeAllSubWindows();
+    for (QMdiSubWindow* j : area_->subWindowList())
+        if (j->isVisible()) {
+            e->ignore();
+            return;
+        }
+    if (execucoes_ > 0) {
+        // A run was told to stop; the program ends once it has.
+        fecharAposExecucao_ = true;
+        e->ignore();
+        return;
+    }
+    e->accept();
+    encerrar();
+}
+
+void Principal::execucaoIniciada() { ++execucoes_; }
+
+void Principal::execucaoTerminada() {
+    if (execucoes_ > 0) --execucoes_;
+    if (execucoes_ == 0 && fecharAposExecucao_) {
+        fecharAposExecucao_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void Principal::encerrar() {
+    if (encerrando_) return;
+    encerrando_ = true;
+    if (aoEncerrar_) aoEncerrar_();
+    hide();
+    QCoreApplication::quit();
+}
+
+}  // namespace zelta

@@ -1,0 +1,225 @@
+#include "app/principal_faixa.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/janela_principal.h"
+#include "base/qt_interacao.h"
+
+namespace zelta {
+
+namespace {
+
+// The toolkit gives no pictures of its own; the style's standard icons mark the buttons.
+QIcon iconeComando(long id) {
+    QStyle* s = QApplication::style();
+    switch (id) {
+        case cmd::GERAR_ARQUIVO: return s->standardIcon(QStyle::SP_DialogSaveButton);
+        case cmd::UNIDADES_NEGOCIO: return s->standardIcon(QStyle::SP_DirHomeIcon);
+        case cmd::CONTABILISTA: return s->standardIcon(QStyle::SP_FileDialogContentsView);
+        case cmd::REDUCAO_Z: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case cmd::ECF: return s->standardIcon(QStyle::SP_ComputerIcon);
+        case cmd::CFOP_CONTA: return s->standardIcon(QStyle::SP_FileDialogListView);
+        case cmd::APURACAO_PRODUTO: return s->standardIcon(QStyle::SP_FileDialogInfoView);
+        case cmd::APURACAO_CST: return s->standardIcon(QStyle::SP_FileDialogInfoView);
+        case cmd::RECALCULAR_VALORES: return s->standardIcon(QStyle::SP_BrowserReload);
+        case cmd::ALTERAR_NOTAS: return s->standardIcon(QStyle::SP_FileIcon);
+        case cmd::CHAVE_NFE_COMPRAS: return s->standardIcon(QStyle::SP_DialogApplyButton);
+        default: return {};
+    }
+}
+
+}  // namespace
+
+QString QuebrarLegenda(const QString& legenda, const QFontMetrics& fm, int largura) {
+    QString visivel = legenda;
+    visivel.remove(QLatin1Char('&'));
+    if (fm.horizontalAdvance(visivel) <= largura || !legenda.contains(QLatin1Char(' '))) return legenda;
+    // Break at the blank that leaves the longer line shortest.
+    int melhor = -1, melhorLargura = 0;
+    for (int i = 0; i < legenda.size(); ++i) {
+        if (legenda[i] != QLatin1Char(' ')) continue;
+        QString a = legenda.left(i), b = legenda.mid(i + 1);
+        a.remove(QLatin1Char('&'));
+        b.remove(QLatin1Char('&'));
+        int l = std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+        if (melhor < 0 || l < melhorLargura) {
+            melhor = i;
+            melhorLargura = l;
+        }
+    }
+    return legenda.left(melhor) + QLatin1Char('\n') + legenda.mid(melhor + 1);
+}
+
+FaixaComandos::FaixaComandos(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FaixaComandos"));
+    auto* vertical = new QVBoxLayout(this);
+    vertical->setContentsMargins(0, 0, 0, 0);
+    vertical->setSpacing(0);
+
+    // ---- tab row
+    auto* linhaAbas = new QWidget(this);
+    linhaAbas->setObjectName(QStringLiteral("FaixaLinhaAbas"));
+    auto* hAbas = new QHBoxLayout(linhaAbas);
+    hAbas->setContentsMargins(4, 2, 4, 0);
+    hAbas->setSpacing(6);
+
+    auto* botaoAplicacao = new QToolButton(linhaAbas);
+    botaoAplicacao->setObjectName(QStringLiteral("BotaoAplicacao"));
+    botaoAplicacao->setText(QString::fromUtf8(LEGENDA_APLICACAO));
+    botaoAplicacao->setPopupMode(QToolButton::InstantPopup);
+    menuAplicacao_ = new QMenu(botaoAplicacao);
+    menuAplicacao_->addAction(novaAcao(QStringLiteral("Trocar Usuário"), cmd::TROCAR_USUARIO, menuAplicacao_));
+    menuAplicacao_->addAction(novaAcao(QStringLiteral("Local da Instalação"), cmd::LOCAL_INSTALACAO, menuAplicacao_));
+    menuAplicacao_->addAction(novaAcao(QStringLiteral("Sobre o Programa"), cmd::SOBRE, menuAplicacao_));
+    menuAplicacao_->addSeparator();
+    menuAplicacao_->addAction(novaAcao(QStringLiteral("Sair do Sistema"), cmd::SAIR, menuAplicacao_));
+    botaoAplicacao->setMenu(menuAplicacao_);
+    hAbas->addWidget(botaoAplicacao);
+
+    // Quick-access bar: "Janelas".
+    auto* botaoJanelas = new QToolButton(linhaAbas);
+    botaoJanelas->setObjectName(QStringLiteral("cmd_200"));
+    botaoJanelas->setText(QStringLiteral("Janelas"));
+    botaoJanelas->setPopupMode(QToolButton::InstantPopup);
+    menuJanelas_ = new QMenu(botaoJanelas);
+    menuJanelas_->addAction(novaAcao(QStringLiteral("&Minimizar Todas"), cmd::MINIMIZAR_TODAS, menuJanelas_));
+    menuJanelas_->addAction(novaAcao(QStringLiteral("&Restaurar Todas"), cmd::RESTAURAR_TODAS, menuJanelas_));
+    menuJanelas_->addAction(novaAcao(QStringLiteral("&Fechar Todas"), cmd::FECHAR_TODAS, menuJanelas_));
+    botaoJanelas->setMenu(menuJanelas_);
+    hAbas->addWidget(botaoJanelas);
+
+    abas_ = new QTabBar(linhaAbas);
+    abas_->setObjectName(QStringLiteral("FaixaAbas"));
+    abas_->addTab(QString::fromUtf8(ABA_SPED));
+    abas_->setDrawBase(false);
+    hAbas->addWidget(abas_, 0, Qt::AlignBottom);
+    hAbas->addStretch(1);
+
+    auto* trocar = new QToolButton(linhaAbas);
+    trocar->setObjectName(QStringLiteral("cmd_2001"));
+    trocar->setDefaultAction(novaAcao(QStringLiteral("Trocar Usuário"), cmd::TROCAR_USUARIO, trocar));
+    trocar->setAutoRaise(true);
+    hAbas->addWidget(trocar);
+
+    usuario_ = new QLabel(QString::fromUtf8(LegendaUsuario("").c_str()), linhaAbas);
+    usuario_->setObjectName(QStringLiteral("cmd_2000"));
+    hAbas->addWidget(usuario_);
+    versao_ = new QLabel(linhaAbas);
+    versao_->setObjectName(QStringLiteral("cmd_2002"));
+    hAbas->addWidget(versao_);
+
+    auto* opcoes = new QToolButton(linhaAbas);
+    opcoes->setObjectName(QStringLiteral("FaixaOpcoes"));
+    opcoes->setArrowType(Qt::DownArrow);
+    opcoes->setPopupMode(QToolButton::InstantPopup);
+    opcoes->setAutoRaise(true);
+    auto* menuOpcoes = new QMenu(opcoes);
+    QAction* mostrar = novaAcao(QStringLiteral("Mostrar o menu principal e os botões de acesso"),
+                                cmd::MOSTRAR_BOTOES, menuOpcoes);
+    QAction* somente = novaAcao(QStringLiteral("Mostrar somente o menu principal (ocultar os botões)"),
+                                cmd::SOMENTE_MENU, menuOpcoes);
+    mostrar->setCheckable(true);
+    somente->setCheckable(true);
+    menuOpcoes->addAction(mostrar);
+    menuOpcoes->addAction(somente);
+    opcoes->setMenu(menuOpcoes);
+    hAbas->addWidget(opcoes);
+    vertical->addWidget(linhaAbas);
+
+    // ---- the tab's panel
+    painel_ = new QWidget(this);
+    painel_->setObjectName(QStringLiteral("FaixaPainel"));
+    painel_->setAutoFillBackground(true);
+    auto* hPainel = new QHBoxLayout(painel_);
+    hPainel->setContentsMargins(4, 4, 4, 2);
+    hPainel->setSpacing(4);
+    for (const auto& grupo : GruposFaixa()) {
+        QList<QToolButton*> lista;
+        for (const auto& c : TabelaComandos())
+            if (c.grupo == grupo) lista << novoBotaoGrande(c.id, qs(c.legenda), qs(c.dica), c.largura);
+        hPainel->addWidget(novoGrupo(qs(grupo), lista));
+    }
+    hPainel->addStretch(1);
+    vertical->addWidget(painel_);
+
+    // A minimised ribbon still opens its panel when the tab is clicked; the panel folds again
+    // after the next command.
+    connect(abas_, &QTabBar::tabBarClicked, this, [this](int) {
+        if (!botoesVisiveis_) painel_->setVisible(!painel_->isVisible());
+    });
+    connect(this, &FaixaComandos::comando, this, [this](long id) {
+        if (!botoesVisiveis_ && cmd::eTela(id)) painel_->hide();
+    });
+    definirBotoesVisiveis(true);
+}
+
+QAction* FaixaComandos::novaAcao(const QString& texto, long id, QObject* dono) {
+    auto* a = new QAction(texto, dono);
+    a->setObjectName(QStringLiteral("acao_%1").arg(id));
+    connect(a, &QAction::triggered, this, [this, id] { emit comando(id); });
+    if (!acoes_.contains(id)) acoes_.insert(id, a);
+    return a;
+}
+
+QToolButton* FaixaComandos::novoBotaoGrande(long id, const QString& legenda, const QString& dica, int largura) {
+    auto* b = new QToolButton(painel_);
+    b->setObjectName(QStringLiteral("cmd_%1").arg(id));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(iconeComando(id));
+    b->setIconSize(QSize(32, 32));
+    b->setAutoRaise(true);
+    b->setToolTip(dica);
+    b->setText(QuebrarLegenda(legenda, b->fontMetrics(), largura - 8));
+    b->setMinimumWidth(largura);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    b->setProperty("comandoId", static_cast<qlonglong>(id));
+    b->setProperty("legenda", legenda);
+    connect(b, &QToolButton::clicked, this, [this, id] { emit comando(id); });
+    botoes_.insert(id, b);
+    return b;
+}
+
+QFrame* FaixaComandos::novoGrupo(const QString& titulo, const QList<QToolButton*>& botoes) {
+    auto* g = new QFrame(painel_);
+    g->setObjectName(QStringLiteral("FaixaGrupo"));
+    g->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(g);
+    v->setContentsMargins(3, 3, 3, 1);
+    v->setSpacing(1);
+    auto* h = new QHBoxLayout;
+    h->setSpacing(2);
+    for (auto* b : botoes) h->addWidget(b);
+    v->addLayout(h, 1);
+    auto* rotulo = new QLabel(titulo, g);
+    rotulo->setObjectName(QStringLiteral("FaixaGrupoTitulo"));
+    rotulo->setAlignment(Qt::AlignCenter);
+    v->addWidget(rotulo);
+    return g;
+}
+
+void FaixaComandos::definirUsuario(const QString& nome) { usuario_->setText(qs(LegendaUsuario(ss(nome)))); }
+
+void FaixaComandos::definirVersao(const QString& versao, const QString& dica) {
+    versao_->setText(qs(LegendaVersao(ss(versao))));
+    versao_->setToolTip(dica);
+}
+
+void FaixaComandos::definirBotoesVisiveis(bool visiveis) {
+    botoesVisiveis_ = visiveis;
+    painel_->setVisible(visiveis);
+    acoes_.value(cmd::MOSTRAR_BOTOES)->setChecked(visiveis);
+    acoes_.value(cmd::SOMENTE_MENU)->setChecked(!visiveis);
+}
+
+bool FaixaComandos::painelVisivel() const { return !painel_->isHidden(); }
+
+}  // namespace zelta

@@ -1,0 +1,128 @@
+// The main window without a database: ribbon contents, command dispatch to child screens,
+// the window arrangement commands, themes and the window's smallest size.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/janela_principal.h"
+#include "app/principal.h"
+#include "app/principal_faixa.h"
+#include "base/interacao.h"
+#include "base/qt_interacao.h"
+#include "gui/estilo.h"
+
+using namespace zelta;
+
+namespace {
+
+class PrincipalTeste : public testing::Test {
+protected:
+    void SetUp() override {
+        definirUi(&ui);
+        janela = std::make_unique<Principal>();
+        janela->montarBarras();
+        janela->show();
+    }
+    void TearDown() override {
+        janela.reset();
+        definirUi(nullptr);
+        definirPastasTemas({});
+    }
+    InteracaoRoteirizada ui;
+    std::unique_ptr<Principal> janela;
+};
+
+QString semQuebra(QString s) { return s.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+
+bool existeEstilo(const std::string& a) { return !CaminhoEstilo(qs(a)).isEmpty(); }
+
+}  // namespace
+
+TEST_F(PrincipalTeste, FaixaTemCadaComandoComLegendaDicaELargura) {
+    for (const auto& c : TabelaComandos()) {
+        QToolButton* b = janela->faixa()->botao(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        EXPECT_EQ(semQuebra(b->text()), qs(c.legenda)) << c.id;
+        EXPECT_EQ(b->toolTip(), qs(c.dica));
+        EXPECT_GE(b->width(), c.largura) << c.legenda;
+        // The caption fits its button: no clipped text.
+        for (const QString& linha : b->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(linha), b->width()) << c.legenda;
+    }
+    EXPECT_EQ(GruposFaixa(), (std::vector<std::string>{"SPED", "Cadastros", "Consultas", "Manutenção"}));
+    EXPECT_TRUE(janela->faixa()->rotuloUsuario()->text().startsWith(QStringLiteral("Usuário: ")));
+    EXPECT_EQ(janela->faixa()->rotuloVersao()->text(), QStringLiteral("Versão: 11.01.001"));
+    EXPECT_TRUE(janela->faixa()->rotuloVersao()->toolTip().startsWith(QStringLiteral("Máquina: 99\r\nFilial: ")));
+}
+
+TEST_F(PrincipalTeste, ComandoSemTelaNestaVersaoSoAvisa) {
+    const long id = cmd::CHAVE_NFE_COMPRAS;
+    if (Principal::telaRegistrada(id)) GTEST_SKIP() << "the screen exists in this version";
+    janela->executarComando(id);
+    EXPECT_TRUE(ui.contem("não está disponível nesta versão"));
+    EXPECT_TRUE(janela->area()->subWindowList().isEmpty());
+}
+
+TEST_F(PrincipalTeste, TelaJaAbertaSoVemParaFrente_FecharTodasDeixaAPrincipal) {
+    int criadas = 0;
+    Principal::registrarTela(cmd::ECF, [&] {
+        ++criadas;
+        auto* w = new QLabel(QStringLiteral("ECF"));
+        w->setWindowTitle(QStringLiteral("Cadastro de ECF"));
+        return w;
+    });
+    Principal::registrarTela(cmd::REDUCAO_Z, [] { return new QLabel(QStringLiteral("Z")); });
+    janela->executarComando(cmd::ECF);
+    janela->executarComando(cmd::REDUCAO_Z);
+    janela->executarComando(cmd::ECF);
+    EXPECT_EQ(criadas, 1);
+    ASSERT_EQ(janela->area()->subWindowList().size(), 2);
+    EXPECT_EQ(janela->area()->activeSubWindow()->widget(), janela->telaAberta(cmd::ECF));
+
+    janela->executarComando(cmd::MINIMIZAR_TODAS);
+    for (auto* j : janela->area()->subWindowList()) EXPECT_TRUE(j->isMinimized());
+    janela->executarComando(cmd::RESTAURAR_TODAS);
+    for (auto* j : janela->area()->subWindowList()) EXPECT_FALSE(j->isMinimized());
+
+    janela->executarComando(cmd::FECHAR_TODAS);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela->area()->subWindowList().isEmpty());
+    EXPECT_TRUE(janela->isVisible());
+    // A closed screen opens anew.
+    janela->executarComando(cmd::ECF);
+    EXPECT_EQ(criadas, 2);
+}
+
+TEST_F(PrincipalTeste, JanelaNaoFicaMenorQue800Por600) {
+    janela->showNormal();
+    janela->dimensionar();
+    janela->resize(300, 200);
+    EXPECT_GE(janela->width(), 800);
+    EXPECT_GE(janela->height(), 600);
+}
+
+TEST_F(PrincipalTeste, TemaSemArquivoDeEstiloCaiNoInternoSemMensagem) {
+    QTemporaryDir vazia, comEstilo;
+    QFile f(QDir(comEstilo.path()).filePath(QStringLiteral("Office2013White.qss")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("QMdiArea { background: white; }");
+    f.close();
+
+    definirPastasTemas({vazia.path()});
+    EXPECT_EQ(AplicarTema(2895), TEMA_INTERNO);
+    EXPECT_EQ(TemaEmUso(), TEMA_INTERNO);
+    EXPECT_EQ(TemaInicial(existeEstilo), TEMA_INTERNO);
+
+    definirPastasTemas({comEstilo.path()});
+    EXPECT_EQ(AplicarTema(TemaInicial(existeEstilo)), TEMA_OFFICE2013);
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QMdiArea")));
+    EXPECT_EQ(CorLinhaImpar(), QColor(234, 236, 238));
+    EXPECT_TRUE(ui.registros.empty());
+}
