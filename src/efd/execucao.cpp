@@ -68,6 +68,7 @@ void ExecucaoSPED::reiniciar() {
     progressoMax = 0;
     escritor.reiniciar();
     Sub_Zera_Ajustes();
+    Sub_Zera_Acumuladores();   // block C empties them again when it starts
     if (aoMudarLog) aoMudarLog(log, {});
 }
 

@@ -1,0 +1,215 @@
+// Block M written from a small set of accumulated items, checked line by line by hand.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "base/interacao.h"
+#include "base/sessao.h"
+#include "efd/blocks/acumuladores.h"
+#include "efd/blocks/bloco_m.h"
+#include "efd/escritor_registros.h"
+#include "efd/execucao.h"
+#include "support/linhas_arquivo.h"
+
+namespace fs = std::filesystem;
+using namespace zelta;
+
+namespace {
+
+Currency M(const char* t) { return Currency::deTexto(t); }
+
+class BlocoM : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zelta_bloco_m_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        definirDiretorioBase(dir_.string());
+        definirUi(&ui_);
+        auto& ex = execucao();
+        ex.reiniciar();
+        ex.opcoes = OpcoesGeracao{};
+        ex.opcoes.NfVenda = true;
+        ex.opcoes.NfEntrada = true;
+        ex.inicio = Data::de(2024, 1, 1);
+        ex.fim = Data::de(2024, 1, 31);
+        ex.codIncTrib = "1";
+        ex.contaVendas = "3.01.01";
+        Sub_Zera_Ajustes();
+        Sub_Zera_Acumuladores();
+        Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}, {"13", ";1301;"}});
+    }
+    void TearDown() override {
+        definirUi(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    // A purchase with credit, a taxed sale, an untaxed sale and a sales return.
+    void itensPadrao(const char* receitaTributada = "500") {
+        ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"),
+                                             "1102"));
+        ASSERT_TRUE(pSomaReceitaBruta(M(receitaTributada), 1, 1, "", M("1,65"), M("7,6"), M(receitaTributada),
+                                      M(receitaTributada)));
+        ASSERT_TRUE(pSomaReceitaBruta(M("100"), 6, 6, "", M("0"), M("0"), M("0"), M("0")));
+        Sub_Grava_Ajustes(123, "05/01/2024", {M("1"), M("2,5")}, {M("4,6"), M("11,5")});
+    }
+
+    // The block's lines, without their CR LF.
+    std::vector<std::string> gerar(int versao = 6) {
+        const std::string caminho = (dir_ / "m.txt").string();
+        EscritorEFD e;
+        e.reiniciar();
+        e.definirVersao(versao);
+        EXPECT_TRUE(e.abrir(caminho));
+        EXPECT_TRUE(Fun_Bloco_M(e));
+        EXPECT_EQ(e.Erros_Construcao(), 0) << "a line does not fit its layout";
+        e.fechar();
+        return teste::linhasDoArquivo(caminho);
+    }
+    static std::vector<std::string> comecando(const std::vector<std::string>& linhas, const std::string& reg) {
+        std::vector<std::string> r;
+        for (const auto& l : linhas)
+            if (l.rfind("|" + reg + "|", 0) == 0) r.push_back(l);
+        return r;
+    }
+
+    fs::path dir_;
+    InteracaoRoteirizada ui_;
+};
+
+TEST_F(BlocoM, CreditosEContribuicoesConferemComOsItens) {
+    itensPadrao();
+    const std::vector<std::string> esperado = {
+        "|M001|0|",
+        // Credit 1000 × 1,65% = 16,50; contribution of the period 500 × 1,65% = 8,25 is discounted.
+        "|M100|101|0|1000,00|1,6500|0||16,50|0|0|0|16,50|1|8,25|8,25|",
+        "|M105|01|50|1000,00||1000,00|1000,00||0||",
+        // 8,25 minus the return 3,50, all of it covered by the credit.
+        "|M200|4,75|8,25|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
+        "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|0,00||8,25|0,00|3,50|0,00|0,00|4,75|",
+        "|M220|0|3,5|06|123||05012024|",
+        "|M400|06|100,00|3.01.01||",
+        "|M410|999|100,00|3.01.01||",
+        "|M500|101|0|1000,00|7,6000|0||76,00|0|0|0|76,00|1|38,00|38,00|",
+        "|M505|01|50|1000,00||1000,00|1000,00||0||",
+        "|M600|21,90|38,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
+        "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|0,00||38,00|0,00|16,10|0,00|0,00|21,90|",
+        "|M620|0|16,1|06|123||05012024|",
+        "|M800|06|100,00|3.01.01||",
+        "|M810|999|100,00|3.01.01||",
+        "|M990|16|",
+    };
+    EXPECT_EQ(gerar(), esperado);
+    EXPECT_NE(execucao().log.find(" Gerando Bloco M...OK!"), std::string::npos);
+}
+
+TEST_F(BlocoM, CreditoDescontadoPelaContribuicaoDoPeriodo) {
+    struct Caso { const char* receita; const char* m100Fim; } casos[] = {
+        {"500", "|16,50|1|8,25|8,25|"},     // contribution 8,25 below the credit
+        {"2000", "|16,50|1|0,00|16,50|"},   // contribution 33,00 above it: nothing discounted
+    };
+    for (const auto& c : casos) {
+        SetUp();
+        itensPadrao(c.receita);
+        const auto m100 = comecando(gerar(), "M100");
+        ASSERT_EQ(m100.size(), 1u) << c.receita;
+        EXPECT_EQ(m100[0].substr(m100[0].size() - std::string(c.m100Fim).size()), c.m100Fim) << c.receita;
+    }
+}
+
+TEST_F(BlocoM, ApuracaoCumulativaSemCreditosNemNaoCumulativo) {
+    execucao().codIncTrib = "2";
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("0,65"), M("3"), M("1000"), M("1000")));
+    ASSERT_TRUE(pSomaReceitaBruta(M("100"), 1, 1, "", M("1,65"), M("7,6"), M("100"), M("100")));
+    const auto l = gerar();
+    EXPECT_TRUE(comecando(l, "M100").empty());
+    EXPECT_TRUE(comecando(l, "M500").empty());
+    // The non-cumulative 1,65 is zeroed and the total agrees with the amounts written.
+    EXPECT_EQ(comecando(l, "M200"),
+              std::vector<std::string>{"|M200|0,00|0,00|0|0,00|0,00|0,00|0,00|6,5|0|0|6,50|6,50|"});
+    EXPECT_EQ(comecando(l, "M205"), std::vector<std::string>{"|M205|12|810902|6,5|"});
+    EXPECT_EQ(comecando(l, "M605"), std::vector<std::string>{"|M605|12|217201|30|"});
+    EXPECT_EQ(comecando(l, "M210").at(0),
+              "|M210|51|1000,00|1000,00|0,00|0,00|1000,00|0,6500|0,00||6,50|0,00|0,00|0,00|0,00|6,50|");
+}
+
+TEST_F(BlocoM, NaoCumulativoARecolherDetalhaCodigoDeReceita) {
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("1,65"), M("7,6"), M("1000"), M("1000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M200"),
+              std::vector<std::string>{"|M200|16,50|0,00|0|16,50|0,00|0,00|16,50|0|0|0|0,00|16,50|"});
+    EXPECT_EQ(comecando(l, "M205"), std::vector<std::string>{"|M205|08|691201|16,50|"});
+    EXPECT_EQ(comecando(l, "M605"), std::vector<std::string>{"|M605|08|585601|76,00|"});
+    EXPECT_TRUE(comecando(l, "M220").empty());
+}
+
+TEST_F(BlocoM, SoEntradasZeraOTotalESemM210) {
+    execucao().opcoes.NfVenda = false;
+    itensPadrao();
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M200"),
+              std::vector<std::string>{"|M200|0,00|0,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
+    EXPECT_TRUE(comecando(l, "M210").empty());
+    EXPECT_TRUE(comecando(l, "M610").empty());
+    EXPECT_TRUE(comecando(l, "M220").empty());   // no M210 for them to hang from
+    EXPECT_EQ(comecando(l, "M100").size(), 1u);
+}
+
+TEST_F(BlocoM, LeiauteDoM210AntesEDepoisDe2019) {
+    struct Caso { Data inicio; int versao; size_t barras; } casos[] = {
+        {Data::de(2018, 12, 1), 4, 14},   // 12 fields
+        {Data::de(2019, 1, 1), 5, 17},    // 15: the base adjustments added
+    };
+    for (const auto& c : casos) {
+        SetUp();
+        execucao().inicio = c.inicio;
+        execucao().fim = c.inicio.ultimoDiaDoMes();
+        itensPadrao();
+        const auto l = gerar(c.versao);
+        for (const char* reg : {"M210", "M610"}) {
+            const auto linhas = comecando(l, reg);
+            ASSERT_EQ(linhas.size(), 1u);
+            EXPECT_EQ(static_cast<size_t>(std::count(linhas[0].begin(), linhas[0].end(), '|')), c.barras)
+                << reg << " " << c.inicio.ano;
+        }
+    }
+}
+
+TEST_F(BlocoM, DetalheDoCreditoPorGrupoDeCst) {
+    // CST 50 and 52 share the first digit; 51 and 53 have their own COD_CRED (201).
+    for (int cst : {50, 52, 51, 53})
+        ASSERT_TRUE(Fun_Acumula_Credito_Item(cst, M("100"), M("1,65"), M("1,65"), cst, M("100"), M("7,6"), M("7,6"),
+                                             "1102"));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100").size(), 3u);   // 101, 301 and 201
+    const std::vector<std::string> m105 = {
+        // under 101 (CST 50): every CST 5x but 51; CST 53 with VL_BC_PIS 0
+        "|M105|01|50|100,00||100,00|100,00||0||",
+        "|M105|01|52|100,00||100,00|100,00||0||",
+        "|M105|01|53|100,00||100,00|0,00||0||",
+        // under 301 (CST 52): the same group
+        "|M105|01|50|100,00||100,00|100,00||0||",
+        "|M105|01|52|100,00||100,00|100,00||0||",
+        "|M105|01|53|100,00||100,00|0,00||0||",
+        // under 201 (CST 51): only CST 51
+        "|M105|01|51|100,00||100,00|100,00||0||",
+    };
+    EXPECT_EQ(comecando(l, "M105"), m105);
+}
+
+TEST(ValorAliquota, ArredondaUmaVezDoProdutoExato) {
+    struct Caso { const char* base; const char* aliq; const char* esperado; } casos[] = {
+        {"1000", "1,65", "16,5"}, {"500", "1,65", "8,25"},
+        {"0,3", "1,65", "0"},   // 0,00495: through four decimals it would become 0,0050 and then 0,01
+        {"30,3", "1,65", "0,5"},
+        {"-100", "1,65", "-1,65"}, {"0,01", "50", "0,01"}, {"123456789,99", "7,6", "9382716,04"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Fun_Valor_Aliquota(M(c.base), M(c.aliq)), M(c.esperado)) << c.base << " x " << c.aliq;
+}
+
+}  // namespace
