@@ -7,7 +7,9 @@
 
 #include "base/interacao.h"
 #include "base/sessao.h"
+#include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
+#include "support/banco_teste.h"
 
 using namespace zelta;
 
@@ -200,6 +202,41 @@ TEST_F(Acumuladores, AjustesDeDevolucaoSobrevivemAoInicioDoBlocoC) {
     Sub_Zera_Ajustes();
     EXPECT_TRUE(a().ajustesPis.empty());
     EXPECT_TRUE(a().totalAjustesCofins.zero());
+}
+
+}  // namespace
+
+namespace {
+
+// The CFOP table read from Sped.db once per run: changes made between runs are seen.
+TEST(TabelaCreditoSped, LidaUmaVezPorExecucao) {
+    teste::BaseVazia base(teste::Motor::SQLite);
+    ASSERT_TRUE(base.disponivel());
+    definirDiretorioBase(base.pasta());
+    InteracaoRoteirizada ui;
+    definirUi(&ui);
+    Camada_BaseDados sped;
+    ASSERT_TRUE(sped.BASE_Definir(base.local(), {}, true, true));
+    ASSERT_TRUE(sped.COMANDO_Executar(
+        "CREATE TABLE TABELA_OPER_GER_CRED (CODIGO INTEGER PRIMARY KEY, COD_OPER_GER_CRED TEXT, CFOP TEXT)", true));
+    ASSERT_TRUE(sped.COMANDO_Executar("INSERT INTO TABELA_OPER_GER_CRED VALUES (2, '12', ';1202;')", true));
+    ASSERT_TRUE(sped.COMANDO_Executar("INSERT INTO TABELA_OPER_GER_CRED VALUES (1, '04', ';1253;1202;')", true));
+
+    Definir_Base_Sped_Credito(&sped);
+    Sub_Zera_Acumuladores();
+    EXPECT_TRUE(Fun_CFOP_Gerador_Credito("1253"));
+    // Key order: the first row that lists 1202 is code 04; without a match, the last row's code.
+    EXPECT_EQ(CodigoBaseCalculoCredito("1202", M("1"), M("1"), 50, M("1,65"), M("7,6")), "04");
+    EXPECT_EQ(CodigoBaseCalculoCredito("1949", M("1"), M("1"), 50, M("1,65"), M("7,6")), "12");
+
+    ASSERT_TRUE(sped.COMANDO_Executar("INSERT INTO TABELA_OPER_GER_CRED VALUES (3, '13', ';1303;')", true));
+    EXPECT_FALSE(Fun_CFOP_Gerador_Credito("1303"));   // still this run's rows
+    Sub_Zera_Acumuladores();
+    EXPECT_TRUE(Fun_CFOP_Gerador_Credito("1303"));
+    EXPECT_TRUE(ui.registros.empty());
+
+    Definir_Base_Sped_Credito(nullptr);
+    definirUi(nullptr);
 }
 
 }  // namespace
