@@ -114,9 +114,7 @@ public:
     std::string Numero_ECF;
     Currency Valor, Desconto, Frete, Seguro, DespAcess;
     long Formapgto = 0;
-    std::string FormaPagamento;        // TABELA_PGTO.DESCRICAO
     long Funcionario = 0;
-    std::string NomeFuncionario;
     long Transportadora = 0;
     bool FreteDestinatario = false;
     Currency Base_ICM, Valor_ICM, Base_ICM_ST, Valor_ICM_ST, Valor_IPI;
@@ -139,7 +137,7 @@ public:
 
     ClassItens itens;
 
-    // Loads the document through the shared loader of the business database (banco()).
+    // Loads the document from the business database (banco()) with the run's parameters.
     // unidade: the business unit being written; todasTransportadoras only widens the
     // carrier lookup, which the file does not use; ordemItens: ORDER BY of the items
     // (a column list chosen by the program, never outside input).
@@ -194,11 +192,6 @@ private:
 
 // The parameters of the current run (options, configuration, layout version).
 ParametrosCarga parametrosCargaDaExecucao();
-
-// The loader that ClassNota::Carregar_Nota uses. Created over banco() on first use with
-// the run's parameters; reiniciarCarregadorPadrao() drops it (new run, new database).
-CarregadorNotas& carregadorPadrao();
-void reiniciarCarregadorPadrao();
 
 // The run's list of replaced CST products: codes whose CST 05 without rate was written as
 // 06, each preceded by ",". Emptied when block C starts; read by the product report.
