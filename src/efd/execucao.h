@@ -58,6 +58,7 @@ struct ExecucaoSPED {
     long contabilista = -1;
     OpcoesGeracao opcoes;
     bool usaUN = false;               // configBASE.UsaUN: documents filtered by business unit
+    bool retiraICMS_PISCOFINS = false;  // configBASE.RetiraICMS_PISCOFINS: ICMS out of entry bases
     std::string filtroPadrao;         // Fun_Monta_Where_Padrao("") computed before the checks
     std::string caminhoRelatorioValidacao;
     std::string caminhoArquivo;       // the output file

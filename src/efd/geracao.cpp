@@ -11,9 +11,11 @@
 #include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
+#include "efd/blocks/bloco_c.h"
 #include "efd/blocks/bloco_d.h"
 #include "efd/blocks/bloco_m.h"
 #include "efd/blocks/blocos_vazios.h"
+#include "efd/pendencias_nfe.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -34,6 +36,7 @@ bool escreverBloco(char bloco) {
     switch (bloco) {
         case '0': return Fun_Bloco_0();
         case 'A': return Fun_Bloco_A();
+        case 'C': return Fun_Bloco_C();
         case 'D': return Fun_Bloco_D(execucao().escritor);
         case 'M': return Fun_Bloco_M(execucao().escritor);
         case 'F': return Fun_Bloco_F();
@@ -144,6 +147,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.reiniciar();
         r.opcoes = o;
         r.usaUN = p.usaUN;
+        r.retiraICMS_PISCOFINS = p.retiraICMS_PISCOFINS;
         r.contabilista = p.contabilista;
         r.tipoPeriodo = p.tipo;
         r.mes = p.mes;
@@ -257,10 +261,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         const GanchosGeracao& g = ganchosGeracao();
         if (r.nfeDeixadaDeFora) {
             if (g.fecharRelatorioNFe) g.fecharRelatorioNFe();
+            else fNFE_Invalida("", 0, "", "", {}, "", "", "", true);
             tela.mensagem("Existem NFe's com pendências. Essas NFe's não foram inclusas no arquivo!", Icone::Informacao);
             tela.abrirArquivo(pasta + "NFe_com_Pendencias.txt");
         }
-        if (g.verificarProdutosC175 && g.verificarProdutosC175()) {
+        if (g.verificarProdutosC175 ? g.verificarProdutosC175() : Fun_Verifica_PIS_COFINS_C175()) {
             tela.mensagem("Existem Produtos com pendências.", Icone::Informacao);
             tela.abrirArquivo(pasta + "Produtos_com_Pendencias.txt");
         }

@@ -84,6 +84,7 @@ struct ParametrosGeracao {
     std::optional<std::string> indSituacaoEspecial;  // "" = "Nenhuma"; nullopt = none chosen
     OpcoesGeracao opcoes;
     bool usaUN = false;
+    bool retiraICMS_PISCOFINS = false;             // configBASE.RetiraICMS_PISCOFINS
     Data hoje;                                     // empty: today
     // Keep the accountant and indicators chosen as the next run's defaults (SPED settings).
     bool salvarEscolhas = true;
@@ -122,10 +123,11 @@ struct GanchosGeracao {
     // The pre-generation check run (Critica_esta_OK): true when nothing blocks the file.
     // Unset: nothing blocks.
     std::function<bool()> criticaEstaOK;
-    // Appends the closing line of the NF-e pendencies report (fNFE_Invalida, closing flag).
+    // Appends the closing line of the NF-e pendencies report. Unset: fNFE_Invalida with its
+    // closing flag.
     std::function<void()> fecharRelatorioNFe;
-    // Product PIS/COFINS check of block C (Fun_Verifica_PIS_COFINS_C175): true when it wrote
-    // products into "Produtos_com_Pendencias.txt".
+    // Product PIS/COFINS check: true when it wrote products into "Produtos_com_Pendencias.txt".
+    // Unset: Fun_Verifica_PIS_COFINS_C175.
     std::function<bool()> verificarProdutosC175;
 };
 GanchosGeracao& ganchosGeracao();

@@ -9,6 +9,7 @@
 #include "base/win1252.h"
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
+#include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -44,7 +45,7 @@ std::string nomeDoTipo(const std::string& direcao, long tipo) {
 
 }  // namespace
 
-std::string Caminho_NFe_Pendencias() { return sessao().caminho("SPED Pis-Cofins/NFe_com_Pendencias.txt"); }
+std::string Caminho_NFe_Pendencias() { return Pasta_Saida_SPED() + "NFe_com_Pendencias.txt"; }
 
 bool fNFE_Invalida(const std::string& direcao, long tipo, const std::string& numero,
                    const std::string& data, Currency valor, const std::string& statusNFe,

@@ -61,6 +61,9 @@ BancoNotas::BancoNotas() {
     definirDiretorioBase(pasta);
     definirUi(&ui);
     if (!db.BASE_Definir(pasta + "/Zelta.db", {}, true, true)) throw std::runtime_error("banco de teste");
+    // A throw-away file: no waiting for the disk on every statement.
+    db.COMANDO_Executar("PRAGMA synchronous = OFF", true);
+    db.COMANDO_Executar("PRAGMA journal_mode = MEMORY", true);
     for (const char* c : DDL)
         if (!db.COMANDO_Executar(c, true)) throw std::runtime_error(c);
     definirBanco(&db);

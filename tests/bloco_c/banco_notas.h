@@ -6,8 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
+#include "base/currency.h"
+#include "base/formato.h"
 #include "base/interacao.h"
 #include "db/camada_basedados.h"
+
+namespace zelta {
+// Amounts in failure messages as the file writes them.
+inline void PrintTo(const Currency& c, std::ostream* os) { *os << Fmt_Decimal(c, 4); }
+}  // namespace zelta
 
 namespace zelta::teste {
 

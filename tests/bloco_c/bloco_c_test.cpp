@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "banco_notas.h"
+#include "base/sessao.h"
 #include "base/texto.h"
 #include "base/win1252.h"
 #include "efd/blocks/acumuladores.h"
@@ -195,7 +196,7 @@ TEST(BlocoC, CompraConverteCfopEAcumulaCredito) {
 TEST(BlocoC, NfeCanceladaSoComAIdentificacao) {
     Ambiente a;
     DocumentoTeste d = venda(a.b, 3);
-    d.cab["STATUSNFE"] = "5";
+    d.cab["STATUSNFE"] = "10";
     d.cab["CFOP"] = a.b.txt("1.202");   // a cancelled return adjusts nothing
     a.b.gravar(d);
     ASSERT_TRUE(Fun_Bloco_C());
@@ -208,6 +209,27 @@ TEST(BlocoC, NfeCanceladaSoComAIdentificacao) {
     EXPECT_EQ(a.linhas(), esperado);
     EXPECT_TRUE(acumuladores().contribuicaoPis.empty());
     EXPECT_TRUE(acumuladores().ajustesPis.empty());
+}
+
+TEST(BlocoC, CanceladasDaEmpresaSoComStatus10OsDemaisVaoParaAsPendencias) {
+    // Status 5 and 6 of the company's own NF-e are not among the statuses that go into the
+    // file: they are pending notes. A third party's note with status 5 is its cancellation.
+    Ambiente a;
+    a.b.inserir("TABELA_NOTAS", {{"CODIGO", "700"}, {"ENTRADA", "-1"}, {"NOTA_TERCEIROS", "-1"}});
+    DocumentoTeste propria = venda(a.b, 1);
+    propria.cab["STATUSNFE"] = "5";
+    a.b.gravar(propria);
+    DocumentoTeste terceiros = venda(a.b, 2);
+    terceiros.cab["STATUSNFE"] = "6";
+    terceiros.cab["TIPO_NOTA"] = "700";
+    a.b.gravar(terceiros);
+    ASSERT_TRUE(Fun_Bloco_C());
+    auto c100 = a.registros("C100");
+    ASSERT_EQ(c100.size(), 1u);
+    EXPECT_TRUE(ComecaCom(c100[0], "|C100|0|0||55|02|1|2|")) << c100[0];   // IND_EMIT "0" as every cancelled one
+    EXPECT_TRUE(a.registros("C170").empty());
+    EXPECT_TRUE(execucao().nfeDeixadaDeFora);
+    EXPECT_NE(lerArquivo(Caminho_NFe_Pendencias()).find(" - Nº Nota: 1\r\n"), std::string::npos);
 }
 
 TEST(BlocoC, SituacaoPelaSerieDaNfe) {

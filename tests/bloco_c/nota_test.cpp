@@ -43,7 +43,9 @@ void executar(const CasoCarga& caso, bool emLote) {
     b.gravar(d);
 
     CarregadorNotas c(b.db, p);
-    if (emLote) ASSERT_TRUE(c.Antecipar({1}));
+    if (emLote) {
+        ASSERT_TRUE(c.Antecipar({1}));
+    }
     ClassNota n;
     ASSERT_TRUE(c.Carregar(n, 1, "1", "Item"));
     caso.conferir(n, b);

@@ -1,23 +1,22 @@
 #include "efd/blocks/bloco_c.h"
 
-#include <chrono>
 #include <exception>
 #include <filesystem>
-#include <thread>
 
+#include "app/arquivos.h"
 #include "base/data.h"
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "base/win1252.h"
-#include "config/config_base.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_c_resumos.h"
 #include "efd/blocks/nota.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
+#include "efd/geracao.h"
 #include "efd/pendencias_nfe.h"
 #include "errors/tratamento_erro.h"
 
@@ -32,8 +31,6 @@ bool ehCompra(long tipo) { return tipo == 5 || tipo == 6 || tipo == 36 || tipo =
 bool cstCredito(int cst) { return (cst >= 50 && cst <= 56) || (cst >= 60 && cst <= 67); }
 bool cstSemContribuicao(int cst) { return cst == 4 || cst == 6 || cst == 7 || cst == 8 || cst == 9; }
 
-std::string hora() { return Data::agora().formatar("hh:nn:ss"); }
-
 long codigoUnidade(const std::string& unidade) {
     std::string t = Trim(unidade);
     if (t.empty() || t.size() > 9) return -1;
@@ -47,13 +44,10 @@ int numeroCST(const std::string& cst) {
     return d.empty() || d.size() > 6 ? 0 : std::stoi(d);
 }
 
-// Builds, counts and writes one line. A line its builder refused was reported already and
+// Builds, counts and writes one line: a line its builder refused was reported already and
 // the block goes on without it; only a write that failed stops the block.
 bool gravar(const char* reg, const std::vector<ValorCampo>& valores, const std::string& rotina) {
-    EscritorEFD& w = execucao().escritor;
-    std::string linha = w.Fun_Reg(reg, valores, rotina);
-    if (linha.empty()) return true;
-    return w.Gravar_Linha(linha);
+    return Gravar_Registro(reg, valores, rotina);
 }
 
 // The account of a CFOP (four digits) in block 0's CFOP-to-account table: the last entry
@@ -421,7 +415,7 @@ bool Fun_Notas_Fiscais(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        r.mensagem(hora() + " - Gravando Notas Fiscais...", false);
+        r.mensagem(Hora_Log() + " - Gravando Notas Fiscais...", false);
         ProdutosCSTSubstituidos().clear();
 
         std::vector<long> links;
@@ -476,8 +470,9 @@ bool Fun_Bloco_C() {
     EscritorEFD& w = r.escritor;
     try {
         Sub_Zera_Acumuladores();
+        ProdutosCSTSubstituidos().clear();
         w.Iniciar_Bloco('C');
-        r.mensagem(hora() + " Gerando Bloco C", true);
+        r.mensagem(Hora_Log() + " Gerando Bloco C", true);
         const OpcoesGeracao& op = r.opcoes;
         bool ok = gravar("C001", {"0"}, "Module_Bloco_C.Fun_C001");
         for (const UnidadeNegocioRun& un : r.tabelaUnidades) {
@@ -503,28 +498,12 @@ bool Fun_Bloco_C() {
 
 // ---------------------------------------------------------------- product report
 
-namespace {
-
-// Deletes a report, retrying for up to five seconds while another program holds it.
-void apagarComTentativas(const std::string& caminho) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fs::exists(caminho, ec)) {
-        fs::permissions(caminho, fs::perms::owner_write, fs::perm_options::add, ec);
-        if (fs::remove(caminho, ec) || std::chrono::steady_clock::now() > limite) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-}  // namespace
-
 bool Fun_Verifica_PIS_COFINS_C175() {
     ArquivoTexto arq;
     try {
         const ExecucaoSPED& r = execucao();
-        const std::string caminho = sessao().caminho("SPED Pis-Cofins/Produtos_com_Pendencias.txt");
-        apagarComTentativas(caminho);
+        const std::string caminho = Pasta_Saida_SPED() + "Produtos_com_Pendencias.txt";
+        ExcluirArquivoAguardando(caminho);
         Data inicio = Data::analisar(r.dataInicial).value_or(r.inicio);
         if (inicio < Data::de(2020, 1, 1)) return false;
 

@@ -8,7 +8,6 @@
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
-#include "config/config_base.h"
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
 #include "errors/tratamento_erro.h"
@@ -222,9 +221,9 @@ using namespace nota_detalhe;
 // ---------------------------------------------------------------- small helpers
 
 Currency percentualPar(Currency base, Currency taxa) {
-    // base and rate in 1/10000: the product / 100 is in 1/10^10; cents are 1/10^2.
+    // base and rate in 1/10^4: base × rate / 100 is num / 10^10, which is num / 10^8 cents.
     __int128 num = static_cast<__int128>(base.bruto()) * taxa.bruto();
-    const __int128 div = static_cast<__int128>(100) * 100000000;   // to cents: 10^8, and / 100
+    const __int128 div = 100000000;
     __int128 q = num / div;
     __int128 r = num % div;
     if (r < 0) r = -r;
@@ -799,7 +798,7 @@ ParametrosCarga parametrosCargaDaExecucao() {
     p.nfEntrada = e.opcoes.NfEntrada;
     p.nfCompra = e.opcoes.NfCompra;
     p.entradasValorCadastro = e.opcoes.Entradas_ValorCadastro;
-    p.retiraICMS = cfgBASE().RetiraICMS_PISCOFINS;
+    p.retiraICMS = e.retiraICMS_PISCOFINS;
     p.unidadeDoCadastro = instalacaoUsaUnidadeDoCadastro(sessao().codigoInstalacao);
     p.versaoLayout = e.versaoLayout;
     return p;
