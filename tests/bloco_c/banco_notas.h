@@ -1,6 +1,6 @@
 #pragma once
-// A small business database for the document tests: an SQLite file in a temporary folder
-// with the tables block C reads, and rows written from maps of column -> SQL literal, so a
+// A small business database for the document tests, on SQLite or PostgreSQL, with the
+// tables block C reads, and rows written from maps of column -> SQL literal, so a
 // case states only the columns it is about.
 #include <map>
 #include <string>
@@ -12,6 +12,7 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "db/camada_basedados.h"
+#include "support/banco_teste.h"
 
 namespace zelta {
 // Amounts in failure messages as the file writes them.
@@ -29,11 +30,20 @@ struct DocumentoTeste {
 
 class BancoNotas {
 public:
-    BancoNotas();
+    // On SQLite, or on the test server (ZELTA_TEST_PG); disponivel() is false when the
+    // engine is not available and the test must skip.
+    explicit BancoNotas(Motor motor = Motor::SQLite);
     ~BancoNotas();
     BancoNotas(const BancoNotas&) = delete;
     BancoNotas& operator=(const BancoNotas&) = delete;
 
+    bool disponivel() const { return base_.disponivel(); }
+    bool pg() const { return base_.motor() == Motor::PostgreSQL; }
+
+private:
+    BaseVazia base_;
+
+public:
     Camada_BaseDados db;
     std::string pasta;                 // temporary base directory (LOGs, output folder)
     InteracaoRoteirizada ui;
@@ -41,7 +51,6 @@ public:
     // SQL literals.
     std::string txt(const std::string& s) const { return db.Con_Texto(s); }
     std::string data(int ano, int mes, int dia) const;
-    static std::string dinheiro(const std::string& v) { return v; }
 
     // Default rows: an authorised NF-e sale of one product to a customer with a CNPJ.
     Campos nota(long link) const;

@@ -40,7 +40,10 @@ struct Ambiente {
     BancoNotas b;
     std::string arquivo;
 
-    explicit Ambiente(OpcoesGeracao op = {true, true, true, false, false, false, false}, bool duasUnidades = false) {
+    explicit Ambiente(teste::Motor motor, OpcoesGeracao op = {true, true, true, false, false, false, false},
+                      bool duasUnidades = false)
+        : b(motor) {
+        if (!b.disponivel()) return;
         ExecucaoSPED& r = execucao();
         r.reiniciar();
         r.dataInicial = "01/03/2024";
@@ -69,6 +72,7 @@ struct Ambiente {
         b.inserir("TABELA_SPED_CFOP_CONTA", {{"CODIGO", "1"}, {"CFOP", b.txt("5.102")}, {"CODIGO_CONTA", b.txt("3.1.1.01")}});
     }
     ~Ambiente() {
+        if (!b.disponivel()) return;
         execucao().escritor.fechar();
         execucao().reiniciar();
     }
@@ -94,6 +98,16 @@ struct Ambiente {
     }
 };
 
+class BlocoC : public ::testing::TestWithParam<teste::Motor> {};
+ZELTA_MOTORES(BlocoC);
+
+#define AMBIENTE(...)                      \
+    Ambiente a(GetParam(), ##__VA_ARGS__); \
+    if (!a.b.disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida"
+#define BANCO(b)                    \
+    BancoNotas b(GetParam());       \
+    if (!b.disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida"
+
 // The authorised NF-e sale of the examples: P1, quantity 2, 90,00 net of a 10,00 discount.
 DocumentoTeste venda(BancoNotas& b, long link) {
     DocumentoTeste d{b.nota(link), {b.item(1, "P1")}};
@@ -117,8 +131,8 @@ DocumentoTeste venda(BancoNotas& b, long link) {
     return d;
 }
 
-TEST(BlocoC, VendaAutorizadaLinhaALinha) {
-    Ambiente a;
+TEST_P(BlocoC, VendaAutorizadaLinhaALinha) {
+    AMBIENTE();
     a.b.gravar(venda(a.b, 1));
     ASSERT_TRUE(Fun_Bloco_C());
     std::vector<std::string> esperado = {
@@ -141,8 +155,8 @@ TEST(BlocoC, VendaAutorizadaLinhaALinha) {
     EXPECT_TRUE(ac.creditoPis.empty());
 }
 
-TEST(BlocoC, ValorBrutoSomaODescontoAoItem) {
-    Ambiente a({true, true, true, false, false, true, false});
+TEST_P(BlocoC, ValorBrutoSomaODescontoAoItem) {
+    AMBIENTE({true, true, true, false, false, true, false});
     a.b.gravar(venda(a.b, 1));
     ASSERT_TRUE(Fun_Bloco_C());
     auto c100 = a.registros("C100");
@@ -153,8 +167,8 @@ TEST(BlocoC, ValorBrutoSomaODescontoAoItem) {
     EXPECT_NE(c170[0].find("|UN|100,00|10,00|0|"), std::string::npos) << c170[0];
 }
 
-TEST(BlocoC, CompraConverteCfopEAcumulaCredito) {
-    Ambiente a;
+TEST_P(BlocoC, CompraConverteCfopEAcumulaCredito) {
+    AMBIENTE();
     DocumentoTeste d{a.b.nota(2), {a.b.item(1, "P1"), a.b.item(2, "P1")}};
     d.cab["TIPO"] = "5";
     d.cab["TIPO_IMPRESSAO"] = "NULL";
@@ -193,8 +207,8 @@ TEST(BlocoC, CompraConverteCfopEAcumulaCredito) {
     EXPECT_EQ(ac.receitaBrutaTributadaPis, C("0"));
 }
 
-TEST(BlocoC, NfeCanceladaSoComAIdentificacao) {
-    Ambiente a;
+TEST_P(BlocoC, NfeCanceladaSoComAIdentificacao) {
+    AMBIENTE();
     DocumentoTeste d = venda(a.b, 3);
     d.cab["STATUSNFE"] = "10";
     d.cab["CFOP"] = a.b.txt("1.202");   // a cancelled return adjusts nothing
@@ -211,10 +225,10 @@ TEST(BlocoC, NfeCanceladaSoComAIdentificacao) {
     EXPECT_TRUE(acumuladores().ajustesPis.empty());
 }
 
-TEST(BlocoC, CanceladasDaEmpresaSoComStatus10OsDemaisVaoParaAsPendencias) {
+TEST_P(BlocoC, CanceladasDaEmpresaSoComStatus10OsDemaisVaoParaAsPendencias) {
     // Status 5 and 6 of the company's own NF-e are not among the statuses that go into the
     // file: they are pending notes. A third party's note with status 5 is its cancellation.
-    Ambiente a;
+    AMBIENTE();
     a.b.inserir("TABELA_NOTAS", {{"CODIGO", "700"}, {"ENTRADA", "-1"}, {"NOTA_TERCEIROS", "-1"}});
     DocumentoTeste propria = venda(a.b, 1);
     propria.cab["STATUSNFE"] = "5";
@@ -232,11 +246,11 @@ TEST(BlocoC, CanceladasDaEmpresaSoComStatus10OsDemaisVaoParaAsPendencias) {
     EXPECT_NE(lerArquivo(Caminho_NFe_Pendencias()).find(" - Nº Nota: 1\r\n"), std::string::npos);
 }
 
-TEST(BlocoC, SituacaoPelaSerieDaNfe) {
+TEST_P(BlocoC, SituacaoPelaSerieDaNfe) {
     struct Caso { const char* serie; const char* ser; } casos[] = {
         {"890", "08"}, {"799", "00"}, {"", "00"}, {"800", "08"}, {"A899", "08"}, {"9000000000000", "00"}};
     for (const auto& c : casos) {
-        Ambiente a;
+        AMBIENTE();
         DocumentoTeste d = venda(a.b, 4);
         d.cab["SERIE"] = a.b.txt(c.serie);
         a.b.gravar(d);
@@ -249,8 +263,8 @@ TEST(BlocoC, SituacaoPelaSerieDaNfe) {
     }
 }
 
-TEST(BlocoC, NfePendenteVaiParaORelatorio) {
-    Ambiente a;
+TEST_P(BlocoC, NfePendenteVaiParaORelatorio) {
+    AMBIENTE();
     for (long link : {5L, 6L}) {
         DocumentoTeste d = venda(a.b, link);
         d.cab["STATUSNFE"] = link == 5 ? "0" : "9";
@@ -275,8 +289,8 @@ TEST(BlocoC, NfePendenteVaiParaORelatorio) {
                                                                       sessao().versao() + " *************** \r\n"));
 }
 
-TEST(BlocoC, TiposDoRelatorioDePendencias) {
-    BancoNotas b;
+TEST_P(BlocoC, TiposDoRelatorioDePendencias) {
+    BANCO(b);
     execucao().reiniciar();
     b.inserir("TABELA_NOTAS", {{"CODIGO", "600"}, {"NATUREZA", b.txt("Remessa para conserto")}});
     ASSERT_TRUE(fNFE_Invalida("Entrada", 5, "1", "", {}, "0", "", ""));
@@ -292,8 +306,8 @@ TEST(BlocoC, TiposDoRelatorioDePendencias) {
     execucao().reiniciar();
 }
 
-TEST(BlocoC, NfceConsolidadaEmC175) {
-    Ambiente a;
+TEST_P(BlocoC, NfceConsolidadaEmC175) {
+    AMBIENTE();
     DocumentoTeste d{a.b.nota(7), {a.b.item(1, "P1"), a.b.item(2, "P1"), a.b.item(3, "P1")}};
     d.cab["TIPO_IMPRESSAO"] = "6";
     d.cab["FRETEDESTINATARIO"] = "-1";
@@ -320,8 +334,8 @@ TEST(BlocoC, NfceConsolidadaEmC175) {
     EXPECT_EQ(a.registros("C175"), esperado);
 }
 
-TEST(BlocoC, DevolucaoDeVendaGeraAjuste) {
-    Ambiente a;
+TEST_P(BlocoC, DevolucaoDeVendaGeraAjuste) {
+    AMBIENTE();
     a.b.inserir("TABELA_NOTAS", {{"CODIGO", "600"}, {"DESCRICAO", a.b.txt("Devolução")}, {"ENTRADA", "-1"},
                                  {"NOTA_TERCEIROS", "0"}});
     DocumentoTeste d{a.b.nota(8), {a.b.item(1, "P1"), a.b.item(2, "P1")}};
@@ -348,8 +362,8 @@ TEST(BlocoC, DevolucaoDeVendaGeraAjuste) {
     EXPECT_EQ(ac.ajustesCofins[0].vlAj, C("15,2"));
 }
 
-TEST(BlocoC, ReceitaSemContribuicao) {
-    Ambiente a;
+TEST_P(BlocoC, ReceitaSemContribuicao) {
+    AMBIENTE();
     DocumentoTeste d = venda(a.b, 9);
     d.itens[0]["SITUACAO_TRIBUTARIA_PIS"] = d.itens[0]["SITUACAO_TRIBUTARIA_COFINS"] = "6";
     d.itens[0]["ALIQUOTA_PIS"] = d.itens[0]["ALIQUOTA_COFINS"] = "0";
@@ -364,8 +378,8 @@ TEST(BlocoC, ReceitaSemContribuicao) {
     EXPECT_TRUE(ac.contribuicaoPis.empty());
 }
 
-TEST(BlocoC, UnidadeSemNotasTemSoC010) {
-    Ambiente a(OpcoesGeracao{true, false, false, false, false, false, false}, true);
+TEST_P(BlocoC, UnidadeSemNotasTemSoC010) {
+    AMBIENTE(OpcoesGeracao{true, false, false, false, false, false, false}, true);
     a.b.gravar(venda(a.b, 1));
     ASSERT_TRUE(Fun_Bloco_C());
     auto l = a.linhas();
@@ -375,14 +389,14 @@ TEST(BlocoC, UnidadeSemNotasTemSoC010) {
     EXPECT_EQ(l[5], "|C990|6|");
 }
 
-TEST(BlocoC, SemNotasAindaAbreComIndicador0) {
-    Ambiente a;
+TEST_P(BlocoC, SemNotasAindaAbreComIndicador0) {
+    AMBIENTE();
     ASSERT_TRUE(Fun_Bloco_C());
     EXPECT_EQ(a.linhas(), (std::vector<std::string>{"|C001|0|", "|C010|11222333000181|2|", "|C990|3|"}));
 }
 
-TEST(BlocoC, CancelarParaSemC990) {
-    Ambiente a;
+TEST_P(BlocoC, CancelarParaSemC990) {
+    AMBIENTE();
     for (long link = 1; link <= 3; ++link) a.b.gravar(venda(a.b, link));
     execucao().cancelar = true;
     EXPECT_FALSE(Fun_Bloco_C());
@@ -391,7 +405,7 @@ TEST(BlocoC, CancelarParaSemC990) {
     EXPECT_EQ(a.registros("C100").size(), 1u);   // stopped after the first document
 }
 
-TEST(BlocoC, SelecaoDasNotasPelasOpcoes) {
+TEST_P(BlocoC, SelecaoDasNotasPelasOpcoes) {
     // A sale, a purchase, an entry of the company, a type 45, one of another unit, one out of
     // the period, one not flagged, one of a producer, a utility bill: which come out per option.
     struct Caso { OpcoesGeracao op; std::vector<long> esperados; } casos[] = {
@@ -401,7 +415,7 @@ TEST(BlocoC, SelecaoDasNotasPelasOpcoes) {
         {{true, true, true, false, false, false, false}, {1, 2, 3, 10}},
     };
     for (const auto& caso : casos) {
-        Ambiente a(caso.op);
+        AMBIENTE(caso.op);
         a.b.inserir("TABELA_NOTAS", {{"CODIGO", "600"}, {"ENTRADA", "-1"}, {"NOTA_TERCEIROS", "0"}});
         auto doc = [&](long link, std::initializer_list<std::pair<const char*, std::string>> mud) {
             DocumentoTeste d = venda(a.b, link);
@@ -427,8 +441,8 @@ TEST(BlocoC, SelecaoDasNotasPelasOpcoes) {
     }
 }
 
-TEST(BlocoC, TransferenciaRecebidaEntraComoEntrada) {
-    Ambiente a({false, true, false, false, false, false, false});
+TEST_P(BlocoC, TransferenciaRecebidaEntraComoEntrada) {
+    AMBIENTE({false, true, false, false, false, false, false});
     a.b.inserir("TABELA_NOTAS", {{"CODIGO", "1"}, {"NOTA_TERCEIROS", "-1"}});
     DocumentoTeste d = venda(a.b, 11);
     d.cab["TIPO"] = "20";
@@ -447,8 +461,8 @@ TEST(BlocoC, TransferenciaRecebidaEntraComoEntrada) {
     EXPECT_NE(c170[0].find("|98|90,00|1,6500|||1,49|98|"), std::string::npos) << c170[0];
 }
 
-TEST(BlocoC, ImportacaoComC120) {
-    Ambiente a;
+TEST_P(BlocoC, ImportacaoComC120) {
+    AMBIENTE();
     a.b.inserir("TABELA_NOTA2_DI", {{"LINK", "12"}, {"NUM_DI_DSI_DA", a.b.txt("2400012345")}});
     DocumentoTeste d = venda(a.b, 12);
     d.cab["TIPO"] = "5";
@@ -467,7 +481,7 @@ TEST(BlocoC, ImportacaoComC120) {
     EXPECT_EQ(a.registros("C120"), std::vector<std::string>{"|C120|0|2400012345|1,49|6,84||"});
 }
 
-TEST(BlocoC, ConverteCfopDeSaidaDoFornecedor) {
+TEST(ConverteCfop, DeSaidaDoFornecedorParaEntrada) {
     struct Caso { const char* de; bool st; const char* cst; const char* para; } casos[] = {
         {"1114", false, "", "1403"}, {"5114", false, "", "1403"}, {"5401", false, "", "1403"},
         {"5402", false, "", "1403"}, {"5405", false, "", "1403"}, {"5101", false, "", "1102"},
@@ -487,8 +501,8 @@ TEST(BlocoC, ConverteCfopDeSaidaDoFornecedor) {
     for (const auto& c : casos) EXPECT_EQ(Fun_Converte_CFOP(c.de, c.st, c.cst), c.para) << c.de << " " << c.cst;
 }
 
-TEST(BlocoC, RelatorioDeProdutosComCst05SemAliquota) {
-    BancoNotas b;
+TEST_P(BlocoC, RelatorioDeProdutosComCst05SemAliquota) {
+    BANCO(b);
     execucao().reiniciar();
     execucao().dataInicial = "01/03/2024";
     auto p = [&](const char* cod, const char* cstPis, const char* aliqPis, const char* cstCof, const char* aliqCof,
@@ -534,8 +548,8 @@ TEST(BlocoC, RelatorioDeProdutosComCst05SemAliquota) {
 
 // Bad data never crashes the block nor breaks a line: every line keeps its field count and
 // numeric fields stay numeric.
-TEST(BlocoC, DadosRuinsNaoQuebramAsLinhas) {
-    Ambiente a;
+TEST_P(BlocoC, DadosRuinsNaoQuebramAsLinhas) {
+    AMBIENTE();
     // Nulls everywhere but the keys.
     DocumentoTeste d1{a.b.nota(1), {a.b.item(1, "P1")}};
     for (const char* c : {"SERIE", "NUMERO", "CHAVENFE", "VALOR", "DESCONTO", "FRETE", "BASE_ICM", "VALOR_ICM",
@@ -564,8 +578,8 @@ TEST(BlocoC, DadosRuinsNaoQuebramAsLinhas) {
     d2.itens[1]["VALOR"] = "-40";
     d2.itens[1]["QUANTIDADE"] = "-2.5";
     a.b.gravar(d2);
-    a.b.db.COMANDO_Executar("UPDATE TABELA_PRO SET DESCRICAO = 'Linha 1' || char(13) || char(10) || 'a|b' "
-                            "WHERE CODIGO = 'P1'", true);
+    auto cmd = a.b.db.Preparar("UPDATE TABELA_PRO SET DESCRICAO = ? WHERE CODIGO = 'P1'", true);
+    cmd->bind(1, "Linha 1\r\na|b").executar();
     ASSERT_TRUE(Fun_Bloco_C());
 
     LeitorArquivoEfd leitor;

@@ -25,8 +25,9 @@ std::ostream& operator<<(std::ostream& o, const CasoCarga& c) { return o << c.no
 
 // The case's document is LINK 1, written for unit 1, with product P1 (unless the case drops
 // it), customer 10 and supplier 20.
-void executar(const CasoCarga& caso, bool emLote) {
-    BancoNotas b;
+void executar(const CasoCarga& caso, bool emLote, teste::Motor motor) {
+    BancoNotas b(motor);
+    if (!b.disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida";
     b.inserir("TABELA_CLI", b.cliente(10));
     b.inserir("TABELA_FOR", b.fornecedor(20));
     DocumentoTeste d{b.nota(1), {b.item(1, "P1")}};
@@ -473,21 +474,29 @@ const CasoCarga CASOS[] = {
      }},
 };
 
-class Carga : public ::testing::TestWithParam<std::tuple<CasoCarga, bool>> {};
+class Carga : public ::testing::TestWithParam<std::tuple<CasoCarga, bool, teste::Motor>> {};
 
 TEST_P(Carga, Regra) {
-    const auto& [caso, emLote] = GetParam();
-    executar(caso, emLote);
+    const auto& [caso, emLote, motor] = GetParam();
+    executar(caso, emLote, motor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nota, Carga, ::testing::Combine(::testing::ValuesIn(CASOS), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Nota, Carga,
+                         ::testing::Combine(::testing::ValuesIn(CASOS), ::testing::Bool(),
+                                            ::testing::Values(teste::Motor::SQLite, teste::Motor::PostgreSQL)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).nome) +
-                                    (std::get<1>(info.param) ? "_Lote" : "_Avulsa");
+                                    (std::get<1>(info.param) ? "_Lote" : "_Avulsa") +
+                                    (std::get<2>(info.param) == teste::Motor::SQLite ? "_SQLite" : "_PostgreSQL");
                          });
 
-TEST(Nota, LoteLeVariasNotasComOsItensCertos) {
-    BancoNotas b;
+class NotaMotor : public ::testing::TestWithParam<teste::Motor> {};
+#define BANCO(b)                    \
+    BancoNotas b(GetParam());       \
+    if (!b.disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida"
+
+TEST_P(NotaMotor, LoteLeVariasNotasComOsItensCertos) {
+    BANCO(b);
     b.inserir("TABELA_CLI", b.cliente(10));
     b.inserir("TABELA_PRO", b.produto("P1"));
     for (long link = 1; link <= 5; ++link) {
@@ -508,8 +517,8 @@ TEST(Nota, LoteLeVariasNotasComOsItensCertos) {
     EXPECT_FALSE(c.Carregar(n, 99, "1"));   // no such document
 }
 
-TEST(Nota, ContaClienteSoUmaVezPorCarregador) {
-    BancoNotas b;
+TEST_P(NotaMotor, ClienteLidoUmaVezPorCarregador) {
+    BANCO(b);
     b.inserir("TABELA_CLI", b.cliente(10));
     b.inserir("TABELA_PRO", b.produto("P1"));
     b.gravar({b.nota(1), {b.item(1, "P1")}});
@@ -522,6 +531,8 @@ TEST(Nota, ContaClienteSoUmaVezPorCarregador) {
     ASSERT_TRUE(c.Carregar(n, 2, "1"));
     EXPECT_EQ(n.NomeDest, "Cliente 10");
 }
+
+ZELTA_MOTORES(NotaMotor);
 
 TEST(Nota, RateioEArredondamentos) {
     EXPECT_EQ(fFazerRateio(C("0"), C("2"), C("3")), C("6"));          // a total of 0 counts as 1
