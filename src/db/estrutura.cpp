@@ -1,5 +1,5 @@
 // Structure changes of the business database: queued by the callers, applied in order.
-#include <regex>
+#include <cctype>
 #include <string>
 #include "base/interacao.h"
 #include "base/texto.h"
@@ -95,12 +95,21 @@ std::string Camada_BaseDados::Est_TrocarTipoCampo(const std::string& campo) cons
     if (b == std::string::npos) return t;
     std::string nome = t.substr(0, b + 1);
     std::string resto = Trim(t.substr(b + 1));
-    static const std::regex tipo(R"(^([A-Za-z]+)\s*(\(\s*(\d+)\s*\))?\s*(.*)$)");
-    std::smatch m;
-    if (!std::regex_match(resto, m, tipo)) return t;
-    std::string palavra = Maiusculas(m[1].str());
-    std::string tamanho = m[3].str();
-    std::string depois = m[4].str();
+    // The type word, an optional size in brackets, and whatever follows (kept).
+    size_t i = 0;
+    while (i < resto.size() && std::isalpha(static_cast<unsigned char>(resto[i]))) ++i;
+    if (i == 0) return t;
+    std::string palavra = Maiusculas(resto.substr(0, i));
+    std::string tamanho;
+    size_t j = resto.find_first_not_of(' ', i);
+    if (j != std::string::npos && resto[j] == '(') {
+        size_t fecha = resto.find(')', j);
+        if (fecha == std::string::npos) return t;
+        tamanho = Trim(resto.substr(j + 1, fecha - j - 1));
+        if (tamanho.empty() || Fun_Somente_Numeros(tamanho) != tamanho) return t;
+        i = fecha + 1;
+    }
+    std::string depois = Trim(resto.substr(i));
     std::string novo;
     if (palavra == "TEXT") novo = "VARCHAR(" + (tamanho.empty() ? std::string("255") : tamanho) + ")";
     else if (palavra == "MEMO") novo = "TEXT";

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <string>
 #include "base/texto.h"
 #include "db/backend.h"
@@ -22,8 +21,12 @@ namespace zelta {
 bool ehConexaoPostgres(std::string_view local) {
     std::string t = Trim(local);
     if (ComecaCom(t, "postgresql://", true) || ComecaCom(t, "postgres://", true)) return true;
-    static const std::regex chaveValor(R"(^[A-Za-z_]+\s*=)");
-    return std::regex_search(t, chaveValor);
+    // key=value conninfo: a word, blanks, "="
+    size_t i = 0;
+    while (i < t.size() && (std::isalpha(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
+    if (i == 0) return false;
+    while (i < t.size() && t[i] == ' ') ++i;
+    return i < t.size() && t[i] == '=';
 }
 
 namespace {
@@ -58,29 +61,47 @@ std::string conexaoSemSenha(std::string_view local, std::string* senha) {
                 t.erase(doisPontos, arroba - doisPontos);
             }
         }
-        static const std::regex param(R"(([?&])password=[^&]*&?)");
-        std::smatch m;
-        if (std::regex_search(t, m, param)) {
-            if (senha && senha->empty()) {
-                std::string v = m.str().substr(10);
-                if (!v.empty() && v.back() == '&') v.pop_back();
-                *senha = decodificarPercentual(v);
+        size_t q = t.find('?', ini);
+        if (q != std::string::npos) {
+            // Query parameters: drop password=..., keep the others.
+            std::vector<std::string> mantidos;
+            for (const auto& par : Dividir(t.substr(q + 1), '&')) {
+                if (ComecaCom(par, "password=")) {
+                    if (senha && senha->empty()) *senha = decodificarPercentual(par.substr(9));
+                } else if (!par.empty()) {
+                    mantidos.push_back(par);
+                }
             }
-            std::string fim = m.suffix().str();
-            t = m.prefix().str() + (fim.empty() ? "" : m[1].str()) + fim;
-            if (!t.empty() && (t.back() == '?' || t.back() == '&')) t.pop_back();
+            t = t.substr(0, q) + (mantidos.empty() ? "" : "?" + Juntar(mantidos, "&"));
         }
         return t;
     }
-    static const std::regex chave(R"(\bpassword\s*=\s*('(?:[^'\\]|\\.)*'|\S+)\s*)");
-    std::smatch m;
-    if (std::regex_search(t, m, chave)) {
-        if (senha) {
-            std::string v = m[1].str();
-            if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
-            *senha = v;
+    // key=value conninfo: password = value, the value bare or in apostrophes (\ escapes).
+    size_t p = 0;
+    while ((p = t.find("password", p)) != std::string::npos) {
+        bool inicio = p == 0 || std::isspace(static_cast<unsigned char>(t[p - 1]));
+        size_t i = p + 8;
+        while (i < t.size() && t[i] == ' ') ++i;
+        if (!inicio || i >= t.size() || t[i] != '=') {
+            p += 8;
+            continue;
         }
-        t = Trim(m.prefix().str() + m.suffix().str());
+        ++i;
+        while (i < t.size() && t[i] == ' ') ++i;
+        std::string valor;
+        if (i < t.size() && t[i] == '\'') {
+            for (++i; i < t.size() && t[i] != '\''; ++i) {
+                if (t[i] == '\\' && i + 1 < t.size()) ++i;
+                valor += t[i];
+            }
+            if (i < t.size()) ++i;
+        } else {
+            while (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i]))) valor += t[i++];
+        }
+        if (senha) *senha = valor;
+        t = Trim(t.substr(0, p) + " " + t.substr(i));
+        while (t.find("  ") != std::string::npos) t = Substituir(t, "  ", " ");
+        break;
     }
     return t;
 }
@@ -261,8 +282,10 @@ std::unique_ptr<RowSet> rowSetDe(const PGresult* r) {
 }
 
 bool identificadorSimples(const std::string& s) {
-    static const std::regex id(R"(^[A-Za-z_][A-Za-z0-9_]*$)");
-    return std::regex_match(s, id);
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
 }
 
 void exigirIdentificador(const std::string& s) {

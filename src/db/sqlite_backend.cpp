@@ -2,7 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 #include <string>
 #include "base/texto.h"
 #include "db/backend.h"
@@ -124,6 +124,56 @@ std::unique_ptr<RowSet> lerTudo(sqlite3* db, sqlite3_stmt* st) {
     }
     sqlite3_reset(st);
     return std::make_unique<RowSet>(std::move(cols), std::move(linhas));
+}
+
+// The CREATE TABLE text with the type of one column replaced ("" when the column is not
+// found). Only that column's definition changes; its constraints stay.
+std::string trocarTipoNaDefinicao(const std::string& sql, const std::string& campo, const std::string& tipo) {
+    size_t abre = sql.find('(');
+    if (abre == std::string::npos) return {};
+    // Column definitions: split at commas outside brackets and quotes.
+    size_t inicio = abre + 1;
+    int nivel = 0;
+    char aspa = 0;
+    for (size_t i = inicio; i <= sql.size(); ++i) {
+        char c = i < sql.size() ? sql[i] : ',';
+        if (aspa) {
+            if (c == aspa) aspa = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`') aspa = c;
+        else if (c == '[') aspa = ']';
+        else if (c == '(') ++nivel;
+        else if (c == ')' && nivel > 0) --nivel;
+        else if ((c == ',' && nivel == 0) || (c == ')' && nivel == 0) || i == sql.size()) {
+            std::string def = sql.substr(inicio, i - inicio);
+            size_t n0 = def.find_first_not_of(" \t\r\n");
+            if (n0 != std::string::npos) {
+                size_t n1 = n0;
+                while (n1 < def.size() && !std::isspace(static_cast<unsigned char>(def[n1]))) ++n1;
+                std::string nome = def.substr(n0, n1 - n0);
+                if (nome.size() >= 2 && std::string("\"`[").find(nome[0]) != std::string::npos)
+                    nome = nome.substr(1, nome.size() - 2);
+                if (IguaisSemCaixa(nome, campo)) {
+                    // The old type: words, then an optional "(size)".
+                    size_t t0 = n1;
+                    while (t0 < def.size() && std::isspace(static_cast<unsigned char>(def[t0]))) ++t0;
+                    size_t t1 = t0;
+                    while (t1 < def.size() && std::isalpha(static_cast<unsigned char>(def[t1]))) ++t1;
+                    size_t depois = def.find_first_not_of(' ', t1);
+                    if (depois != std::string::npos && def[depois] == '(') {
+                        size_t fecha = def.find(')', depois);
+                        if (fecha != std::string::npos) t1 = fecha + 1;
+                    }
+                    std::string novaDef = def.substr(0, n1) + " " + tipo + def.substr(t1);
+                    return sql.substr(0, inicio) + novaDef + sql.substr(i);
+                }
+            }
+            inicio = i + 1;
+            if (c == ')') break;
+        }
+    }
+    return {};
 }
 
 // ---- functions the statements use
@@ -315,11 +365,12 @@ public:
         auto rs = consultarCom("SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE",
                                {Valor(tabela), Valor(campo)});
         if (rs->EOF_()) return -1;
-        static const std::regex tam(R"(\(\s*(\d+)\s*\))");
         std::string tipo = (*rs)[0].texto();
-        std::smatch m;
-        if (!std::regex_search(tipo, m, tam)) return -1;
-        return std::stoi(m[1].str());
+        size_t a = tipo.find('('), f = tipo.find(')');
+        if (a == std::string::npos || f == std::string::npos || f < a) return -1;
+        std::string n = Trim(tipo.substr(a + 1, f - a - 1));
+        if (n.empty() || n.size() > 9 || Fun_Somente_Numeros(n) != n) return -1;
+        return std::stoi(n);
     }
 
     // SQLite has no ALTER COLUMN. It does not enforce a declared size, so only the declared
@@ -330,15 +381,8 @@ public:
                                {Valor(tabela)});
         if (rs->EOF_()) throw erroDoSqlite(SQLITE_ERROR, "no such table: " + tabela);
         std::string nome = (*rs)[0].texto(), sqlTabela = (*rs)[1].texto();
-        std::string c;
-        for (char ch : campo) {
-            if (std::string_view(R"(\^$.|?*+()[]{})").find(ch) != std::string_view::npos) c += '\\';
-            c += ch;
-        }
-        std::regex def("([(,]\\s*[\"`\\[]?" + c + "[\"`\\]]?\\s+)[A-Za-z ]+?\\s*\\(\\s*\\d+\\s*\\)", std::regex::icase);
-        std::smatch m;
-        if (!std::regex_search(sqlTabela, m, def)) throw erroDoSqlite(SQLITE_ERROR, "no such column: " + campo);
-        std::string novo = m.prefix().str() + m[1].str() + "VARCHAR(" + std::to_string(tamanho) + ")" + m.suffix().str();
+        std::string novo = trocarTipoNaDefinicao(sqlTabela, campo, "VARCHAR(" + std::to_string(tamanho) + ")");
+        if (novo.empty()) throw erroDoSqlite(SQLITE_ERROR, "no such column: " + campo);
         bool propria = sqlite3_get_autocommit(db()) != 0;
         if (propria) executarSql(db(), "BEGIN IMMEDIATE");
         try {
