@@ -140,6 +140,9 @@ public:
     int CONSULTA_TamanhoCampo(const std::string& tabela, const std::string& campo);
 
     // ---- INSERT/UPDATE builder
+    // tipo: TipoCampo. An empty number, amount or date is written as NULL. An amount with an
+    // operator ("/", "*", "-", "+") goes as an expression. UPDATE without a condition is
+    // refused (message) except on TABELA_CONFIG and TABELA_NF.
     void EDITAR_CampoValor(const std::string& campo, const std::string& valor, int tipo);
     void EDITAR_CampoNulo(const std::string& campo);
     bool EDITAR_Executar_INSERT(const std::string& tabela, bool chamadorTrataErro = false);
@@ -188,6 +191,12 @@ public:
     std::string Func_Get_Error_DAO() const;   // the server's error fields, "" on SQLite
 
     // ---- SQL fragment builders (one text for both engines wherever possible)
+    // Dates: Con_DataHora takes "dd/mm/yyyy[ hh:mm:ss]" (or ISO) text and always writes the
+    // full ISO literal " 'YYYY-MM-DD HH:MM:SS' " (the time is dropped unless comHora), so
+    // period filters compare alike on SQLite's text and PostgreSQL's timestamp. A text that
+    // is no date is written as a quoted text. Con_Valor of an empty text is NULL.
+    // Con_ComoTexto of a NUMERIC amount reads "12.5000" on PostgreSQL but "12.5" on SQLite:
+    // format amounts in the program, not in SQL.
     std::string Con_Texto(const std::string& texto) const;           // " 'O''Brien' "
     std::string Con_Boolean(bool v) const;                           // " -1 " / " 0 "
     std::string Con_DataHora(const std::string& data, bool comHora = false, bool comFormatacao = true,
