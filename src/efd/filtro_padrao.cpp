@@ -11,11 +11,6 @@ namespace zelta {
 
 namespace {
 
-void reportar(const std::exception& e, const std::string& rotina) {
-    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
-    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
-}
-
 // Unit codes go into the IN lists as they are, so each must be a plain integer.
 bool listaDeCodigos(const std::string& lista) {
     if (lista.empty()) return false;
@@ -63,7 +58,7 @@ bool pPega_Unidade_Negocio() {
         r.unidades = Juntar(codigos, ",");
         return !r.unidades.empty();
     } catch (const std::exception& e) {
-        reportar(e, "ModuloLocal.pPega_Unidade_Negocio");
+        Sub_Reportar_Excecao(e, "ModuloLocal.pPega_Unidade_Negocio");
         r.unidades.clear();
         r.tabelaUnidades.clear();
         return false;
@@ -149,7 +144,7 @@ std::string Fun_Monta_Where_Padrao(const std::string& unidade) {
         }
         return w;
     } catch (const std::exception& e) {
-        reportar(e, "mod_local.Fun_Monta_Where_Padrao");
+        Sub_Reportar_Excecao(e, "mod_local.Fun_Monta_Where_Padrao");
         return {};
     }
 }
@@ -179,7 +174,7 @@ bool sAtualizaSerialDaruma_Nota1() {
         }
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Modulo_SPED.sAtualizaSerialDaruma_Nota1");
+        Sub_Reportar_Excecao(e, "Modulo_SPED.sAtualizaSerialDaruma_Nota1");
         return false;
     }
 }

@@ -50,6 +50,11 @@ bool escreverBloco(char bloco) {
 
 }  // namespace
 
+void Sub_Reportar_Excecao(const std::exception& e, const std::string& rotina) {
+    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
+    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
+}
+
 std::string Hora_Log() { return Data::agora().formatar("hh:nn:ss"); }
 
 bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valores, const std::string& rotina) {
@@ -107,7 +112,7 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
     } catch (const std::exception& e) {
         w.fechar();
         r.mensagem("", true);
-        Sub_MsgErr_GravaLog(0, e.what(), "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
+        Sub_Reportar_Excecao(e, "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
         return false;
     }
 }
@@ -273,7 +278,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         return ret;
     } catch (const std::exception& e) {
         tela.ocupado(false);
-        Sub_MsgErr_GravaLog(0, e.what(), "frm_Ope_Gerar_Arquivo.Botao_Gerar_Click");
+        Sub_Reportar_Excecao(e, "frm_Ope_Gerar_Arquivo.Botao_Gerar_Click");
         ret.resultado = ResultadoGeracao::Erro;
         return ret;
     }

@@ -3,6 +3,7 @@
 // the standard document filter, the output file's name and folder, the block driver and the
 // whole run that the generation screen and `dravik-cli gerar` both call.
 #include <functional>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valore
 // The same inside a writer's try block: a failed write throws std::runtime_error.
 void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCampo>& valores,
                                const std::string& rotina);
+// The error report of a caught exception (a database error keeps its number).
+void Sub_Reportar_Excecao(const std::exception& e, const std::string& rotina);
 // The time "hh:mm:ss" that starts the progress lines of the log.
 std::string Hora_Log();
 

@@ -13,11 +13,6 @@ namespace zelta {
 
 namespace {
 
-void reportar(const std::exception& e, const std::string& rotina) {
-    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
-    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
-}
-
 std::string maiusculo(const std::string& s) { return Maiusculas(Trim(s)); }
 
 // Fails the block when the line could not be written (a refused line is reported and skipped).
@@ -85,7 +80,7 @@ std::string Fun_Verifica_Incidencia_Tributaria() {
         if (cumulativo) return "2";
         return "1";
     } catch (const std::exception& e) {
-        reportar(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
         return "1";
     }
 }
@@ -107,7 +102,7 @@ bool Fun_Imprimir_Contabilista() {
                                 Fun_Somente_Numeros(t("FAX")), Maiusculas(t("Email")), t("Codigo_Cidade")},
                                "Module_Bloco_0.Fun_0100");
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Imprimir_Contabilista");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Contabilista");
         return false;
     }
 }
@@ -157,7 +152,7 @@ bool Fun_Imprimir_Conta_Contabil() {
         r.contaVendas = vendas && !vendas->vazio() ? (*vendas)["CODIGO_CONTA"].texto() : std::string();
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Imprimir_Conta_Contabil");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Conta_Contabil");
         return false;
     }
 }
@@ -211,7 +206,7 @@ bool Fun_Bloco_0() {
         gravar("0990", {w.Contador_Bloco('0') + 1}, "Module_Bloco_0.Fun_0990");
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Bloco_0");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Bloco_0");
         return falhar();
     }
 }

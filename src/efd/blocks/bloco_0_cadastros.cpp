@@ -21,11 +21,6 @@ namespace {
 
 constexpr auto gravar = Gravar_Registro_Ou_Falhar;
 
-void reportar(const std::exception& e, const std::string& rotina) {
-    if (const auto* b = dynamic_cast<const ErroBanco*>(&e)) Sub_MsgErr_GravaLog(b->numero, b->what(), rotina);
-    else Sub_MsgErr_GravaLog(0, e.what(), rotina);
-}
-
 bool soDigitos(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -229,7 +224,7 @@ bool Fun_Imprimir_Participantes(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Imprimir_Participantes");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Participantes");
         return false;
     }
 }
@@ -274,7 +269,7 @@ bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
         return false;
     }
 }
@@ -341,7 +336,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        reportar(e, "Module_Bloco_0.Fun_Imprimir_Produtos");
+        Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Produtos");
         return false;
     }
 }

@@ -28,7 +28,7 @@ bool escreverVazio(const BlocoVazio& b) {
         r.mensagem("OK!", true);
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(0, e.what(), modulo + ".Fun_Bloco_" + letra);
+        Sub_Reportar_Excecao(e, modulo + ".Fun_Bloco_" + letra);
         r.escritor.fechar();
         return false;
     }
