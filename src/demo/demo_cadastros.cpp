@@ -2,15 +2,11 @@
 #include <fmt/format.h>
 #include <stdexcept>
 #include "base/formato.h"
+#include "app/senha.h"
 #include "base/texto.h"
 #include "demo/gerador_demo.h"
 #include "checks/numeros_documentos.h"
 #include "demo/numeros_demo.h"
-
-namespace zelta {
-// Employee passwords are stored scrambled (login and permissions).
-std::string EmbaralharSenha(const std::string& senha);
-}
 
 namespace zelta::demo {
 
