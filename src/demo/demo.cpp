@@ -18,7 +18,7 @@ namespace {
 const char* const ROTINA = "Demo.CriarDemo";
 
 // Items of the small base month; --itens asks for copies of its repeating shapes.
-constexpr long long ITENS_BASE = 580;
+constexpr long long ITENS_BASE = 558;
 
 // On a server the program's tables are dropped so the demo starts from an empty schema.
 bool apagarTabelas(Camada_BaseDados& db) {

@@ -254,8 +254,7 @@ void Gerador::inserirProduto(const Produto& x, long categoria) {
          base ? 100.0 : 0.0, x.valorPisUnidade, x.cstCofins, x.aliqCofins, base ? 100.0 : 0.0,
          x.valorCofinsUnidade, x.cstEntrada, x.aliqPisEntrada, baseEntrada ? 100.0 : 0.0, x.cstEntrada,
          x.aliqCofinsEntrada, baseEntrada ? 100.0 : 0.0, x.natureza ? Celula(x.natureza) : Celula(),
-         Celula(), x.cstIcm, x.cstIcm == 0 ? 17.0 : 0.0,
-         x.cstIcm == 0 ? 100.0 : 0.0, x.cstIcm});
+         Celula(), x.cstIcm, x.cstIcm == 0 ? 17.0 : 0.0, x.cstIcm});
     executar("INSERT INTO TABELA_PROFOR (CODPRO, CODFOR) VALUES (?, 1)", {codigo(x)});
 }
 
