@@ -10,6 +10,7 @@
 #include "base/formato.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/nota.h"
+#include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -28,10 +29,6 @@ struct TabelaCredito {
 };
 TabelaCredito g_tabela;
 Camada_BaseDados* g_sped = nullptr;
-
-void relatar(const std::exception& e, const std::string& rotina) {
-    Sub_MsgErr_GravaLog("Ocorreu o erro 0 - " + std::string(e.what()), rotina);
-}
 
 std::string aparar(const std::string& s) {
     size_t i = 0, f = s.size();
@@ -167,10 +164,8 @@ bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
         indexar(t);
         g_tabela = std::move(t);
         return true;
-    } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), rotina);
     } catch (const std::exception& e) {
-        relatar(e, rotina);
+        Sub_Reportar_Excecao(e, rotina);
     }
     return false;
 }
@@ -216,7 +211,7 @@ bool Fun_CFOP_Gerador_Credito(const std::string& cfop) {
         if (!garantirTabela("ModuloLocal.Fun_CFOP_Gerador_Credito")) return false;
         return linhaDoCfop(cfop).has_value();
     } catch (const std::exception& e) {
-        relatar(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
         return false;
     }
 }
@@ -237,7 +232,7 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
         }
         return codigo;
     } catch (const std::exception& e) {
-        relatar(e, rotina);
+        Sub_Reportar_Excecao(e, rotina);
         return "-1";
     }
 }
@@ -250,7 +245,7 @@ bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis
         somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins);
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
         return false;
     }
 }
@@ -280,7 +275,7 @@ bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofi
         somarContribuicao(g_acum.contribuicaoCofins, cstPis, aliquotaCofins, receita, baseCofins, "3,00");
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
+        Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
         return false;
     }
 }
@@ -327,7 +322,7 @@ bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::s
         }
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_C.pSomaReceitaBruta");
+        Sub_Reportar_Excecao(e, "Module_Bloco_C.pSomaReceitaBruta");
         return false;
     }
 }
@@ -352,7 +347,7 @@ void Sub_Grava_Ajustes(long numeroDocumento, const std::string& dataInclusao,
         g_acum.ajustesCofins.push_back({"0", cofins, "06", num, "", dtRef});
         g_acum.totalAjustesCofins += cofins;
     } catch (const std::exception& e) {
-        relatar(e, "ModuloLocal.Sub_Grava_Ajustes");
+        Sub_Reportar_Excecao(e, "ModuloLocal.Sub_Grava_Ajustes");
     }
 }
 

@@ -11,7 +11,7 @@
 #include "efd/blocks/acumuladores.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
-#include "errors/tratamento_erro.h"
+#include "efd/geracao.h"
 
 namespace zelta {
 
@@ -19,13 +19,6 @@ const char* const CFOPS_TRANSPORTE = "'351','352','353','354','355','356','360'"
 const char* const CFOPS_COMUNICACAO = "'301','302','303','304','305','306'";
 
 namespace {
-
-void relatar(const std::exception& e, const std::string& rotina) {
-    if (auto* eb = dynamic_cast<const ErroBanco*>(&e))
-        Sub_MsgErr_GravaLog(eb->numero, eb->what(), rotina);
-    else
-        Sub_MsgErr_GravaLog(0, e.what(), rotina);
-}
 
 std::string rotinaReg(const char* reg) { return std::string("Module_Bloco_D.Fun_Reg") + reg; }
 void gravar(EscritorEFD& arq, const char* reg, const std::vector<ValorCampo>& valores) {
@@ -145,7 +138,7 @@ bool Fun_Verifica_Notas() {
         auto rs = cmd->consultar();
         return rs && !rs->vazio();
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Verifica_Notas");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Verifica_Notas");
         return false;
     }
 }
@@ -165,7 +158,7 @@ bool Fun_Transportes_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
         }
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Transportes_Pis_Cofins");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Transportes_Pis_Cofins");
         return false;
     }
 }
@@ -191,7 +184,7 @@ bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Transportes");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Transportes");
         return false;
     }
 }
@@ -212,7 +205,7 @@ bool Fun_Comunicacao_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
         }
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Comunicacao_Pis_Cofins");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Comunicacao_Pis_Cofins");
         return false;
     }
 }
@@ -235,7 +228,7 @@ bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Comunicacao");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Comunicacao");
         return false;
     }
 }
@@ -244,7 +237,7 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
     try {
         auto& ex = execucao();
         arq.Iniciar_Bloco('D');
-        ex.mensagem(Data::agora().formatar("hh:nn:ss") + " Gerando Bloco D...", false);
+        ex.mensagem(Hora_Log() + " Gerando Bloco D...", false);
         const bool temDados = (ex.opcoes.NfEntrada || ex.opcoes.NfCompra) && Fun_Verifica_Notas();
         gravar(arq, "D001", {temDados ? "0" : "1"});
         if (temDados) {
@@ -258,7 +251,7 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
         ex.mensagem("OK!", true);
         return true;
     } catch (const std::exception& e) {
-        relatar(e, "Module_Bloco_D.Fun_Bloco_D");
+        Sub_Reportar_Excecao(e, "Module_Bloco_D.Fun_Bloco_D");
         arq.fechar();
         return false;
     }

@@ -8,7 +8,7 @@
 #include "efd/blocks/acumuladores.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
-#include "errors/tratamento_erro.h"
+#include "efd/geracao.h"
 
 namespace zelta {
 
@@ -174,10 +174,8 @@ bool PegaAliquotas(Camada_BaseDados& db, Currency& aliquotaPis, Currency& aliquo
             aliquotaCofins = (*rs)["Aliquota_Cofins"].dinheiro();
         }
         return true;
-    } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), "Module_Bloco_M.PegaAliquotas");
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(0, e.what(), "Module_Bloco_M.PegaAliquotas");
+        Sub_Reportar_Excecao(e, "Module_Bloco_M.PegaAliquotas");
     }
     return false;
 }
@@ -256,7 +254,7 @@ bool Fun_Imprimir_Receitas_Nao_Tributadas(EscritorEFD& arq, bool pis) {
 bool Fun_Bloco_M(EscritorEFD& arq) {
     try {
         auto& ex = execucao();
-        ex.mensagem(Data::agora().formatar("hh:nn:ss") + " Gerando Bloco M...", false);
+        ex.mensagem(Hora_Log() + " Gerando Bloco M...", false);
         arq.Iniciar_Bloco('M');
         Currency aliquotaPis, aliquotaCofins;
         PegaAliquotas(banco(), aliquotaPis, aliquotaCofins);
@@ -285,7 +283,7 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
         ex.mensagem("OK!", true);
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(0, e.what(), ROTINA_BLOCO);
+        Sub_Reportar_Excecao(e, ROTINA_BLOCO);
         return false;
     }
 }
