@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "app/permissoes.h"
+#include "config/class_ini.h"
+#include "config/config_base.h"
+#include "support/ambiente_sessao.h"
+
+using namespace zelta;
+using zelta::teste::AmbienteSessao;
+
+namespace {
+
+class ConfigBaseTest : public ::testing::Test {
+protected:
+    ConfigBaseTest() : amb("configbase") { amb.criarBanco({"TABELA_CONFIG", "TABELA_HABILITA"}); }
+    void chave(long codigo, bool ligada) {
+        amb.sql("INSERT INTO TABELA_HABILITA (CODIGO, FUNCIONARIO, HABILITADO) VALUES (" + std::to_string(codigo) +
+                ", 0, " + (ligada ? "-1" : "0") + ")");
+    }
+    std::string habilitado(long codigo) {
+        return amb.valor("SELECT HABILITADO FROM TABELA_HABILITA WHERE FUNCIONARIO = 0 AND CODIGO = " +
+                         std::to_string(codigo));
+    }
+    // Loads a configuration; answers false when the program was ended.
+    bool carregar(configBASE& c) {
+        try {
+            c.Carregar();
+            return true;
+        } catch (const FimDoPrograma&) {
+            return false;
+        }
+    }
+    AmbienteSessao amb;
+    ClassPermissoes perm{&amb.db};
+};
+
+}  // namespace
+
+TEST_F(ConfigBaseTest, TabelaVaziaGanhaALinhaPadraoEOProgramaTermina) {
+    ClassINI::WriteString("Instalacao", "SenhaConfiguracao", "XYZ");
+    configBASE c(&amb.db, &perm);
+    EXPECT_FALSE(carregar(c));
+    ASSERT_EQ(amb.ui.registros.size(), 1u);
+    EXPECT_EQ(amb.ui.registros[0].texto, "A unidade de negócio está com valor zero, não é possível prosseguir!");
+    EXPECT_EQ(amb.ui.registros[0].icone, Icone::Erro);
+    EXPECT_EQ(amb.valor("SELECT COUNT(*) FROM TABELA_CONFIG"), "1");
+    EXPECT_EQ(amb.valor("SELECT VERSAO FROM TABELA_CONFIG"), "11.01");
+    EXPECT_EQ(amb.valor("SELECT UF FROM TABELA_CONFIG"), "RS");
+    EXPECT_EQ(amb.valor("SELECT MINHA_UN FROM TABELA_CONFIG"), "0");
+    EXPECT_EQ(amb.valor("SELECT Situacao_Tributaria_ICM_Saida_NE FROM TABELA_CONFIG"), "00");
+    EXPECT_EQ(amb.valor("SELECT Aliquota_ICM_Saida_NE FROM TABELA_CONFIG"), "17");
+    EXPECT_EQ(amb.valor("SELECT DescricaoAplicacao FROM TABELA_CONFIG"), "Aplicação");
+    EXPECT_EQ(amb.valor("SELECT Coletor_Codigo FROM TABELA_CONFIG"), "14");
+    EXPECT_EQ(amb.valor("SELECT SENHA FROM TABELA_CONFIG"), "XYZ");
+}
+
+TEST_F(ConfigBaseTest, UnidadeNulaTermina) {
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO) VALUES ('11.20')");
+    configBASE c(&amb.db, &perm);
+    EXPECT_FALSE(carregar(c));
+    EXPECT_TRUE(amb.ui.contem("A unidade de negócio está com valor zero"));
+}
+
+TEST_F(ConfigBaseTest, ValoresPadraoEChavesCriadasComOPadrao) {
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN, DescricaoAplicacao, CSOSN_Geral_FE) VALUES ('11.20', 3, '  ', 900)");
+    configBASE c(&amb.db, &perm);
+    ASSERT_TRUE(carregar(c));
+    EXPECT_TRUE(amb.ui.registros.empty());
+    EXPECT_EQ(c.MinhaUN, 3);
+    EXPECT_EQ(c.MinhaUNPadrao, 3);
+    EXPECT_EQ(c.UFLocal, "RS");
+    EXPECT_EQ(c.DescricaoAplicacao, "Aplicação");
+    EXPECT_EQ(c.NomeGerente, "Gerente");
+    EXPECT_EQ(c.PadraoPro_CSOSN_Simples_NE, 102);
+    EXPECT_EQ(c.PadraoPro_CSOSN_Geral_NE, 101);
+    EXPECT_EQ(c.PadraoPro_CSOSN_Geral_FE, 900);
+    EXPECT_TRUE(c.Aliquota_ICM_Simples.zero());
+    EXPECT_FALSE(c.UsaUN);
+    EXPECT_TRUE(c.UtilizaNFE);
+    EXPECT_EQ(c.Mascara_Preco, "###,###,##0.00");
+    // Every switch asked for got its row, with its default.
+    EXPECT_EQ(habilitado(9025), "0");
+    EXPECT_EQ(habilitado(9103), "-1");
+    EXPECT_EQ(habilitado(9245), "0");
+}
+
+TEST_F(ConfigBaseTest, ChavesLigadas) {
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN, UF, Legenda_Gerente) VALUES ('11.20', 2, 'SC', 'Chefe')");
+    for (long k : {9025L, 9073L, 9195L, 9072L, 9223L}) chave(k, true);
+    chave(9103, false);
+    configBASE c(&amb.db, &perm);
+    ASSERT_TRUE(carregar(c));
+    EXPECT_TRUE(c.UsaUN);
+    EXPECT_EQ(c.MinhaUNPadrao, -1);
+    EXPECT_EQ(c.Mascara_Preco, "###,###,##0.0000");
+    EXPECT_TRUE(c.SimplesNacional);
+    EXPECT_TRUE(c.RetiraICMS_PISCOFINS);
+    EXPECT_FALSE(c.UtilizaNFE);
+    EXPECT_EQ(c.UFLocal, "SC");
+    EXPECT_EQ(c.NomeGerente, "Chefe");
+
+    // Sub-limit exceeded: not Simples Nacional any more.
+    chave(9122, true);
+    ClassPermissoes outra(&amb.db);
+    configBASE d(&amb.db, &outra);
+    ASSERT_TRUE(carregar(d));
+    EXPECT_FALSE(d.SimplesNacional);
+}
+
+TEST_F(ConfigBaseTest, SenhaNulaRecebeOPadrao) {
+    ClassINI::WriteString("Instalacao", "SenhaConfiguracao", "K9");
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN) VALUES ('11.20', 1)");
+    configBASE c(&amb.db, &perm);
+    ASSERT_TRUE(carregar(c));
+    EXPECT_EQ(c.Senha, "K9");
+    EXPECT_EQ(amb.valor("SELECT SENHA FROM TABELA_CONFIG"), "K9");
+}
+
+TEST_F(ConfigBaseTest, ValoresDoCfgValores) {
+    const std::string inicial = "<VlrPercDesc>5,00</VlrPercDesc>\r\n<PercToleAjusDesc> </PercToleAjusDesc>\r\n<Outro>x</Outro>\r\n";
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN, cfgValores) VALUES ('11.20', 1, " + amb.db.Con_Texto(inicial) + ")");
+    configBASE c(&amb.db, &perm);
+    ASSERT_TRUE(carregar(c));
+    EXPECT_EQ(c.VlrPercDesc, "5,00");
+    EXPECT_EQ(c.PercToleAjusDesc, "0,00");         // blank value, default not blank: written
+    EXPECT_EQ(c.MarkupPadraoEmbalagem, "60,00");   // missing: appended
+    const std::string esperado =
+        "<VlrPercDesc>5,00</VlrPercDesc>\r\n<PercToleAjusDesc>0,00</PercToleAjusDesc>\r\n<Outro>x</Outro>\r\n"
+        "<MarkupPadraoEmbalagem>60,00</MarkupPadraoEmbalagem>\r\n";
+    EXPECT_EQ(c.cfgValores(), esperado);
+    EXPECT_EQ(amb.valor("SELECT cfgValores FROM TABELA_CONFIG"), esperado);
+
+    EXPECT_TRUE(c.pCFGeditar("Outro", "y'z"));
+    EXPECT_EQ(c.fCFGbuscar("Outro", ""), "y'z");
+    EXPECT_EQ(c.fCFGbuscar("Vazio", ""), "");      // blank default: written empty, nothing else
+    EXPECT_EQ(amb.valor("SELECT cfgValores FROM TABELA_CONFIG"),
+              "<VlrPercDesc>5,00</VlrPercDesc>\r\n<PercToleAjusDesc>0,00</PercToleAjusDesc>\r\n<Outro>y'z</Outro>\r\n"
+              "<MarkupPadraoEmbalagem>60,00</MarkupPadraoEmbalagem>\r\n<Vazio></Vazio>\r\n");
+}

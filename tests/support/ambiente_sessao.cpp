@@ -1,0 +1,103 @@
+#include "support/ambiente_sessao.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/inicializacao.h"
+#include "app/permissoes.h"
+#include "config/config_base.h"
+#include "config/config_ini.h"
+#include "config/config_ini_sped.h"
+#include "db/bases_referencia.h"
+#include "db/esquema.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta::teste {
+
+namespace fs = std::filesystem;
+
+namespace {
+void lancarFim(int codigo) { throw FimDoPrograma{codigo}; }
+}
+
+AmbienteSessao::AmbienteSessao(const std::string& nome) {
+    dir = fs::temp_directory_path() / ("zelta_sessao_" + std::to_string(::getpid()) + "_" + nome);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ini = (dir / "zelta.ini").string();
+    setenv("ZELTA_INI", ini.c_str(), 1);
+    definirDiretorioBase(dir.string());
+    definirUi(&ui);
+    definirTratadorFim(lancarFim);
+    definirBanco(&db);
+    sessao().usuario = Usuario{};
+    sessao().empresa = Empresa{};
+    sessao().nomeEmpresaExibicao.clear();
+    permissoes().Esquecer();
+}
+
+AmbienteSessao::~AmbienteSessao() {
+    permissoes().Esquecer();
+    liberarCfgBASE();
+    liberarCfgINI();
+    liberarCfgSPED();
+    bancoSped().Fechar();
+    db.Fechar();
+    definirBanco(nullptr);
+    definirTratadorFim(nullptr);
+    definirUi(nullptr);
+    limparSegredos();
+    unsetenv("ZELTA_INI");
+    sessao().usuario = Usuario{};
+    sessao().numeroEstacao = "99";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+Camada_BaseDados& AmbienteSessao::criarBanco(const std::vector<std::string>& tabelas) {
+    db.Fechar();
+    const std::string arquivo = (dir / "Zelta.db").string();
+    fs::remove(arquivo);
+    EXPECT_TRUE(db.BASE_Definir(arquivo, {}, true, true));
+    if (tabelas.empty()) {
+        EXPECT_TRUE(esquema::CriarEsquemaNegocio(db));
+    } else {
+        std::vector<esquema::Tabela> lista;
+        for (const std::string& t : tabelas) {
+            const esquema::Tabela* def = esquema::tabela(t);
+            EXPECT_NE(def, nullptr) << t;
+            if (def) lista.push_back(*def);
+        }
+        EXPECT_TRUE(esquema::CriarTabelas(db, lista));
+    }
+    return db;
+}
+
+void AmbienteSessao::criarSped(const std::string& versao, const std::string& nome) {
+    const std::string arquivo = (dir / nome).string();
+    EXPECT_TRUE(CriarBaseSped(arquivo));
+    Camada_BaseDados s;
+    EXPECT_TRUE(s.BASE_Definir(arquivo, {}, true));
+    EXPECT_TRUE(s.COMANDO_Executar("UPDATE Tabela_Config SET Versao = " + s.Con_Texto(versao), true));
+    s.Fechar();
+}
+
+std::string AmbienteSessao::versaoSped(const std::string& nome) {
+    Camada_BaseDados s;
+    if (!s.BASE_Definir((dir / nome).string(), {}, true)) return {};
+    auto rs = s.CONSULTA_Carregar("SELECT Versao FROM Tabela_Config", true);
+    return rs && !rs->vazio() ? rs->linha(0)[0].texto() : std::string();
+}
+
+void AmbienteSessao::sql(const std::string& comando) {
+    EXPECT_TRUE(db.COMANDO_Executar(comando, true)) << comando;
+}
+
+std::string AmbienteSessao::valor(const std::string& consulta) {
+    auto rs = db.CONSULTA_Carregar(consulta, true);
+    return rs && !rs->vazio() ? rs->linha(0)[0].texto() : std::string();
+}
+
+}  // namespace zelta::teste
