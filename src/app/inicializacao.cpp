@@ -147,7 +147,7 @@ std::string ConexaoSemSenha(const std::string& conexao) {
     static const std::regex uri(R"(^([A-Za-z][A-Za-z0-9+.-]*://[^:/@?#]*):[^@/?#]*@)");
     r = std::regex_replace(r, uri, "$1@");
     // conninfo or URI parameter: password=... (quoted or not)
-    static const std::regex chave(R"((^|[\s?&])password\s*=\s*('([^'\\]|\\.)*'|[^\s&]*))", std::regex::icase);
+    static const std::regex chave(R"((^|[\s?&])password\s*=\s*('([^'\\]|\\.)*'|[^\s&]*)\s*)", std::regex::icase);
     r = std::regex_replace(r, chave, "$1");
     return Trim(r);
 }

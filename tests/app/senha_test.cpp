@@ -14,7 +14,9 @@ TEST(EmbaralharSenha, ReversivelEDependenteDaPosicao) {
         std::string e = EmbaralharSenha(s);
         EXPECT_EQ(DesembaralharSenha(e), Maiusculas(s)) << s;
         EXPECT_EQ(TamanhoUtf8(e), TamanhoUtf8(s)) << s;
-        if (!s.empty()) EXPECT_NE(e, Maiusculas(s)) << s;
+        if (!s.empty()) {
+            EXPECT_NE(e, Maiusculas(s)) << s;
+        }
     }
     EXPECT_EQ(EmbaralharSenha("segredo"), EmbaralharSenha("SEGREDO"));
     std::string aa = EmbaralharSenha("AA");

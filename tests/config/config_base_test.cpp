@@ -99,8 +99,9 @@ TEST_F(ConfigBaseTest, ChavesLigadas) {
     EXPECT_EQ(c.UFLocal, "SC");
     EXPECT_EQ(c.NomeGerente, "Chefe");
 
-    // Sub-limit exceeded: not Simples Nacional any more.
-    chave(9122, true);
+    // Sub-limit exceeded: not Simples Nacional any more (its row was made by the first load).
+    EXPECT_EQ(habilitado(9122), "0");
+    amb.sql("UPDATE TABELA_HABILITA SET HABILITADO = -1 WHERE FUNCIONARIO = 0 AND CODIGO = 9122");
     ClassPermissoes outra(&amb.db);
     configBASE d(&amb.db, &outra);
     ASSERT_TRUE(carregar(d));
