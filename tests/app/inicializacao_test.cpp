@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -105,7 +106,7 @@ constexpr const char* CAMINHO_REMOTO = "/download/zelta11/SPED/Sped.dll";
 
 class InicializacaoTest : public ::testing::Test {
 protected:
-    InicializacaoTest() : amb(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    InicializacaoTest() {
         amb.criarBanco();
         amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN) VALUES ('11.20', 3)");
         amb.sql("INSERT INTO TABELA_UNIDADE_NEGOCIO (CODIGO, RAZAO_SOCIAL, DESCRICAO, CNPJ, ENDERECO_LOGRADOURO, "
@@ -267,7 +268,7 @@ TEST(ConexaoSemSenha, TiraASenha) {
 }
 
 TEST(LocalBancoNegocio, OpcaoVariavelIniEArquivoPadrao) {
-    AmbienteSessao amb("local_banco");
+    AmbienteSessao amb;
     unsetenv("ZELTA_BANCO");
     EXPECT_EQ(LocalBancoNegocio(), (amb.dir / "Zelta.db").string());
     ClassINI::WriteString("Banco", "Conexao", "host=ini dbname=z");
@@ -279,4 +280,40 @@ TEST(LocalBancoNegocio, OpcaoVariavelIniEArquivoPadrao) {
     EXPECT_TRUE(EhConexaoServidor("postgresql://env/z"));
     EXPECT_TRUE(EhConexaoServidor("host=ini dbname=z"));
     EXPECT_FALSE(EhConexaoServidor("/outro/Zelta.db"));
+}
+
+TEST(InicializacaoServidor, AbreOServidorESobreNaoMostraASenha) {
+    AmbienteSessao amb(teste::Motor::PostgreSQL);
+    if (!amb.disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida";
+    amb.criarBanco();
+    amb.sql("INSERT INTO TABELA_CONFIG (VERSAO, MINHA_UN) VALUES ('11.20', 3)");
+    amb.sql("INSERT INTO TABELA_UNIDADE_NEGOCIO (CODIGO, RAZAO_SOCIAL) VALUES (3, 'Servidor Ltda')");
+    amb.db.Fechar();
+    amb.criarSped("9.02");
+
+    OpcoesInicio o;
+    o.diretorioBase = amb.dir.string();
+    o.banco = amb.local();
+    o.criarSpedAusente = false;
+    try {
+        pIniciarSessao(o);
+    } catch (const FimDoPrograma&) {
+        FAIL() << (amb.ui.registros.empty() ? std::string() : amb.ui.registros.back().texto);
+    }
+    EXPECT_TRUE(amb.ui.registros.empty());
+    EXPECT_EQ(banco().TipoBancoDados, TipoBanco::PostgreSQL);
+    EXPECT_EQ(sessao().empresa.nome, "Servidor Ltda");
+
+    DadosSobre s = fDadosSobre();
+    EXPECT_EQ(s.tipoBanco, "PostgreSQL");
+    EXPECT_EQ(s.tamanhoArquivo, -1);
+    EXPECT_EQ(s.unidade, "03");
+    std::smatch m;
+    const std::string uri = teste::servidorPg();
+    if (std::regex_search(uri, m, std::regex(R"(://[^:/@]*:([^@/]+)@)"))) {
+        const std::string senha = m[1].str();
+        EXPECT_EQ(s.banco.find(senha), std::string::npos) << s.banco;
+        // The password in the connection text is a registered secret: the log never gets it.
+        EXPECT_EQ(removerSegredos("conexão " + senha).find(senha), std::string::npos);
+    }
 }

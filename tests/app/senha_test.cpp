@@ -34,43 +34,46 @@ TEST(EmbaralharSenha, NuncaProduzBrancoQueUmArmazenamentoCortaria) {
 
 namespace {
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public ::testing::TestWithParam<teste::Motor> {
 protected:
-    LoginTest() : amb("login") {
-        amb.criarBanco({"TABELA_FUN", "TABELA_HABILITA"});
+    void SetUp() override {
+        ambiente = std::make_unique<AmbienteSessao>(GetParam());
+        if (!ambiente->disponivel()) GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida";
+        AmbienteSessao& a = *ambiente;
+        a.criarBanco({"TABELA_FUN", "TABELA_HABILITA"});
         funcionario(1, "Gerente", "segredo", "", true, false, 4);
         // The password of employee 2 is split between SENHA and SENHA_AUXILIAR.
         std::string inteira = EmbaralharSenha("abcdef");
-        amb.sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, SENHA_AUXILIAR, GERENTE, ADMINISTRATIVO) VALUES (2, "
-                "'Adm', " + amb.db.Con_Texto(inteira.substr(0, 3)) + ", " + amb.db.Con_Texto(inteira.substr(3)) +
-                ", 0, -1)");
+        a.sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, SENHA_AUXILIAR, GERENTE, ADMINISTRATIVO) VALUES (2, "
+              "'Adm', " + a.db.Con_Texto(inteira.substr(0, 3)) + ", " + a.db.Con_Texto(inteira.substr(3)) + ", 0, -1)");
         funcionario(3, "Vendedor", "segredo", "", false, false, 0);
         funcionario(4, "Sem linha", "o'k", "", true, false, 0);
         permitir(1, true);
         permitir(2, true);
         permitir(3, true);
     }
+    AmbienteSessao& amb() { return *ambiente; }
     void funcionario(long codigo, const std::string& nome, const std::string& senha, const std::string& aux,
                      bool gerente, bool adm, int tema) {
-        amb.sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, SENHA_AUXILIAR, GERENTE, ADMINISTRATIVO, TemaZelta) "
-                "VALUES (" + std::to_string(codigo) + ", " + amb.db.Con_Texto(nome) + ", " +
-                amb.db.Con_Texto(EmbaralharSenha(senha)) + ", " + amb.db.Con_Texto(aux) + ", " +
-                (gerente ? "-1" : "0") + ", " + (adm ? "-1" : "0") + ", " + std::to_string(tema) + ")");
+        amb().sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, SENHA_AUXILIAR, GERENTE, ADMINISTRATIVO, TemaZelta) "
+                  "VALUES (" + std::to_string(codigo) + ", " + amb().db.Con_Texto(nome) + ", " +
+                  amb().db.Con_Texto(EmbaralharSenha(senha)) + ", " + amb().db.Con_Texto(aux) + ", " +
+                  (gerente ? "-1" : "0") + ", " + (adm ? "-1" : "0") + ", " + std::to_string(tema) + ")");
     }
     void permitir(long codigo, bool sim) {
-        amb.sql("INSERT INTO TABELA_HABILITA (CODIGO, FUNCIONARIO, HABILITADO) VALUES (9999003, " +
-                std::to_string(codigo) + ", " + (sim ? "-1" : "0") + ")");
+        amb().sql("INSERT INTO TABELA_HABILITA (CODIGO, FUNCIONARIO, HABILITADO) VALUES (9999003, " +
+                  std::to_string(codigo) + ", " + (sim ? "-1" : "0") + ")");
     }
     ResultadoLogin validar(long codigo, const std::string& senha) {
-        ClassPermissoes p(&amb.db);
-        return ValidarSenhaFuncionario(codigo, senha, amb.db, p).resultado;
+        ClassPermissoes p(&amb().db);
+        return ValidarSenhaFuncionario(codigo, senha, amb().db, p).resultado;
     }
-    AmbienteSessao amb;
+    std::unique_ptr<AmbienteSessao> ambiente;
 };
 
 }  // namespace
 
-TEST_F(LoginTest, Casos) {
+TEST_P(LoginTest, Casos) {
     struct Caso { long codigo; const char* senha; ResultadoLogin esperado; };
     const Caso casos[] = {
         {1, "segredo", ResultadoLogin::Aceito},
@@ -89,28 +92,31 @@ TEST_F(LoginTest, Casos) {
     for (const Caso& c : casos) EXPECT_EQ(validar(c.codigo, c.senha), c.esperado) << c.codigo << " " << c.senha;
 }
 
-TEST_F(LoginTest, GerenteSemLinhaDePermissaoEhRecusadoEALinhaFicaFalsa) {
+TEST_P(LoginTest, GerenteSemLinhaDePermissaoEhRecusadoEALinhaFicaFalsa) {
     EXPECT_EQ(validar(4, "o'k"), ResultadoLogin::SemPermissao);
-    EXPECT_EQ(amb.valor("SELECT HABILITADO FROM TABELA_HABILITA WHERE CODIGO = 9999003 AND FUNCIONARIO = 4"), "0");
+    EXPECT_EQ(amb().numero("SELECT COUNT(*) FROM TABELA_HABILITA WHERE CODIGO = 9999003 AND FUNCIONARIO = 4"), 1);
+    EXPECT_EQ(amb().numero("SELECT HABILITADO FROM TABELA_HABILITA WHERE CODIGO = 9999003 AND FUNCIONARIO = 4"), 0);
 }
 
-TEST_F(LoginTest, LoginDaTelaMostraAsMensagensEDefineOUsuario) {
+TEST_P(LoginTest, LoginDaTelaMostraAsMensagensEDefineOUsuario) {
     EXPECT_EQ(EfetuarLoginSenha(1, "errada"), ResultadoLogin::SenhaInvalida);
     EXPECT_EQ(EfetuarLoginSenha(4, "o'k"), ResultadoLogin::SemPermissao);
     EXPECT_EQ(EfetuarLoginSenha(0, "x"), ResultadoLogin::SemUsuario);
     EXPECT_EQ(EfetuarLoginSenha(1, ""), ResultadoLogin::SemSenha);
-    ASSERT_EQ(amb.ui.registros.size(), 4u);
-    EXPECT_EQ(amb.ui.registros[0].texto, "Senha Inválida");
-    EXPECT_EQ(amb.ui.registros[0].icone, Icone::Erro);
-    EXPECT_EQ(amb.ui.registros[1].texto, "Você não tem permissão para acessar esta customização.");
-    EXPECT_EQ(amb.ui.registros[2].texto, "Selecione o Funcionário!");
-    EXPECT_EQ(amb.ui.registros[2].icone, Icone::Aviso);
-    EXPECT_EQ(amb.ui.registros[3].texto, "Informe a Senha!");
+    ASSERT_EQ(amb().ui.registros.size(), 4u);
+    EXPECT_EQ(amb().ui.registros[0].texto, "Senha Inválida");
+    EXPECT_EQ(amb().ui.registros[0].icone, Icone::Erro);
+    EXPECT_EQ(amb().ui.registros[1].texto, "Você não tem permissão para acessar esta customização.");
+    EXPECT_EQ(amb().ui.registros[2].texto, "Selecione o Funcionário!");
+    EXPECT_EQ(amb().ui.registros[2].icone, Icone::Aviso);
+    EXPECT_EQ(amb().ui.registros[3].texto, "Informe a Senha!");
     EXPECT_EQ(sessao().usuario.codigo, 0);
 
     EXPECT_EQ(EfetuarLoginSenha(1, "segredo-"), ResultadoLogin::Aceito);
     EXPECT_EQ(sessao().usuario.codigo, 1);
     EXPECT_EQ(sessao().usuario.nome, "Gerente");
     EXPECT_EQ(sessao().usuario.tema, 4);
-    EXPECT_EQ(amb.ui.registros.size(), 4u);
+    EXPECT_EQ(amb().ui.registros.size(), 4u);
 }
+
+ZELTA_MOTORES(LoginTest);

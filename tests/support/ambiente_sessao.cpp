@@ -22,16 +22,15 @@ namespace {
 void lancarFim(int codigo) { throw FimDoPrograma{codigo}; }
 }
 
-AmbienteSessao::AmbienteSessao(const std::string& nome) {
-    dir = fs::temp_directory_path() / ("zelta_sessao_" + std::to_string(::getpid()) + "_" + nome);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+AmbienteSessao::AmbienteSessao(Motor motor) : base_(std::make_unique<BaseVazia>(motor)) {
+    dir = base_->pasta();
     ini = (dir / "zelta.ini").string();
     setenv("ZELTA_INI", ini.c_str(), 1);
     definirDiretorioBase(dir.string());
     definirUi(&ui);
     definirTratadorFim(lancarFim);
     definirBanco(&db);
+    db.EsperaOcupadoMs = 200;
     sessao().usuario = Usuario{};
     sessao().empresa = Empresa{};
     sessao().nomeEmpresaExibicao.clear();
@@ -52,15 +51,11 @@ AmbienteSessao::~AmbienteSessao() {
     unsetenv("ZELTA_INI");
     sessao().usuario = Usuario{};
     sessao().numeroEstacao = "99";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 Camada_BaseDados& AmbienteSessao::criarBanco(const std::vector<std::string>& tabelas) {
     db.Fechar();
-    const std::string arquivo = (dir / "Zelta.db").string();
-    fs::remove(arquivo);
-    EXPECT_TRUE(db.BASE_Definir(arquivo, {}, true, true));
+    EXPECT_TRUE(db.BASE_Definir(local(), {}, true, true));
     if (tabelas.empty()) {
         EXPECT_TRUE(esquema::CriarEsquemaNegocio(db));
     } else {
@@ -98,6 +93,11 @@ void AmbienteSessao::sql(const std::string& comando) {
 std::string AmbienteSessao::valor(const std::string& consulta) {
     auto rs = db.CONSULTA_Carregar(consulta, true);
     return rs && !rs->vazio() ? rs->linha(0)[0].texto() : std::string();
+}
+
+double AmbienteSessao::numero(const std::string& consulta) {
+    auto rs = db.CONSULTA_Carregar(consulta, true);
+    return rs && !rs->vazio() ? rs->linha(0)[0].real() : 0.0;
 }
 
 }  // namespace zelta::teste

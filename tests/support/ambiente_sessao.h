@@ -1,28 +1,36 @@
 #pragma once
 // Test environment for the session pieces: a temporary base folder with its own zelta.ini
-// ($ZELTA_INI), the scripted UI, an end handler that throws FimDoPrograma, and the business
-// database Zelta.db (SQLite) made from the schema's own table definitions. Everything global
+// ($ZELTA_INI), the scripted UI, an end handler that throws FimDoPrograma, and a business
+// database on one engine (the SQLite file Zelta.db in the base folder, or a schema of its own
+// on the ZELTA_TEST_PG server) made from the schema's own table definitions. Everything global
 // the session pieces keep (databases, configuration objects, permissions, session values) is
 // put back at the end.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
+#include "support/banco_teste.h"
 
 namespace zelta::teste {
 
 class AmbienteSessao {
 public:
-    explicit AmbienteSessao(const std::string& nome);
+    explicit AmbienteSessao(Motor motor = Motor::SQLite);
     ~AmbienteSessao();
     AmbienteSessao(const AmbienteSessao&) = delete;
     AmbienteSessao& operator=(const AmbienteSessao&) = delete;
 
-    // Creates (or recreates) <base>/Zelta.db with the named business tables and leaves it open
-    // in db. Empty list: the whole business schema.
+    // False when the engine is not available (the caller skips).
+    bool disponivel() const { return base_->disponivel(); }
+    // The business database's connection text (a file path or the server's URI).
+    const std::string& local() const { return base_->local(); }
+
+    // Creates the named business tables (empty list: the whole business schema) and leaves
+    // the database open in db.
     Camada_BaseDados& criarBanco(const std::vector<std::string>& tabelas = {});
     // Creates <base>/<nome> as a Sped.db of the given version (closed afterwards).
     void criarSped(const std::string& versao, const std::string& nome = "Sped.db");
@@ -30,12 +38,17 @@ public:
 
     // Runs a statement that must succeed.
     void sql(const std::string& comando);
-    std::string valor(const std::string& consulta);   // first column of the first row ("" if none)
+    // First column of the first row ("" / 0 when there is none).
+    std::string valor(const std::string& consulta);
+    double numero(const std::string& consulta);
 
     std::filesystem::path dir;
     std::string ini;                 // path of the environment's zelta.ini
     InteracaoRoteirizada ui;
     Camada_BaseDados db;
+
+private:
+    std::unique_ptr<BaseVazia> base_;
 };
 
 }  // namespace zelta::teste
