@@ -175,7 +175,6 @@ void pAbrirBancoNegocio(const std::string& opcaoBanco) {
     static const std::regex senhaUri(R"(^[A-Za-z][A-Za-z0-9+.-]*://[^:/@?#]*:([^@/?#]*)@)");
     std::smatch m;
     if (std::regex_search(local, m, senhaUri) && m[1].length() > 0) registrarSegredo(m[1].str());
-    banco().MinhaMaquina = sessao().numeroEstacao;
     // The layer shows its own opening message and ends the program on failure.
     banco().BASE_Definir(local, senha);
 }

@@ -1,6 +1,5 @@
 #include "config/class_ini.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -179,10 +178,9 @@ bool gravar(const std::string& caminho, const ArquivoIni& a) {
     return true;
 }
 
-// Leading whole number ("  -12abc" gives -12); nullopt-like false when the text is empty.
+// Leading whole number ("  -12abc" gives -12, "abc" gives 0).
 long long numeroInicial(const std::string& texto) {
     std::string t = Trim(texto);
-    errno = 0;
     char* fim = nullptr;
     long long v = std::strtoll(t.c_str(), &fim, 10);
     if (fim == t.c_str()) return 0;
