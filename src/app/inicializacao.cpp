@@ -1,9 +1,10 @@
 #include "app/inicializacao.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <regex>
+#include <vector>
 #include <system_error>
 
 #include "app/arquivos.h"
@@ -141,16 +142,63 @@ std::string SenhaBancoNegocio() {
 
 std::string HostDownload() { return Trim(ClassINI::GetString("Download", "Host", "", 1024)); }
 
-std::string ConexaoSemSenha(const std::string& conexao) {
+namespace {
+
+// Takes every password out of a connection text and collects them: the one of a URI's user
+// part ("scheme://user:password@host") and the values of "password=" (conninfo or URI
+// parameter, quoted or not, with the blanks after it).
+std::string separarSenhas(const std::string& conexao, std::vector<std::string>* senhas) {
     std::string r = conexao;
-    // URI: scheme://user:password@host...
-    static const std::regex uri(R"(^([A-Za-z][A-Za-z0-9+.-]*://[^:/@?#]*):[^@/?#]*@)");
-    r = std::regex_replace(r, uri, "$1@");
-    // conninfo or URI parameter: password=... (quoted or not)
-    static const std::regex chave(R"((^|[\s?&])password\s*=\s*('([^'\\]|\\.)*'|[^\s&]*)\s*)", std::regex::icase);
-    r = std::regex_replace(r, chave, "$1");
+    size_t esquema = r.find("://");
+    if (esquema != std::string::npos) {
+        size_t inicio = esquema + 3;
+        size_t fim = r.find_first_of("/?#", inicio);
+        if (fim == std::string::npos) fim = r.size();
+        size_t arroba = r.rfind('@', fim);
+        if (arroba != std::string::npos && arroba >= inicio) {
+            size_t doisPontos = r.find(':', inicio);
+            if (doisPontos != std::string::npos && doisPontos < arroba) {
+                if (senhas && arroba > doisPontos + 1) senhas->push_back(r.substr(doisPontos + 1, arroba - doisPontos - 1));
+                r.erase(doisPontos, arroba - doisPontos);
+            }
+        }
+    }
+    const std::string chave = "password";
+    size_t pos = 0;
+    while (pos < r.size()) {
+        size_t k = Minusculas(r).find(chave, pos);
+        if (k == std::string::npos) break;
+        bool inicioToken = k == 0 || std::isspace(static_cast<unsigned char>(r[k - 1])) || r[k - 1] == '?' || r[k - 1] == '&';
+        size_t i = k + chave.size();
+        while (i < r.size() && r[i] == ' ') ++i;
+        if (!inicioToken || i >= r.size() || r[i] != '=') {
+            pos = k + 1;
+            continue;
+        }
+        ++i;
+        while (i < r.size() && r[i] == ' ') ++i;
+        std::string valor;
+        if (i < r.size() && r[i] == '\'') {
+            ++i;
+            while (i < r.size() && r[i] != '\'') {
+                if (r[i] == '\\' && i + 1 < r.size()) ++i;
+                valor += r[i++];
+            }
+            if (i < r.size()) ++i;
+        } else {
+            while (i < r.size() && !std::isspace(static_cast<unsigned char>(r[i])) && r[i] != '&') valor += r[i++];
+        }
+        while (i < r.size() && std::isspace(static_cast<unsigned char>(r[i]))) ++i;
+        if (senhas && !valor.empty()) senhas->push_back(valor);
+        r.erase(k, i - k);
+        pos = k;
+    }
     return Trim(r);
 }
+
+}  // namespace
+
+std::string ConexaoSemSenha(const std::string& conexao) { return separarSenhas(conexao, nullptr); }
 
 // ---------------------------------------------------------------- steps
 
@@ -172,9 +220,9 @@ void pAbrirBancoNegocio(const std::string& opcaoBanco) {
     std::string senha = EhConexaoServidor(local) ? SenhaBancoNegocio() : std::string();
     if (!senha.empty()) registrarSegredo(senha);
     // A password written into the connection itself must not reach the log either.
-    static const std::regex senhaUri(R"(^[A-Za-z][A-Za-z0-9+.-]*://[^:/@?#]*:([^@/?#]*)@)");
-    std::smatch m;
-    if (std::regex_search(local, m, senhaUri) && m[1].length() > 0) registrarSegredo(m[1].str());
+    std::vector<std::string> naConexao;
+    separarSenhas(local, &naConexao);
+    for (const std::string& s : naConexao) registrarSegredo(s);
     // The layer shows its own opening message and ends the program on failure.
     banco().BASE_Definir(local, senha);
 }

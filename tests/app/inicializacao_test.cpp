@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -263,6 +262,8 @@ TEST(ConexaoSemSenha, TiraASenha) {
          "postgresql://zelta@127.0.0.1/zelta?&sslmode=disable"},
         {"host=127.0.0.1 dbname=zelta password='a b' user=z", "host=127.0.0.1 dbname=zelta user=z"},
         {"/srv/zelta/Zelta.db", "/srv/zelta/Zelta.db"},
+        {"host=h dbname=z password = 'it\\'s' user=u", "host=h dbname=z user=u"},
+        {"postgresql://u@h/db?sslpassword=x", "postgresql://u@h/db?sslpassword=x"},
     };
     for (const Caso& c : casos) EXPECT_EQ(ConexaoSemSenha(c.entrada), c.esperado) << c.entrada;
 }
@@ -308,10 +309,10 @@ TEST(InicializacaoServidor, AbreOServidorESobreNaoMostraASenha) {
     EXPECT_EQ(s.tipoBanco, "PostgreSQL");
     EXPECT_EQ(s.tamanhoArquivo, -1);
     EXPECT_EQ(s.unidade, "03");
-    std::smatch m;
     const std::string uri = teste::servidorPg();
-    if (std::regex_search(uri, m, std::regex(R"(://[^:/@]*:([^@/]+)@)"))) {
-        const std::string senha = m[1].str();
+    const size_t doisPontos = uri.find(':', uri.find("://") + 3), arroba = uri.find('@');
+    if (doisPontos < arroba && arroba != std::string::npos) {
+        const std::string senha = uri.substr(doisPontos + 1, arroba - doisPontos - 1);
         EXPECT_EQ(s.banco.find(senha), std::string::npos) << s.banco;
         // The password in the connection text is a registered secret: the log never gets it.
         EXPECT_EQ(removerSegredos("conexão " + senha).find(senha), std::string::npos);
