@@ -3,18 +3,23 @@
 
 #include <iostream>
 
-#include "base/interacao.h"
 #include "base/sessao.h"
+#include "cli/comandos.h"
 
 int main(int argc, char** argv) {
     using namespace zelta;
-    CLI::App app{"dravik-cli — " + sessao().tituloPrograma};
+    CLI::App app{"dravik-cli — " + sessao().tituloPrograma + " " + sessao().versao()};
     app.require_subcommand(1);
-    std::string base = ".";
-    app.add_option("--base", base, "Diretório base (bancos de dados, LOGs, arquivos gerados)");
     app.add_subcommand("versao", "Mostra a versão do programa")->callback([] {
         std::cout << sessao().tituloPrograma << " " << sessao().versao() << std::endl;
     });
-    CLI11_PARSE(app, argc, argv);
+    cli::registrarDemo(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    } catch (const FimDoPrograma& f) {
+        return f.codigo;
+    }
     return 0;
 }

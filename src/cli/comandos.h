@@ -1,0 +1,23 @@
+#pragma once
+// Subcommands of dravik-cli. Each file cmd_<name>.cpp registers one subcommand.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace zelta::cli {
+
+// Options every subcommand that opens the databases takes.
+struct OpcoesComuns {
+    std::string base = ".";     // base directory
+    std::string banco;          // server connection (PostgreSQL URI or conninfo)
+    bool sim = false;           // answer Yes to every question
+    bool nao = false;           // answer No to every question
+};
+void adicionarOpcoesComuns(CLI::App& sub, OpcoesComuns& o);
+// Installs the terminal UI port with the answers the options ask for.
+void prepararInteracao(const OpcoesComuns& o);
+
+void registrarDemo(CLI::App& app);
+// registrarSobre comes with the start-up.
+
+}  // namespace zelta::cli
