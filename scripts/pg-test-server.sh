@@ -3,7 +3,7 @@
 # Prints the connection URI for ZELTA_TEST_PG. Safe to run again.
 set -euo pipefail
 ROLE=${ZELTA_PG_ROLE:-zelta_teste}
-PASS=${ZELTA_PG_SENHA:-zelta_teste}
+PASS=${ZELTA_PG_SENHA:-senha_de_teste}
 DB=${ZELTA_PG_BASE:-zelta_teste}
 if ! pg_lsclusters -h 2>/dev/null | grep -q '^15 *main'; then
   pg_createcluster 15 main >/dev/null

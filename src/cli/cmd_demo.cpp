@@ -1,5 +1,7 @@
 #include <iostream>
 
+#include "app/inicializacao.h"
+#include "base/sessao.h"
 #include "cli/comandos.h"
 #include "demo/demo.h"
 
@@ -19,9 +21,11 @@ void registrarDemo(CLI::App& app) {
     sub->add_flag("--sujo", *sujo, "Planta uma falha de cada tipo que a verificação procura");
     sub->callback([o, itens, sujo] {
         prepararInteracao(*o);
+        definirDiretorioBase(o->base);
         OpcoesDemo op;
         op.diretorioBase = o->base;
         op.banco = o->banco;
+        if (!op.banco.empty()) op.senhaBanco = SenhaBancoNegocio();
         op.itens = *itens;
         op.sujo = *sujo;
         ResumoDemo r;

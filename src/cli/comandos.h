@@ -18,6 +18,6 @@ void adicionarOpcoesComuns(CLI::App& sub, OpcoesComuns& o);
 void prepararInteracao(const OpcoesComuns& o);
 
 void registrarDemo(CLI::App& app);
-// registrarSobre comes with the start-up.
+void registrarSobre(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         std::cout << sessao().tituloPrograma << " " << sessao().versao() << std::endl;
     });
     cli::registrarDemo(app);
+    cli::registrarSobre(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
