@@ -1,0 +1,83 @@
+#include "support/geracao_teste.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zelta::teste {
+
+void GeracaoTeste::SetUp() {
+    BancoTeste::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    definirBanco(&db);
+    dadosPtr = std::make_unique<DadosTeste>(db);
+    dados().esquema();
+    ExecucaoSPED& r = execucao();
+    r.aoMudarLog = nullptr;
+    r.aoProgresso = nullptr;
+    r.escritor.fechar();
+    r.reiniciar();
+    ganchosGeracao() = {};
+}
+
+void GeracaoTeste::TearDown() {
+    execucao().escritor.fechar();
+    ganchosGeracao() = {};
+    definirBanco(nullptr);
+    dadosPtr.reset();
+    BancoTeste::TearDown();
+}
+
+void GeracaoTeste::prepararExecucao(const std::string& de, const std::string& ate, const OpcoesGeracao& opcoes,
+                                    bool usaUN) {
+    ExecucaoSPED& r = execucao();
+    r.reiniciar();
+    r.dataInicial = de;
+    r.dataFinal = ate;
+    r.inicio = Data::analisar(de).value();
+    r.fim = Data::analisar(ate).value();
+    r.tipoPeriodo = TipoPeriodo::MesCompleto;
+    r.mes = r.inicio.mes;
+    r.ano = r.inicio.ano;
+    r.opcoes = opcoes;
+    r.usaUN = usaUN;
+    r.contabilista = 1;
+    r.indNaturezaPJ = "00";
+    r.indAtividade = "2";
+    r.indSituacaoEspecial = "";
+    ASSERT_TRUE(pPega_Unidade_Negocio());
+    r.filtroPadrao = Fun_Monta_Where_Padrao();
+}
+
+std::string GeracaoTeste::abrirArquivo(const std::string& nome) {
+    const std::string caminho = base->pasta() + "/" + nome;
+    EXPECT_TRUE(execucao().escritor.abrir(caminho));
+    return caminho;
+}
+
+ParametrosGeracao GeracaoTeste::parametros(const OpcoesGeracao& opcoes) const {
+    ParametrosGeracao p;
+    p.tipo = TipoPeriodo::MesCompleto;
+    p.mes = 3;
+    p.ano = 2024;
+    p.contabilista = 1;
+    p.indNaturezaPJ = "00";
+    p.indAtividade = "2";
+    p.indSituacaoEspecial = "";
+    p.opcoes = opcoes;
+    p.usaUN = true;
+    p.hoje = Data::de(2024, 4, 20);
+    p.salvarEscolhas = false;
+    return p;
+}
+
+std::vector<std::string> GeracaoTeste::linhas(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string s = ss.str();
+    std::vector<std::string> r;
+    for (size_t i = 0, p; (p = s.find("\r\n", i)) != std::string::npos; i = p + 2) r.push_back(s.substr(i, p - i));
+    return r;
+}
+
+}  // namespace zelta::teste

@@ -1,0 +1,40 @@
+#pragma once
+// A business database with its schema, opened as the program's database (banco()), and the
+// run state set for March 2024 with one participating unit, for tests of the generation and
+// of anything that reads the run's parameters (blocks, checks).
+//
+//   class MeuTeste : public zelta::teste::GeracaoTeste {};
+//   TEST_P(MeuTeste, Algo) { dados().unidade({}).nota({...}); prepararExecucao(); ... }
+//   ZELTA_MOTORES(MeuTeste);
+#include <memory>
+#include <string>
+
+#include "efd/geracao.h"
+#include "efd/leitor_arquivo_efd.h"
+#include "support/banco_teste.h"
+#include "support/dados_teste.h"
+
+namespace zelta::teste {
+
+class GeracaoTeste : public BancoTeste {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The run's parameters for a period (dd/mm/yyyy) and options; the units are loaded from the
+    // database (pPega_Unidade_Negocio) and the standard filter computed.
+    void prepararExecucao(const std::string& de = "01/03/2024", const std::string& ate = "31/03/2024",
+                          const OpcoesGeracao& opcoes = vendas(), bool usaUN = true);
+    static OpcoesGeracao vendas() { OpcoesGeracao o; o.NfVenda = true; return o; }
+    // Opens the run's writer on a file of the test folder, for writing blocks one by one.
+    std::string abrirArquivo(const std::string& nome = "blocos.txt");
+    // A whole run of March 2024 (today 20/04/2024) with the usual indicators.
+    ParametrosGeracao parametros(const OpcoesGeracao& opcoes = vendas()) const;
+    // The generated file's lines (CR LF removed), as written (Windows-1252).
+    static std::vector<std::string> linhas(const std::string& caminho);
+
+    std::unique_ptr<DadosTeste> dadosPtr;
+    DadosTeste& dados() { return *dadosPtr; }
+};
+
+}  // namespace zelta::teste
