@@ -18,7 +18,9 @@ protected:
     LeitorArquivoEfd escrever(bool esperado = true) {
         const std::string caminho = abrirArquivo();
         EXPECT_EQ(Fun_Bloco_0(), esperado);
-        if (esperado) EXPECT_TRUE(execucao().escritor.Fun_Bloco_9());
+        if (esperado) {
+            EXPECT_TRUE(execucao().escritor.Fun_Bloco_9());
+        }
         execucao().escritor.fechar();
         LeitorArquivoEfd l;
         l.ler(caminho);

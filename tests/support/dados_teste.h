@@ -49,12 +49,12 @@ struct UnidadeT {
 struct ParteT {
     long codigo = 1;
     std::optional<std::string> nome = "PARTICIPANTE";
-    std::optional<std::string> cnpj;
-    std::optional<std::string> cic;   // CPF
-    std::optional<std::string> ie;
+    std::optional<std::string> cnpj{};
+    std::optional<std::string> cic{};   // CPF
+    std::optional<std::string> ie{};
     std::optional<std::string> logradouro = "RUA A";
     std::optional<std::string> numero = "10";
-    std::optional<std::string> complemento;
+    std::optional<std::string> complemento{};
     std::optional<std::string> bairro = "CENTRO";
     std::optional<std::string> codigoCidade = "4314902";
     std::optional<std::string> uf = "RS";
@@ -72,7 +72,7 @@ struct ProdutoT {
     std::optional<int> cstPisEntrada = 50, cstCofinsEntrada = 50;
     std::optional<Currency> aliqPisEntrada = dinheiro("1,65"), aliqCofinsEntrada = dinheiro("7,6");
     std::optional<Currency> aliqIcm = dinheiro("17");  // ALIQUOTA_ICM_SAIDA_NE
-    std::optional<long> naturezaReceita;
+    std::optional<long> naturezaReceita{};
 };
 
 // An operation type (TABELA_NOTAS).
@@ -89,51 +89,51 @@ struct ItemT {
     std::string codigo = "1";
     double quantidade = 1;
     Currency valor = Currency::deInteiro(100);
-    Currency desconto;
-    std::optional<std::string> unidadeNaNota;
+    Currency desconto{};
+    std::optional<std::string> unidadeNaNota{};
     std::optional<std::string> cfop = "5.102";
     bool situacao = false;                       // cancelled item
     bool situacaoEcf = false;
     std::optional<int> cstPis = 1, cstCofins = 1;
     std::optional<Currency> aliqPis = dinheiro("1,65"), aliqCofins = dinheiro("7,6");
     std::optional<int> cstIcm = 0;
-    std::optional<int> tipo;                     // TIPO of the item; the note's when unset
+    std::optional<int> tipo{};                     // TIPO of the item; the note's when unset
 };
 
 struct NotaT {
     long link = 1;
     int tipo = 1;                                // 1 sale, 5 purchase, 20 transfer ...
     std::optional<int> tipoImpressao = 4;        // 1 printed, 2 coupon, 4 NF-e
-    std::optional<int> tipoNota;
+    std::optional<int> tipoNota{};
     long numero = 1;
     std::optional<std::string> serie = "1";
     Data dia = Data::de(2024, 3, 5);
     int unidade = 1;
-    std::optional<long> cliente;
-    std::optional<long> fornecedor;
+    std::optional<long> cliente{};
+    std::optional<long> fornecedor{};
     std::optional<std::string> cfop = "5.102";
-    std::optional<std::string> chave;
-    std::optional<std::string> justificativa;
-    std::optional<std::string> numeroEcf;
-    std::optional<int> numMaquina;
+    std::optional<std::string> chave{};
+    std::optional<std::string> justificativa{};
+    std::optional<std::string> numeroEcf{};
+    std::optional<int> numMaquina{};
     bool situacao = false;                       // cancelled
     bool situacaoEcf = false;
     bool flag = true;
-    std::vector<ItemT> itens;
+    std::vector<ItemT> itens{};
 };
 
 struct ContabilistaT {
     std::optional<std::string> nome = "CONTADOR TESTE";
     std::optional<std::string> cpf = "529.982.247-25";
     std::optional<std::string> crc = "RS-012345/O-6";
-    std::optional<std::string> cnpj;
+    std::optional<std::string> cnpj{};
     std::optional<std::string> cep = "90010-000";
     std::optional<std::string> logradouro = "RUA DOS ANDRADAS";
     std::optional<std::string> numero = "100";
     std::optional<std::string> complemento = "SALA 2";
     std::optional<std::string> bairro = "CENTRO";
     std::optional<std::string> telefone = "(51) 3333-4444";
-    std::optional<std::string> fax;
+    std::optional<std::string> fax{};
     std::optional<std::string> email = "contador@exemplo.com.br";
     std::optional<std::string> codigoCidade = "4314902";
 };
@@ -145,7 +145,7 @@ struct CfopContaT {
     std::optional<std::string> natureza = "04";
     std::optional<std::string> indicador = "A";
     std::optional<int> nivel = 4;
-    std::optional<std::string> referenciado;
+    std::optional<std::string> referenciado{};
     Data atualizado = Data::de(2024, 1, 1);
 };
 

@@ -1,7 +1,11 @@
 #include "support/geracao_teste.h"
 
+#include "base/sessao.h"
+
 #include <fstream>
 #include <sstream>
+
+#include "base/sessao.h"
 
 namespace zelta::teste {
 
@@ -54,7 +58,9 @@ std::string GeracaoTeste::abrirArquivo(const std::string& nome) {
     return caminho;
 }
 
-ParametrosGeracao GeracaoTeste::parametros(const OpcoesGeracao& opcoes) const {
+ParametrosGeracao GeracaoTeste::parametros(const OpcoesGeracao& opcoes) const { return ParametrosMarco2024(opcoes); }
+
+ParametrosGeracao ParametrosMarco2024(const OpcoesGeracao& opcoes) {
     ParametrosGeracao p;
     p.tipo = TipoPeriodo::MesCompleto;
     p.mes = 3;
@@ -78,6 +84,38 @@ std::vector<std::string> GeracaoTeste::linhas(const std::string& caminho) {
     std::vector<std::string> r;
     for (size_t i = 0, p; (p = s.find("\r\n", i)) != std::string::npos; i = p + 2) r.push_back(s.substr(i, p - i));
     return r;
+}
+
+std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(DadosTeste&)>& montar,
+                                          const ParametrosGeracao& parametros) {
+    BaseVazia base(motor);
+    if (!base.disponivel()) return std::nullopt;
+    InteracaoRoteirizada tela;
+    Camada_BaseDados db;
+    definirDiretorioBase(base.pasta());
+    definirUi(&tela);
+    std::optional<std::string> bytes;
+    if (db.BASE_Definir(base.local(), {}, true, true)) {
+        definirBanco(&db);
+        DadosTeste dados(db);
+        dados.esquema();
+        montar(dados);
+        ExecucaoSPED& r = execucao();
+        r.aoMudarLog = nullptr;
+        r.aoProgresso = nullptr;
+        const RetornoGeracao ret = Gerar_Arquivo_EFD(parametros);
+        EXPECT_EQ(ret.resultado, ResultadoGeracao::Gerado) << r.log;
+        std::ifstream f(ret.caminho, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        bytes = ss.str();
+        definirBanco(nullptr);
+        db.Fechar();
+    } else {
+        ADD_FAILURE() << "base de testes não abriu: " << db.ErroDescricao;
+    }
+    definirUi(nullptr);
+    return bytes;
 }
 
 }  // namespace zelta::teste

@@ -6,7 +6,9 @@
 //   class MeuTeste : public zelta::teste::GeracaoTeste {};
 //   TEST_P(MeuTeste, Algo) { dados().unidade({}).nota({...}); prepararExecucao(); ... }
 //   ZELTA_MOTORES(MeuTeste);
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "efd/geracao.h"
@@ -36,5 +38,13 @@ protected:
     std::unique_ptr<DadosTeste> dadosPtr;
     DadosTeste& dados() { return *dadosPtr; }
 };
+
+// The bytes of the file a whole run writes over a fresh database of the engine, filled by
+// `montar`. Answers nullopt (after GTEST_SKIP-worthy conditions) when the engine is not
+// available; fails the test when the run does not write the file.
+std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(DadosTeste&)>& montar,
+                                          const ParametrosGeracao& parametros);
+// The parameters GeracaoTeste::parametros gives, for tests without the fixture.
+ParametrosGeracao ParametrosMarco2024(const OpcoesGeracao& opcoes);
 
 }  // namespace zelta::teste
