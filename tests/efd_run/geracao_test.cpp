@@ -68,7 +68,7 @@ TEST_P(Geracao, ArquivoCompletoNaOrdemDosBlocos) {
 
     // Windows-1252 on disk: the accented month stays in the name, not in the file; a name
     // with a bar and an apostrophe keeps the line's field count.
-    const auto linhas = GeracaoTeste::linhas(r.caminho);
+    const auto linhas = linhasDoArquivo(r.caminho);
     for (const auto& x : linhas) EXPECT_TRUE(x.front() == '|' && x.back() == '|') << x;
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), std::string("|0001|0|")), linhas.end());
 }
@@ -178,7 +178,7 @@ TEST_P(Geracao, CancelarDuranteOBlocoCFechaOArquivoDepoisDele) {
     ui.aoProcessarEventos = nullptr;
     EXPECT_EQ(r.resultado, ResultadoGeracao::Cancelado);
     EXPECT_FALSE(execucao().escritor.aberto());
-    const auto linhas = GeracaoTeste::linhas(r.caminho);
+    const auto linhas = linhasDoArquivo(r.caminho);
     ASSERT_FALSE(linhas.empty());
     for (const auto& x : linhas) {
         EXPECT_FALSE(x.starts_with("|D")) << x;
@@ -199,7 +199,7 @@ TEST_P(Geracao, BlocoSemDados) {
     EXPECT_TRUE(Fun_Bloco_F());
     EXPECT_TRUE(Fun_Bloco_1());
     execucao().escritor.fechar();
-    EXPECT_EQ(GeracaoTeste::linhas(caminho),
+    EXPECT_EQ(linhasDoArquivo(caminho),
               (std::vector<std::string>{"|A001|1|", "|A990|2|", "|F001|1|", "|F990|2|", "|1001|1|", "|1990|2|"}));
     EXPECT_EQ(execucao().escritor.Quantidade_Registros("F990"), 1);
     // A block whose file cannot take its lines fails and reports it.

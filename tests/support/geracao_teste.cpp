@@ -76,16 +76,6 @@ ParametrosGeracao ParametrosMarco2024(const OpcoesGeracao& opcoes) {
     return p;
 }
 
-std::vector<std::string> GeracaoTeste::linhas(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string s = ss.str();
-    std::vector<std::string> r;
-    for (size_t i = 0, p; (p = s.find("\r\n", i)) != std::string::npos; i = p + 2) r.push_back(s.substr(i, p - i));
-    return r;
-}
-
 std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(DadosTeste&)>& montar,
                                           const ParametrosGeracao& parametros) {
     BaseVazia base(motor);

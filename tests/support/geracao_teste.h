@@ -15,6 +15,7 @@
 #include "efd/leitor_arquivo_efd.h"
 #include "support/banco_teste.h"
 #include "support/dados_teste.h"
+#include "support/linhas_arquivo.h"
 
 namespace zelta::teste {
 
@@ -32,8 +33,6 @@ protected:
     std::string abrirArquivo(const std::string& nome = "blocos.txt");
     // A whole run of March 2024 (today 20/04/2024) with the usual indicators.
     ParametrosGeracao parametros(const OpcoesGeracao& opcoes = vendas()) const;
-    // The generated file's lines (CR LF removed), as written (Windows-1252).
-    static std::vector<std::string> linhas(const std::string& caminho);
 
     std::unique_ptr<DadosTeste> dadosPtr;
     DadosTeste& dados() { return *dadosPtr; }
