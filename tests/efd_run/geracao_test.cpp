@@ -24,7 +24,7 @@ protected:
             .tipoNota({.codigo = 1})
             .cliente({.codigo = 7, .nome = "O'Brien | Filhos", .cnpj = "11444777000161", .bairro = std::nullopt})
             .produto({.codigo = "1", .descricao = "Produto 'especial' | A"})
-            .nota({.link = 1, .tipoNota = 1, .cliente = 7, .itens = {{.codigo = "1"}}});
+            .nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .cliente = 7, .itens = {{.codigo = "1"}}});
     }
 
     RetornoGeracao gerar(const ParametrosGeracao& p) { return Gerar_Arquivo_EFD(p); }
@@ -71,11 +71,13 @@ TEST_P(Geracao, ArquivoCompletoNaOrdemDosBlocos) {
     const auto linhas = linhasDoArquivo(r.caminho);
     for (const auto& x : linhas) EXPECT_TRUE(x.front() == '|' && x.back() == '|') << x;
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), std::string("|0001|0|")), linhas.end());
+    EXPECT_EQ(l.quantidade("C100"), 1u);
 }
 
 TEST_P(Geracao, LeiauteAntigoSemBlocosIeP) {
     empresaSimples();
-    dados().nota({.link = 2, .tipoNota = 1, .dia = Data::de(2012, 5, 10), .cliente = 7, .itens = {{.codigo = "1"}}});
+    dados().nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .dia = Data::de(2012, 5, 10), .cliente = 7,
+                  .itens = {{.codigo = "1"}}});
     ParametrosGeracao p = parametros();
     p.mes = 5;
     p.ano = 2012;
@@ -163,7 +165,7 @@ TEST_P(Geracao, ApagaArquivosAnterioresDoPeriodo) {
         std::ofstream(Pasta_Saida_SPED() + n) << "antigo";
     ASSERT_EQ(gerar(parametros()).resultado, ResultadoGeracao::Gerado);
     EXPECT_FALSE(fs::exists(Pasta_Saida_SPED() + "SPED PC - Março.2024 - Cupons.txt"));
-    EXPECT_FALSE(fs::exists(Pasta_Saida_SPED() + "NFe_com_Pendencias.txt"));
+    EXPECT_NE(linhasDoArquivo(Pasta_Saida_SPED() + "NFe_com_Pendencias.txt"), std::vector<std::string>{"antigo"});
     EXPECT_TRUE(fs::exists(Pasta_Saida_SPED() + "SPED PC - Abril.2024.txt"));
 }
 
