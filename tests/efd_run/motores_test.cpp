@@ -1,6 +1,7 @@
 // The same data gives the same file, byte for byte, on the file database and on the server.
 #include <gtest/gtest.h>
 
+#include "efd/blocks/acumuladores.h"
 #include "support/geracao_teste.h"
 
 using namespace zelta;
@@ -11,6 +12,7 @@ namespace {
 // Two establishments, parties whose identifiers differ only in punctuation, units in two
 // spellings, texts with accents, apostrophes and bars, entries, coupons and a transfer.
 void empresaVariada(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
     d.unidade({.codigo = 1, .razao = "Comércio São João Ltda"})
         .unidade({.codigo = 2, .razao = std::nullopt, .descricao = "Filial d'Oeste", .cnpj = "11222333000262"})
         .contabilista({.nome = "Conceição Apóstolo"})

@@ -95,6 +95,10 @@ std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(
         r.aoProgresso = nullptr;
         const RetornoGeracao ret = Gerar_Arquivo_EFD(parametros);
         EXPECT_EQ(ret.resultado, ResultadoGeracao::Gerado) << r.log;
+        // Nothing went wrong on the way (the free-period warning carries the error icon too).
+        for (const auto& m : tela.registros)
+            if (m.icone == Icone::Erro && m.texto.find("ATENÇÃO") == std::string::npos)
+                ADD_FAILURE() << "mensagem de erro durante a geração: " << m.texto;
         std::ifstream f(ret.caminho, std::ios::binary);
         std::stringstream ss;
         ss << f.rdbuf();
