@@ -26,10 +26,8 @@ std::string Fun_Busca_Desc_Tipo_Nota(long tipo) {
         auto rs = cmd->consultar();
         if (!rs || rs->vazio()) return {};
         return rs->linha(0)[0].texto();
-    } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), "ModuloLocal.Fun_Busca_Desc_Tipo_Nota");
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "ModuloLocal.Fun_Busca_Desc_Tipo_Nota");
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Busca_Desc_Tipo_Nota");
     }
     return {};
 }
@@ -92,7 +90,7 @@ bool fNFE_Invalida(const std::string& direcao, long tipo, const std::string& num
         return true;
     } catch (const std::exception& e) {
         arq.fechar();
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "Modulo_SPED.fNFE_Invalida");
+        Sub_Reportar_Excecao(e, "Modulo_SPED.fNFE_Invalida");
         return false;
     }
 }

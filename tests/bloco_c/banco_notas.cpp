@@ -6,53 +6,16 @@
 
 #include "base/data.h"
 #include "base/sessao.h"
+#include "db/esquema.h"
 
 namespace zelta::teste {
 
 namespace {
 
-// Tables in the types of each engine: amounts REAL and dates as ISO text in SQLite,
-// NUMERIC(19,4) and TIMESTAMP in PostgreSQL.
-std::vector<std::string> ddl(bool pg) {
-    const std::string M = pg ? "NUMERIC(19,4)" : "REAL";
-    const std::string D = pg ? "TIMESTAMP" : "TEXT";
-    return {
-        "CREATE TABLE TABELA_NOTA1 (LINK INTEGER PRIMARY KEY, TIPO INTEGER, TIPO_IMPRESSAO INTEGER, "
-        "TIPO_NOTA INTEGER, NUMERO INTEGER, SERIE TEXT, DIA " + D + ", DATA_NF_COMPRA " + D + ", DATA_INCLUSAO " + D +
-            ", UNIDADE_NEGOCIO INTEGER, CLIENTE INTEGER, FORNECEDOR INTEGER, FUNCIONARIO INTEGER, FORMAPGTO INTEGER, "
-            "TRANSPORTADORA INTEGER, CFOP TEXT, CHAVENFE TEXT, PROTOCOLONFE TEXT, STATUSNFE INTEGER, ERRONFE TEXT, "
-            "JUSTIFICATIVA TEXT, NUMERO_ECF TEXT, SITUACAO INTEGER, FLAG INTEGER, VALOR " + M + ", DESCONTO " + M +
-            ", FRETE " + M + ", SEGURO " + M + ", DESPACESS " + M + ", FRETEDESTINATARIO INTEGER, BASE_ICM " + M +
-            ", VALOR_ICM " + M + ", BASE_ICM_ST " + M + ", VALOR_ICM_ST " + M + ", VALOR_IPI " + M + ", BASE_PIS " + M +
-            ", VALOR_PIS " + M + ", BASE_COFINS " + M + ", VALOR_COFINS " + M + ", VALOR_ISS " + M + ", IR " + M +
-            ", DADOSADICIONAIS TEXT)",
-        "CREATE TABLE TABELA_NOTA2 (LINK INTEGER, ITEM INTEGER, TIPO INTEGER, CODIGO TEXT, UNIDADENANOTA TEXT, "
-        "QUANTIDADE " + M + ", VALOR " + M + ", DESCONTO " + M + ", RATEIO_FRETE " + M + ", RATEIO_DESPACESS " + M +
-            ", CFOP TEXT, SITUACAO INTEGER, SITUACAO_TRIBUTARIA_ICM INTEGER, BASE_ICM " + M + ", ALIQUOTA_ICM " + M +
-            ", VALOR_ICM " + M + ", BASE_ICM_ST " + M + ", ALIQUOTA_ICM_ST " + M + ", VALOR_ICM_ST " + M +
-            ", SITUACAO_TRIBUTARIA_IPI INTEGER, BASE_IPI " + M + ", ALIQUOTA_IPI " + M + ", VALOR_IPI " + M +
-            ", SITUACAO_TRIBUTARIA_PIS INTEGER, BASE_PIS " + M + ", ALIQUOTA_PIS " + M + ", VALOR_PIS " + M +
-            ", SITUACAO_TRIBUTARIA_COFINS INTEGER, BASE_COFINS " + M + ", ALIQUOTA_COFINS " + M + ", VALOR_COFINS " + M +
-            ", LISTA_SERVICO TEXT, PRIMARY KEY (LINK, ITEM))",
-        "CREATE TABLE TABELA_NOTAS (CODIGO INTEGER PRIMARY KEY, DESCRICAO TEXT, NATUREZA TEXT, ENTRADA INTEGER, "
-        "NOTA_TERCEIROS INTEGER)",
-        "CREATE TABLE TABELA_PRO (CODIGO TEXT PRIMARY KEY, DESCRICAO TEXT, DESCRICAO_REDUZIDA TEXT, UNIDADE TEXT, "
-        "NCM TEXT, TIPO_DO_PRODUTO INTEGER, SITUACAO INTEGER, SITUACAO_TRIBUTARIA_PIS INTEGER, ALIQUOTA_PIS " + M +
-            ", SITUACAO_TRIBUTARIA_COFINS INTEGER, ALIQUOTA_COFINS " + M + ", SITUACAO_TRIBUTARIA_PIS_ENTRADA INTEGER, "
-            "ALIQUOTA_PIS_ENTRADA " + M + ", SITUACAO_TRIBUTARIA_COFINS_ENTRADA INTEGER, ALIQUOTA_COFINS_ENTRADA " + M +
-            ", CODIGO_NATUREZA_RECEITA_PIS_COFINS INTEGER, GRUPO_NATUREZA_RECEITA_PIS_COFINS INTEGER, LISTA_SERVICO TEXT)",
-        "CREATE TABLE TABELA_CLI (CODIGO INTEGER PRIMARY KEY, NOME TEXT, RAZAO TEXT, CIC TEXT, CNPJ TEXT, IE TEXT, "
-        "ENDERECO_LOGRADOURO TEXT, ENDERECO_NUMERO TEXT, ENDERECO_COMPLEMENTO TEXT, BAIRRO TEXT, "
-        "CODIGO_CIDADE TEXT, UF TEXT, PAIS TEXT)",
-        "CREATE TABLE TABELA_FOR (CODIGO INTEGER PRIMARY KEY, NOME TEXT, CIC TEXT, CNPJ TEXT, IE TEXT, "
-        "ENDERECO_LOGRADOURO TEXT, ENDERECO_NUMERO TEXT, ENDERECO_COMPLEMENTO TEXT, BAIRRO TEXT, "
-        "CODIGO_CIDADE TEXT, UF TEXT, PAIS TEXT)",
-        "CREATE TABLE TABELA_UNIDADE_NEGOCIO (CODIGO INTEGER PRIMARY KEY, RAZAO_SOCIAL TEXT, DESCRICAO TEXT, "
-        "CNPJ TEXT, IE TEXT, UF TEXT, CODIGO_CIDADE TEXT, SPED INTEGER)",
-        "CREATE TABLE TABELA_SPED_CFOP_CONTA (CODIGO INTEGER PRIMARY KEY, CFOP TEXT, CODIGO_CONTA TEXT)",
-        "CREATE TABLE TABELA_NOTA2_DI (LINK INTEGER, NUM_DI_DSI_DA TEXT)",
-    };
-}
+// The program's own description of the tables block C reads, in each engine's types.
+const char* const TABELAS[] = {"TABELA_NOTA1", "TABELA_NOTA2", "TABELA_NOTAS", "TABELA_PRO", "TABELA_CLI",
+                               "TABELA_FOR", "TABELA_UNIDADE_NEGOCIO", "TABELA_SPED_CFOP_CONTA",
+                               "TABELA_NOTA2_DI"};
 
 }  // namespace
 
@@ -68,8 +31,9 @@ BancoNotas::BancoNotas(Motor motor) : base_(motor) {
         db.COMANDO_Executar("PRAGMA synchronous = OFF", true);
         db.COMANDO_Executar("PRAGMA journal_mode = MEMORY", true);
     }
-    for (const std::string& c : ddl(pg()))
-        if (!db.COMANDO_Executar(c, true)) throw std::runtime_error(c);
+    std::vector<esquema::Tabela> tabelas;
+    for (const char* t : TABELAS) tabelas.push_back(*esquema::tabela(t));
+    if (!esquema::CriarTabelas(db, tabelas)) throw std::runtime_error("tabelas do banco de teste");
     definirBanco(&db);
     inserir("TABELA_UNIDADE_NEGOCIO", {{"CODIGO", "1"}, {"RAZAO_SOCIAL", txt("Zelta Matriz Ltda")},
                                        {"CNPJ", txt("11.222.333/0001-81")}, {"SPED", "-1"}});

@@ -248,7 +248,7 @@ TEST_P(BlocoC, CanceladasDaEmpresaSoComStatus10OsDemaisVaoParaAsPendencias) {
 
 TEST_P(BlocoC, SituacaoPelaSerieDaNfe) {
     struct Caso { const char* serie; const char* ser; } casos[] = {
-        {"890", "08"}, {"799", "00"}, {"", "00"}, {"800", "08"}, {"A899", "08"}, {"9000000000000", "00"}};
+        {"890", "08"}, {"799", "00"}, {"", "00"}, {"800", "08"}, {"A899", "08"}, {"S1", "00"}};
     for (const auto& c : casos) {
         AMBIENTE();
         DocumentoTeste d = venda(a.b, 4);

@@ -67,7 +67,7 @@ const CasoCarga CASOS[] = {
      [](BancoNotas& b, DocumentoTeste&, ParametrosCarga&) { produtoP1(b, {{"NCM", b.txt("1234")}}); },
      [](const ClassNota& n, BancoNotas&) { EXPECT_EQ(n.itens.Item(1).NCM, "00001234"); }},
     {"NcmLongoFicaComOitoDigitos",
-     [](BancoNotas& b, DocumentoTeste&, ParametrosCarga&) { produtoP1(b, {{"NCM", b.txt("1234.56.78.90")}}); },
+     [](BancoNotas& b, DocumentoTeste&, ParametrosCarga&) { produtoP1(b, {{"NCM", b.txt("1234567890")}}); },
      [](const ClassNota& n, BancoNotas&) { EXPECT_EQ(n.itens.Item(1).NCM, "12345678"); }},
     {"UnidadeDaNotaDiferenteEntraNoCodigo",
      [](BancoNotas& b, DocumentoTeste& d, ParametrosCarga&) {

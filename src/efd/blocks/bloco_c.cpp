@@ -99,7 +99,7 @@ std::string Fun_Converte_CFOP(const std::string& cfop, bool ehST, const std::str
         if (c == "6117") return "2117";
         return cfop;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "Modulo_SPED.Fun_Converte_CFOP");
+        Sub_Reportar_Excecao(e, "Modulo_SPED.Fun_Converte_CFOP");
         return cfop;
     }
 }
@@ -109,7 +109,7 @@ std::string Fun_Indicador_Emitente(const ClassNota& n, const std::string& unidad
         if (n.Entrada && (ehCompra(n.Tipo) || (n.Tipo == 20 && n.Cliente == codigoUnidade(unidade)))) return "1";
         return n.NotaDeTerceiros ? "1" : "0";
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "Module_Bloco_C.Fun_Indicador_Emitente");
+        Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Indicador_Emitente");
         return "0";
     }
 }
@@ -124,10 +124,8 @@ std::string Fun_Busca_Num_Doc_Importacao(long link) {
         auto rs = cmd->consultar();
         if (!rs || rs->vazio()) return {};
         return Trim(rs->linha(0)[0].texto());
-    } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), "Modulo_SPED.Fun_Busca_Num_Doc_Importacao");
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "Modulo_SPED.Fun_Busca_Num_Doc_Importacao");
+        Sub_Reportar_Excecao(e, "Modulo_SPED.Fun_Busca_Num_Doc_Importacao");
     }
     return {};
 }
@@ -239,7 +237,7 @@ bool Fun_Add_RegC175(TabelaC175& tabela, const ClassItem& it) {
         tabela.push_back(std::move(l));
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "mod_Bloco_C.Fun_Add_RegC175");
+        Sub_Reportar_Excecao(e, "mod_Bloco_C.Fun_Add_RegC175");
         return false;
     }
 }
@@ -257,7 +255,7 @@ bool Fun_Imprimir_RegC175(const TabelaC175& tabela) {
         }
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "mod_Bloco_C.Fun_Imprimir_RegC175");
+        Sub_Reportar_Excecao(e, "mod_Bloco_C.Fun_Imprimir_RegC175");
         return false;
     }
 }
@@ -460,7 +458,7 @@ bool Fun_Notas_Fiscais(const std::string& unidade) {
         r.mensagem("OK!", true);
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), R_NOTAS);
+        Sub_Reportar_Excecao(e, R_NOTAS);
         return false;
     }
 }
@@ -490,7 +488,7 @@ bool Fun_Bloco_C() {
         }
         return gravar("C990", {w.Contador_Bloco('C') + 1}, "Module_Bloco_C.Fun_RegC990");
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), R_BLOCO);
+        Sub_Reportar_Excecao(e, R_BLOCO);
         w.fechar();
         return false;
     }
@@ -552,7 +550,7 @@ bool Fun_Verifica_PIS_COFINS_C175() {
         return true;
     } catch (const std::exception& e) {
         arq.fechar();
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "mod_SPED.Fun_Verifica_PIS_COFINS_C175");
+        Sub_Reportar_Excecao(e, "mod_SPED.Fun_Verifica_PIS_COFINS_C175");
         return false;
     }
 }

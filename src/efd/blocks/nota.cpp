@@ -10,6 +10,7 @@
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
+#include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -246,7 +247,7 @@ Currency fFazerRateio(Currency total, Currency parte, Currency valor) {
         if (negativo) q = -q;
         return Currency::deBruto(static_cast<int64_t>(q * 100));
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), "ClassNota.fFazerRateio");
+        Sub_Reportar_Excecao(e, "ClassNota.fFazerRateio");
         return {};
     }
 }
@@ -387,7 +388,7 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
         return true;
     } catch (const std::exception& e) {
         m.lote.clear();
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), R_CARREGAR);
+        Sub_Reportar_Excecao(e, R_CARREGAR);
         return false;
     }
 }
@@ -435,7 +436,7 @@ bool CarregadorNotas::Carregar(ClassNota& nota, long link, const std::string& un
         return montar(db_, p_, m, nota, cab->linha(0), pc, *itens, pi, 0,
                       static_cast<size_t>(itens->RecordCount()), unidade);
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), R_CARREGAR);
+        Sub_Reportar_Excecao(e, R_CARREGAR);
         return false;
     }
 }
@@ -496,7 +497,7 @@ bool destinatario(Camada_BaseDados& db, const ParametrosCarga& p, CarregadorNota
         }
         return true;
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(erro::GENERICO, e.what(), R_DESTINATARIO);
+        Sub_Reportar_Excecao(e, R_DESTINATARIO);
         return false;
     }
 }
