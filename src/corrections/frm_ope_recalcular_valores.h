@@ -1,0 +1,48 @@
+#pragma once
+// "Recalcular Valores": the stand-alone form picks a month and a year; the automatic form
+// (asked for by the check run) shows only its label and bar and runs on the generation run's
+// period at once.
+#include <QSpinBox>
+#include <QWidget>
+
+#include "corrections/recalculo_valores.h"
+#include "gui/tela.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zelta {
+
+class frm_Ope_Recalcular_Valores : public QWidget, public TelaMdi {
+    Q_OBJECT
+public:
+    // automatico: the form the check run asks for (RecalculoAutomatico() set).
+    explicit frm_Ope_Recalcular_Valores(QWidget* parent = nullptr, bool automatico = false, const Data& hoje = {});
+
+    ResultadoRecalculo btnRecalcVal_Click();
+    bool automatico() const { return automatico_; }
+
+    // The automatic form: opens inside the main window (or on its own without one), runs,
+    // clears the automatic mark and closes.
+    static ResultadoRecalculo ExecutarAutomatico();
+
+    QLabel* lblPeriodo = nullptr;
+    QComboBox* MesApuracao = nullptr;
+    QSpinBox* AnoApuracao = nullptr;   // its arrows are the spin buttons
+    QPushButton* btnRecalcVal = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QLabel* lblMensagem = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void habilitar(bool sim);
+    bool automatico_;
+    bool posicionada_ = false;
+};
+
+}  // namespace zelta
