@@ -14,6 +14,7 @@
 #include "app/janela_principal.h"
 #include "app/principal.h"
 #include "app/principal_faixa.h"
+#include "app/qt_instancia_unica.h"
 #include "base/interacao.h"
 #include "base/qt_interacao.h"
 #include "gui/estilo.h"
@@ -125,4 +126,24 @@ TEST_F(PrincipalTeste, TemaSemArquivoDeEstiloCaiNoInternoSemMensagem) {
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QMdiArea")));
     EXPECT_EQ(CorLinhaImpar(), QColor(234, 236, 238));
     EXPECT_TRUE(ui.registros.empty());
+}
+
+TEST(InstanciaUnicaTeste, SegundaCopiaPedeAPrimeiraParaVirAFrenteETermina) {
+    const QString titulo = QStringLiteral("Zelta SPED - Pis/Cofins teste %1").arg(QCoreApplication::applicationPid());
+    InstanciaUnica primeira(titulo);
+    ASSERT_FALSE(primeira.outraCopiaEmExecucao());
+    int pedidos = 0;
+    QObject::connect(&primeira, &InstanciaUnica::ativarPedido, [&] { ++pedidos; });
+
+    // The title is compared without regard to case.
+    InstanciaUnica segunda(titulo.toLower());
+    EXPECT_EQ(segunda.nomeServidor(), primeira.nomeServidor());
+    EXPECT_TRUE(segunda.outraCopiaEmExecucao());
+    for (int i = 0; i < 50 && pedidos == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(pedidos, 1);
+
+    InstanciaUnica outroPrograma(titulo + QStringLiteral(" 2"));
+    EXPECT_FALSE(outroPrograma.outraCopiaEmExecucao());
 }

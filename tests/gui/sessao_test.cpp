@@ -1,0 +1,204 @@
+// Login screen, per-user ribbon state and themes, and the whole road on the demo database:
+// start-up, login from the command line and the generation of the demo month through the
+// generation screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/acesso.h"
+#include "app/frm_cust_senha.h"
+#include "app/inicializacao.h"
+#include "app/janela_principal.h"
+#include "app/permissoes.h"
+#include "app/principal.h"
+#include "app/principal_faixa.h"
+#include "app/senha.h"
+#include "base/qt_interacao.h"
+#include "config/class_ini.h"
+#include "config/config_ini_sped.h"
+#include "demo/demo.h"
+#include "efd/frm_ope_gerar_arquivo.h"
+#include "gui/estilo.h"
+#include "support/ambiente_sessao.h"
+#include "support/dados_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+namespace {
+
+class LoginTeste : public testing::Test {
+protected:
+    void SetUp() override {
+        amb = std::make_unique<AmbienteSessao>();
+        amb->criarBanco();
+        amb->sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
+        DadosTeste(amb->db).unidade({});
+        funcionario(1, "ANA GERENTE", "Senha1", true, 0);
+        funcionario(2, "BETO ADMIN", "outra", false, 2891);
+        funcionario(3, "CAIO SEM PERMISSAO", "x", true, 0);
+        amb->sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, GERENTE, ADMINISTRATIVO) VALUES (4, 'VENDEDOR', " +
+                 amb->db.Con_Texto(EmbaralharSenha("v")) + ", 0, 0)");
+        for (long f : {1L, 2L}) fPermissao(PERMISSAO_ACESSO_PROGRAMA, f, true, true);
+        permissoes().Esquecer();
+    }
+    void TearDown() override {
+        janela.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        amb.reset();
+    }
+    void funcionario(long codigo, const std::string& nome, const std::string& senha, bool gerente, int tema) {
+        amb->sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, GERENTE, ADMINISTRATIVO, TemaZelta) VALUES (" +
+                 std::to_string(codigo) + ", " + amb->db.Con_Texto(nome) + ", " +
+                 amb->db.Con_Texto(EmbaralharSenha(senha)) + ", " + (gerente ? "-1, 0" : "0, -1") + ", " +
+                 std::to_string(tema) + ")");
+    }
+    // Runs the dialog modally; gives up after a few seconds so a failed login ends the test.
+    int executar(frm_Cust_Senha& d) {
+        QTimer::singleShot(500, &d, &QDialog::reject);
+        return d.exec();
+    }
+    Principal& principal() {
+        if (!janela) {
+            janela = std::make_unique<Principal>();
+            janela->montarBarras();
+            janela->show();
+        }
+        return *janela;
+    }
+    std::unique_ptr<AmbienteSessao> amb;
+    std::unique_ptr<Principal> janela;
+};
+
+}  // namespace
+
+TEST_F(LoginTeste, LinhaDeComandoEntraSemDigitarMesmoComTracoNoFim) {
+    frm_Cust_Senha d(QStringLiteral("LOGIN:USUARIO=1;SENHA=Senha1-"));
+    EXPECT_EQ(d.CBFuncionario->count(), 3);   // the salesman is not offered
+    EXPECT_EQ(executar(d), QDialog::Accepted);
+    EXPECT_EQ(sessao().usuario.codigo, 1);
+    EXPECT_EQ(sessao().usuario.nome, "ANA GERENTE");
+    EXPECT_TRUE(amb->ui.registros.empty());
+}
+
+TEST_F(LoginTeste, RecusasDoLogin) {
+    struct Caso { const char* linha; const char* mensagem; } casos[] = {
+        {"LOGIN:USUARIO=1;SENHA=errada", "Senha Inválida"},
+        {"LOGIN:USUARIO=3;SENHA=x", "Você não tem permissão para acessar esta customização."},
+        {"LOGIN:USUARIO=4;SENHA=v", "Senha Inválida"},
+    };
+    for (const auto& c : casos) {
+        amb->ui.registros.clear();
+        sessao().usuario = Usuario{};
+        frm_Cust_Senha d(QString::fromUtf8(c.linha));
+        EXPECT_EQ(executar(d), QDialog::Rejected) << c.linha;
+        EXPECT_TRUE(amb->ui.contem(c.mensagem)) << c.linha;
+        EXPECT_EQ(sessao().usuario.codigo, 0);
+    }
+}
+
+TEST_F(LoginTeste, OkSoComSenhaEUsuarioEPreselecaoDoUltimoUsuario) {
+    ClassINI::WriteString("Operação", "Usuario", "0000000002");
+    frm_Cust_Senha d(QString{});
+    EXPECT_EQ(d.CBFuncionario->currentData().toLongLong(), 2);
+    EXPECT_FALSE(d.Botao_Ok->isEnabled());
+    d.txtSenha->setText(QStringLiteral("outra"));
+    EXPECT_TRUE(d.Botao_Ok->isEnabled());
+    EXPECT_EQ(d.txtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(d.Botao_Ok_Click());
+    EXPECT_EQ(sessao().usuario.codigo, 2);
+    EXPECT_EQ(sessao().usuario.tema, 2891);
+}
+
+TEST_F(LoginTeste, BiometriaSemLeitorAvisaEAPistaF2FicaOculta) {
+    frm_Cust_Senha d(QStringLiteral("BIOMETRIA"));
+    EXPECT_FALSE(d.leitorPresente());
+    EXPECT_EQ(executar(d), QDialog::Rejected);
+    EXPECT_TRUE(d.lblBiometria->isHidden());
+    EXPECT_TRUE(amb->ui.contem(MSG_SEM_LEITOR_BIOMETRICO));
+}
+
+TEST_F(LoginTeste, PreviaDoTemaAoEscolherOUsuario) {
+    principal();
+    AplicarTema(TEMA_OFFICE2013);
+    frm_Cust_Senha d(QString{});
+    const int beto = d.CBFuncionario->findData(2LL), ana = d.CBFuncionario->findData(1LL);
+    d.CBFuncionario->setCurrentIndex(beto);
+    EXPECT_EQ(TemaEmUso(), 2891);
+    d.CBFuncionario->setCurrentIndex(ana);
+    EXPECT_EQ(TemaEmUso(), TEMA_SEM_USUARIO);
+}
+
+TEST_F(LoginTeste, FaixaMinimizadaFicaGuardadaPorUsuario) {
+    sessao().usuario = Usuario{1, "ANA GERENTE", 0};
+    principal().reaplicarEstadoUsuario();
+    EXPECT_TRUE(janela->faixa()->botoesVisiveis());   // default: buttons shown
+    janela->executarComando(cmd::SOMENTE_MENU);
+    EXPECT_FALSE(janela->faixa()->botoesVisiveis());
+    EXPECT_FALSE(janela->faixa()->painelVisivel());
+    EXPECT_TRUE(janela->faixa()->acao(cmd::SOMENTE_MENU)->isChecked());
+    EXPECT_EQ(amb->valor("SELECT HABILITADO FROM TABELA_HABILITA WHERE CODIGO = 9999902 AND FUNCIONARIO = 1"), "0");
+
+    janela.reset();
+    permissoes().Esquecer();
+    principal().reaplicarEstadoUsuario();
+    EXPECT_FALSE(janela->faixa()->botoesVisiveis());
+    janela->executarComando(cmd::MOSTRAR_BOTOES);
+    EXPECT_TRUE(janela->faixa()->botoesVisiveis());
+    EXPECT_EQ(amb->valor("SELECT HABILITADO FROM TABELA_HABILITA WHERE CODIGO = 9999902 AND FUNCIONARIO = 1"), "-1");
+    EXPECT_EQ(janela->faixa()->rotuloUsuario()->text(), QStringLiteral("Usuário: ANA GERENTE"));
+}
+
+// ---------------------------------------------------------------- the whole road
+
+TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
+    AmbienteSessao amb;
+    OpcoesDemo demo;
+    demo.diretorioBase = amb.dir.string();
+    const bool criado = CriarDemo(demo);
+    for (const auto& m : amb.ui.registros) std::cerr << "  [ui] " << m.texto << "\n";
+    ASSERT_TRUE(criado);
+    for (const char* chave : {"NfVenda", "NfEntrada", "NfCompra", "NfCupom", "NfVendaNaoECF"})
+        ClassINI::WriteString("SPED_FISCAL", chave, "True");
+
+    OpcoesInicio inicio;
+    inicio.diretorioBase = amb.dir.string();
+    pIniciarSessao(inicio);
+    {
+        Principal janela;
+        janela.definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
+        janela.dimensionar();
+        janela.show();
+        janela.montarBarras();
+        QTimer::singleShot(8000, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        });
+        ASSERT_TRUE(janela.pLogar_Funcionario());
+        EXPECT_EQ(sessao().usuario.codigo, 1);
+        EXPECT_TRUE(janela.faixa()->rotuloUsuario()->text().startsWith(QStringLiteral("Usuário: ")));
+        EXPECT_TRUE(janela.painelStatus(0)->text().startsWith(QLatin1Char(' ')));
+
+        auto* tela = qobject_cast<frm_Ope_Gerar_Arquivo*>(janela.abrirTela(cmd::GERAR_ARQUIVO));
+        ASSERT_NE(tela, nullptr);
+        tela->MesApuracao->setCurrentIndex(DEMO_MES - 1);
+        tela->AnoApuracao->setValue(DEMO_ANO);
+        for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
+            if (c->currentIndex() < 0) c->setCurrentIndex(0);
+        RetornoGeracao r = tela->Botao_Gerar_Click();
+        for (const auto& m : amb.ui.registros) std::cerr << "  [ui] " << m.texto << "\n";
+        ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado);
+        EXPECT_TRUE(std::filesystem::exists(r.caminho)) << r.caminho;
+        EXPECT_TRUE(amb.ui.contem("Arquivo gerado com sucesso!"));
+        EXPECT_TRUE(tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral(" Arquivo Gerado com Sucesso!")));
+        EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+    }
+    pEncerrarSessao();
+}
