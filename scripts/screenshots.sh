@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Pictures of the desktop application for the documentation: builds Dravik, makes the demo
+# databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
+# save the main window, the generation screen after a run of the demo month, the settings and
+# the unit screens as PNG files in docs/. Qt's offscreen platform draws them: no X server.
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$raiz/build}
+saida=${1:-$raiz/docs}
+
+cmake -S "$raiz" -B "$build" -G "Unix Makefiles" -DZELTA_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target Dravik dravik-cli
+
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+export ZELTA_INI="$base/zelta.ini"
+# Every document kind goes into the file.
+cat > "$ZELTA_INI" <<'INI'
+[SPED_FISCAL]
+NfVenda=True
+NfEntrada=True
+NfCompra=True
+NfCupom=True
+NfVendaNaoECF=True
+INI
+"$build/dravik-cli" demo --base "$base" >/dev/null
+
+mkdir -p "$saida"
+QT_QPA_PLATFORM=offscreen "$build/Dravik" --base "$base" --capturas "$saida" --periodo 11/2026 \
+    "LOGIN:USUARIO=1;SENHA=demo"
+ls -l "$saida"/dravik-*.png
