@@ -203,6 +203,8 @@ QWidget* Principal::abrirTela(long id) {
         return nullptr;
     }
     EstilizarTela(w);
+    // A screen that chose its size keeps it (the frame takes its sizeHint otherwise).
+    const QSize pedido = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
     QMdiSubWindow* j = area_->addSubWindow(w);
     j->setAttribute(Qt::WA_DeleteOnClose);
     j->setWindowIcon(QIcon(QPixmap(1, 1)));
@@ -211,6 +213,7 @@ QWidget* Principal::abrirTela(long id) {
                           Qt::WindowCloseButtonHint);
     j->setProperty("comandoId", static_cast<qlonglong>(id));
     telas_.insert(id, j);
+    if (pedido.isValid() && w->minimumSize() != w->maximumSize()) j->resize(j->sizeHint() - w->sizeHint() + pedido);
     j->show();
     area_->setActiveSubWindow(j);
     return w;

@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,23 +19,38 @@ namespace zelta {
 
 namespace {
 
-// The toolkit gives no pictures of its own; the style's standard icons mark the buttons.
+// Each command's picture: a tile in its group's colour with a short mark, drawn here so the
+// ribbon needs no image files.
 QIcon iconeComando(long id) {
-    QStyle* s = QApplication::style();
-    switch (id) {
-        case cmd::GERAR_ARQUIVO: return s->standardIcon(QStyle::SP_DialogSaveButton);
-        case cmd::UNIDADES_NEGOCIO: return s->standardIcon(QStyle::SP_DirHomeIcon);
-        case cmd::CONTABILISTA: return s->standardIcon(QStyle::SP_FileDialogContentsView);
-        case cmd::REDUCAO_Z: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-        case cmd::ECF: return s->standardIcon(QStyle::SP_ComputerIcon);
-        case cmd::CFOP_CONTA: return s->standardIcon(QStyle::SP_FileDialogListView);
-        case cmd::APURACAO_PRODUTO: return s->standardIcon(QStyle::SP_FileDialogInfoView);
-        case cmd::APURACAO_CST: return s->standardIcon(QStyle::SP_FileDialogInfoView);
-        case cmd::RECALCULAR_VALORES: return s->standardIcon(QStyle::SP_BrowserReload);
-        case cmd::ALTERAR_NOTAS: return s->standardIcon(QStyle::SP_FileIcon);
-        case cmd::CHAVE_NFE_COMPRAS: return s->standardIcon(QStyle::SP_DialogApplyButton);
-        default: return {};
-    }
+    const ComandoFaixa* c = ComandoPorId(id);
+    if (!c) return {};
+    static const struct { long id; const char* marca; } marcas[] = {
+        {cmd::GERAR_ARQUIVO, "EFD"},    {cmd::UNIDADES_NEGOCIO, "UN"}, {cmd::CONTABILISTA, "CT"},
+        {cmd::REDUCAO_Z, "Z"},          {cmd::ECF, "ECF"},             {cmd::CFOP_CONTA, "CF"},
+        {cmd::APURACAO_PRODUTO, "PR"},  {cmd::APURACAO_CST, "CST"},    {cmd::RECALCULAR_VALORES, "R$"},
+        {cmd::ALTERAR_NOTAS, "NF"},     {cmd::CHAVE_NFE_COMPRAS, "NFe"},
+    };
+    QString marca;
+    for (const auto& m : marcas)
+        if (m.id == id) marca = QString::fromUtf8(m.marca);
+    QColor cor(0x2b, 0x57, 0x9a);
+    if (c->grupo == "Cadastros") cor = QColor(0x21, 0x73, 0x46);
+    else if (c->grupo == "Consultas") cor = QColor(0xb7, 0x47, 0x2a);
+    else if (c->grupo == "Manutenção") cor = QColor(0x77, 0x19, 0xaa);
+    QPixmap imagem(64, 64);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(cor);
+    p.drawRoundedRect(QRectF(4, 4, 56, 56), 10, 10);
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPixelSize(marca.size() >= 3 ? 18 : 24);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, marca);
+    return QIcon(imagem);
 }
 
 }  // namespace

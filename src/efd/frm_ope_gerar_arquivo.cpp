@@ -182,7 +182,7 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     cboPeriodo->setCurrentIndex(0);
     aoMudarPeriodo(0);
     habilitarControles(true);
-    resize(720, 560);
+    resize(800, 600);
 }
 
 frm_Ope_Gerar_Arquivo::~frm_Ope_Gerar_Arquivo() {

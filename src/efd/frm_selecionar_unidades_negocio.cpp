@@ -47,6 +47,11 @@ void frm_Selecionar_Unidades_Negocio::pCarregarUN() {
     }
     carregando_ = false;
     Botao_Ok->setEnabled(sel_.okHabilitado());
+    // Wide enough for the longest line.
+    int largura = 0;
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+        largura = std::max(largura, TreeView1->fontMetrics().horizontalAdvance(TreeView1->topLevelItem(i)->text(0)));
+    TreeView1->setMinimumWidth(std::min(largura + 60, 900));
 }
 
 void frm_Selecionar_Unidades_Negocio::aoMarcar(QTreeWidgetItem* item) {
