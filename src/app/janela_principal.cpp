@@ -2,9 +2,12 @@
 
 #include <cctype>
 
+#include "app/inicializacao.h"
 #include "base/currency.h"
 #include "base/formato.h"
 #include "base/texto.h"
+#include "config/config_base.h"
+#include "db/camada_basedados.h"
 
 namespace zelta {
 
@@ -147,7 +150,7 @@ std::string HtmlSobrePrograma(const DadosPaginaSobre& d) {
     std::string h = "<html><body>\n";
     h += bloco("Programa", html(d.titulo + " versão " + d.versao));
     if (d.servidor) {
-        h += bloco("Base de Dados (SQL SERVER)", html("Servidor: " + d.servidorNome) + "<br>" +
+        h += bloco("Base de Dados (PostgreSQL)", html("Servidor: " + d.servidorNome) + "<br>" +
                                                      html("Base de Dados: " + d.baseNome) + "<br>" +
                                                      html("Usuário: " + d.usuarioNome));
     } else {
@@ -159,17 +162,6 @@ std::string HtmlSobrePrograma(const DadosPaginaSobre& d) {
     h += bloco("Máquina", html(d.estacao));
     return h + "</body></html>\n";
 }
-
-}  // namespace zelta
-
-#include <filesystem>
-#include <system_error>
-
-#include "base/sessao.h"
-#include "config/config_base.h"
-#include "db/camada_basedados.h"
-
-namespace zelta {
 
 PartesConexao LerPartesConexao(const std::string& conexao) {
     PartesConexao p;
@@ -202,26 +194,23 @@ PartesConexao LerPartesConexao(const std::string& conexao) {
 }
 
 DadosPaginaSobre ColetarDadosSobre() {
+    const DadosSobre s = fDadosSobre();
     DadosPaginaSobre d;
-    const Sessao& s = sessao();
-    d.titulo = s.tituloPrograma;
-    d.versao = s.versao();
-    d.estacao = s.numeroEstacao;
-    Camada_BaseDados& db = banco();
-    d.servidor = db.TipoBancoDados == TipoBanco::PostgreSQL;
+    d.titulo = s.titulo;
+    d.versao = s.versao;
+    d.estacao = s.estacao;
+    d.servidor = s.tipoBanco == "PostgreSQL";
     if (d.servidor) {
-        PartesConexao p = LerPartesConexao(db.BancoDados_Local);
+        const PartesConexao p = LerPartesConexao(s.banco);
         d.servidorNome = p.servidor;
         d.baseNome = p.base;
         d.usuarioNome = p.usuario;
     } else {
-        d.arquivoBase = db.BancoDados_Local;
-        std::error_code erro;
-        auto tamanho = std::filesystem::file_size(d.arquivoBase, erro);
-        if (!erro) d.tamanhoArquivo = static_cast<long long>(tamanho);
+        d.arquivoBase = s.banco;
+        d.tamanhoArquivo = s.tamanhoArquivo;
     }
     d.usaUN = cfgBASE().UsaUN;
-    d.minhaUN = cfgBASE().MinhaUN;
+    d.minhaUN = banco().MinhaUN;
     return d;
 }
 

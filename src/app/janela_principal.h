@@ -118,9 +118,6 @@ struct DadosPaginaSobre {
 // business units in use) and "Máquina".
 std::string HtmlSobrePrograma(const DadosPaginaSobre& d);
 
-}  // namespace zelta
-
-namespace zelta {
 // Server, database and user named by a PostgreSQL URI ("postgresql://user@host:port/db") or
 // conninfo ("host=... dbname=... user=..."); the password is never part of the answer.
 struct PartesConexao {

@@ -2,7 +2,6 @@
 // whose screen is not listed here answers that it is not available in this version.
 #include "app/janela_principal.h"
 #include "app/principal.h"
-#include "corrections/frm_ope_recalcular_valores.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "efd/frm_selecionar_unidades_negocio.h"
 
@@ -11,7 +10,6 @@ namespace zelta {
 void registrarTelasPadrao() {
     Principal::registrarTela(cmd::GERAR_ARQUIVO, [] { return new frm_Ope_Gerar_Arquivo; });
     Principal::registrarTela(cmd::UNIDADES_NEGOCIO, [] { return new frm_Selecionar_Unidades_Negocio; });
-    Principal::registrarTela(cmd::RECALCULAR_VALORES, [] { return new frm_Ope_Recalcular_Valores; });
 }
 
 }  // namespace zelta

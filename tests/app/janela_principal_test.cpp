@@ -75,7 +75,7 @@ TEST(SobreOPrograma, BlocosPorTipoDeBase) {
     d.usaUN = true;
     d.minhaUN = 3;
     h = HtmlSobrePrograma(d);
-    EXPECT_NE(h.find("Base de Dados (SQL SERVER)"), std::string::npos);
+    EXPECT_NE(h.find("Base de Dados (PostgreSQL)"), std::string::npos);
     EXPECT_NE(h.find("Servidor: db.local<br>Base de Dados: zelta<br>Usuário: ana"), std::string::npos);
     EXPECT_NE(h.find("<b>Filial</b><br>03"), std::string::npos);
 }

@@ -25,6 +25,7 @@
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
 #include "demo/demo.h"
+#include "efd/blocks/acumuladores.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
 #include "support/ambiente_sessao.h"
@@ -172,6 +173,7 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
     OpcoesInicio inicio;
     inicio.diretorioBase = amb.dir.string();
     pIniciarSessao(inicio);
+    Definir_Base_Sped_Credito(&bancoSped());
     {
         Principal janela;
         janela.definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
@@ -193,10 +195,11 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
         for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
             if (c->currentIndex() < 0) c->setCurrentIndex(0);
         RetornoGeracao r = tela->Botao_Gerar_Click();
-        for (const auto& m : amb.ui.registros) std::cerr << "  [ui] " << m.texto << "\n";
         ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado);
         EXPECT_TRUE(std::filesystem::exists(r.caminho)) << r.caminho;
         EXPECT_TRUE(amb.ui.contem("Arquivo gerado com sucesso!"));
+        for (const auto& m : amb.ui.registros)
+            EXPECT_EQ(m.texto.find("Ocorreu o erro"), std::string::npos) << m.texto;
         EXPECT_TRUE(tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral(" Arquivo Gerado com Sucesso!")));
         EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
     }
