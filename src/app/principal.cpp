@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/frm_cust_senha.h"
 #include "app/janela_principal.h"
@@ -238,20 +239,25 @@ void Principal::arranjarJanelas(long id) {
     arranjando_ = false;
 }
 
-void Principal::mostrarSobre() {
-    QDialog caixa(this);
-    caixa.setObjectName(QStringLiteral("SobreOPrograma"));
-    caixa.setWindowTitle(QStringLiteral("Sobre o Programa"));
-    auto* texto = new QTextBrowser(&caixa);
+QDialog* Principal::criarDialogoSobre(QWidget* pai) {
+    auto* caixa = new QDialog(pai);
+    caixa->setObjectName(QStringLiteral("SobreOPrograma"));
+    caixa->setWindowTitle(QStringLiteral("Sobre o Programa"));
+    auto* texto = new QTextBrowser(caixa);
     texto->setHtml(qs(HtmlSobrePrograma(ColetarDadosSobre())));
-    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, &caixa);
-    connect(botoes, &QDialogButtonBox::accepted, &caixa, &QDialog::accept);
-    auto* v = new QVBoxLayout(&caixa);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, caixa);
+    connect(botoes, &QDialogButtonBox::accepted, caixa, &QDialog::accept);
+    auto* v = new QVBoxLayout(caixa);
     v->addWidget(texto);
     v->addWidget(botoes);
-    caixa.resize(460, 320);
+    caixa->resize(460, 320);
+    return caixa;
+}
+
+void Principal::mostrarSobre() {
+    std::unique_ptr<QDialog> caixa(criarDialogoSobre(this));
     ui().ocupado(false);
-    caixa.exec();
+    caixa->exec();
     ui().ocupado(true);
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -61,6 +62,9 @@ public:
     void execucaoTerminada();
     // Shutdown steps run by encerrar() before the event loop ends (the session's own).
     void definirAoEncerrar(std::function<void()> f) { aoEncerrar_ = std::move(f); }
+
+    // The "Sobre o Programa" page (not shown yet).
+    static QDialog* criarDialogoSobre(QWidget* pai);
 
     // A later copy of the program asked this one to come forward.
     void ativarJanela();

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <iostream>
+#include <memory>
 
+#include "app/frm_cust_senha.h"
 #include "app/janela_principal.h"
 #include "app/principal.h"
 #include "base/qt_interacao.h"
@@ -59,7 +62,7 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     }
     if (auto* j = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
         j->move(10, 10);
-        j->resize(820, 620);
+        j->resize(900, 620);
     }
     const QStringList mesAno = periodo.split(QLatin1Char('/'));
     if (mesAno.size() == 2) {
@@ -81,6 +84,16 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
 
     if (QWidget* unidades = janela.abrirTela(cmd::UNIDADES_NEGOCIO))
         salvar(unidades, pasta, QStringLiteral("dravik-unidades.png"));
+
+    frm_Cust_Senha login(QString{}, &janela);
+    login.show();
+    salvar(&login, pasta, QStringLiteral("dravik-login.png"));
+    login.hide();
+
+    std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
+    sobre->show();
+    salvar(sobre.get(), pasta, QStringLiteral("dravik-sobre.png"));
+    sobre->hide();
     return r.resultado == ResultadoGeracao::Gerado ? 0 : 1;
 }
 
