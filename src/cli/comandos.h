@@ -19,5 +19,6 @@ void prepararInteracao(const OpcoesComuns& o);
 
 void registrarDemo(CLI::App& app);
 void registrarSobre(CLI::App& app);
+void registrarGerar(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     });
     cli::registrarDemo(app);
     cli::registrarSobre(app);
+    cli::registrarGerar(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

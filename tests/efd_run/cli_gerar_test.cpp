@@ -1,0 +1,104 @@
+// `dravik-cli gerar` as a script runs it: exit status, progress on standard error, the file's
+// path last on standard output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "efd/leitor_arquivo_efd.h"
+#include "support/banco_teste.h"
+#include "support/dados_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Saida {
+    int codigo = -1;
+    std::string out, err;
+};
+
+std::string ler(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class CliGerar : public testing::TestWithParam<Motor> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Motor::PostgreSQL && servidorPg().empty())
+            GTEST_SKIP() << "ZELTA_TEST_PG não definido: variante PostgreSQL omitida";
+        base = std::make_unique<BaseVazia>(GetParam());
+        ASSERT_TRUE(base->disponivel());
+        setenv("ZELTA_INI", (base->pasta() + "/zelta.ini").c_str(), 1);
+        Camada_BaseDados db;
+        ASSERT_TRUE(db.BASE_Definir(base->local(), {}, true, true));
+        DadosTeste d(db);
+        d.esquema();
+        d.inserir("TABELA_CONFIG", {{"VERSAO", Celula(std::string("11.01"))}, {"MINHA_UN", Celula(1LL)}, {"UF", Celula(std::string("RS"))}});
+        d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+            .cliente({.codigo = 7, .nome = "Cliente", .cnpj = "11444777000161"})
+            .produto({.codigo = "1"})
+            .nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .cliente = 7, .itens = {{.codigo = "1"}}});
+        db.Fechar();
+    }
+    void TearDown() override { unsetenv("ZELTA_INI"); }
+
+    Saida executar(const std::string& argumentos) {
+        const std::string out = base->pasta() + "/saida.txt", err = base->pasta() + "/erros.txt";
+        const std::string banco = GetParam() == Motor::PostgreSQL ? " --banco \"" + base->local() + "\"" : std::string();
+        const std::string cmd = std::string(ZELTA_CLI) + " gerar --base '" + base->pasta() + "'" + banco + " " + argumentos +
+                                " >'" + out + "' 2>'" + err + "' </dev/null";
+        const int st = std::system(cmd.c_str());
+        Saida s;
+        s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        s.out = ler(out);
+        s.err = ler(err);
+        return s;
+    }
+
+    std::unique_ptr<BaseVazia> base;
+};
+
+TEST_P(CliGerar, GeraOArquivoEImprimeOCaminho) {
+    const Saida s = executar("--mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2");
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    EXPECT_NE(s.err.find("Gerando Bloco 0"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("Arquivo Gerado com Sucesso!"), std::string::npos) << s.err;
+    ASSERT_FALSE(s.out.empty());
+    std::string caminho = s.out.substr(0, s.out.find_last_not_of('\n') + 1);
+    caminho = caminho.substr(caminho.rfind('\n') == std::string::npos ? 0 : caminho.rfind('\n') + 1);
+    EXPECT_TRUE(caminho.ends_with("SPED Pis-Cofins/SPED PC - Março.2024 - Saídas.txt")) << caminho;
+    LeitorArquivoEfd l;
+    ASSERT_TRUE(l.ler(caminho));
+    EXPECT_TRUE(l.valido()) << l.resumo();
+    EXPECT_EQ(l.primeiro("0000")->campo("IND_ATIV"), "2");
+}
+
+TEST_P(CliGerar, FalhasSaemComCodigoEMensagem) {
+    Saida s = executar("--mes 3 --ano 2024 --opcoes VX");
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_NE(s.err.find("--opcoes"), std::string::npos) << s.err;
+    EXPECT_TRUE(s.out.empty());
+
+    s = executar("--mes 2 --ano 2024 --opcoes V");
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_NE(s.err.find("Não Existem Notas para o Período Escolhido"), std::string::npos) << s.err;
+
+    s = executar("--periodo intervalo --de 31/03/2024 --ate 01/03/2024 --opcoes V");
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_NE(s.err.find("A data final do período não pode ser menor"), std::string::npos) << s.err;
+}
+
+ZELTA_MOTORES(CliGerar);
+
+}  // namespace
