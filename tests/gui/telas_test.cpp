@@ -412,3 +412,28 @@ TEST_F(TelaTeste, SenhaMestreDaDataSoComAConfiguracaoLigada) {
     ClassINI::WriteString("Instalacao", "SenhaMestreData", "True");
     EXPECT_TRUE(SenhaMestreConfere(doDia));
 }
+
+TEST_F(TelaTeste, FecharAPrincipalDuranteAExecucaoEsperaARunParar) {
+    dadosMinimos();
+    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
+    liberarCfgSPED();
+    auto* tela = abrirGeracao();
+    ASSERT_NE(tela, nullptr);
+    tela->MesApuracao->setCurrentIndex(2);
+    tela->AnoApuracao->setValue(2024);
+    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
+    bool encerrou = false;
+    principal().definirAoEncerrar([&] { encerrou = true; });
+    ganchosGeracao().criticaEstaOK = [&] {
+        amb->ui.respostas = {Resposta::Sim};
+        principal().close();   // the screen asks; the program waits for the run
+        EXPECT_TRUE(execucao().janelaFechada);
+        EXPECT_FALSE(encerrou);
+        EXPECT_TRUE(principal().isVisible());
+        return false;
+    };
+    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::JanelaFechada);
+    for (int i = 0; i < 5 && !encerrou; ++i) QApplication::processEvents();
+    EXPECT_TRUE(encerrou);
+    EXPECT_FALSE(principal().isVisible());
+}
