@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/data.h"
+#include "app/inicializacao.h"
 #include "base/formato.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/nota.h"
@@ -24,11 +25,12 @@ AcumuladoresApuracao g_acum;
 struct TabelaCredito {
     bool carregada = false;
     bool falhou = false;   // reported once; the run then finds no credit CFOP
+    bool definida = false; // given by Definir_Operacoes_Geradoras_Credito, not read
     std::vector<OperacaoGeradoraCredito> linhas;
     std::unordered_map<std::string, size_t> primeiraLinha;
 };
 TabelaCredito g_tabela;
-Camada_BaseDados* g_sped = nullptr;
+Camada_BaseDados* g_sped = nullptr;   // nullptr: the program's Sped.db (bancoSped())
 
 std::string aparar(const std::string& s) {
     size_t i = 0, f = s.size();
@@ -133,7 +135,7 @@ void Sub_Zera_Acumuladores() {
     g_acum.ajustesCofins = std::move(ajustesCofins);
     g_acum.totalAjustesPis = totPis;
     g_acum.totalAjustesCofins = totCofins;
-    if (g_sped) g_tabela = TabelaCredito{};   // read again from Sped.db at its next use
+    if (!g_tabela.definida) g_tabela = TabelaCredito{};   // read again from Sped.db at its next use
 }
 
 void Sub_Zera_Ajustes() {
@@ -150,14 +152,15 @@ void Definir_Base_Sped_Credito(Camada_BaseDados* sped) {
 
 bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
     try {
-        if (!g_sped || !g_sped->aberto()) {
+        Camada_BaseDados* sped = g_sped ? g_sped : &bancoSped();
+        if (!sped->aberto()) {
             Sub_MsgErr_GravaLog("Ocorreu o erro " + std::to_string(erro::ARQUIVO_NAO_ENCONTRADO) +
                                     " - A base Sped.db não está aberta", rotina);
             return false;
         }
-        auto rs = g_sped->CONSULTA_Carregar(
+        auto rs = sped->CONSULTA_Carregar(
             "SELECT COD_OPER_GER_CRED, CFOP FROM TABELA_OPER_GER_CRED ORDER BY CODIGO ", true);
-        if (!rs) throw ErroBanco(g_sped->ErroNumero, g_sped->ErroDescricao);
+        if (!rs) throw ErroBanco(sped->ErroNumero, sped->ErroDescricao);
         TabelaCredito t;
         for (; !rs->EOF_(); rs->MoveNext())
             t.linhas.push_back({(*rs)["COD_OPER_GER_CRED"].texto(), (*rs)["CFOP"].texto()});
@@ -173,6 +176,7 @@ bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
 void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> linhas) {
     TabelaCredito t;
     t.linhas = std::move(linhas);
+    t.definida = true;
     indexar(t);
     g_tabela = std::move(t);
 }

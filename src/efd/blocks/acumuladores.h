@@ -101,12 +101,13 @@ void Sub_Zera_Acumuladores();
 void Sub_Zera_Ajustes();
 
 // ---- credit-generating operations (TABELA_OPER_GER_CRED), held in memory for the run
-// Where the table is read from (the open Sped.db). Without it, the first use reports an error.
+// Where the table is read from; nullptr (the default) is the program's Sped.db (bancoSped()).
+// When that is not open, the first use in the run reports the error.
 void Definir_Base_Sped_Credito(Camada_BaseDados* sped);
 // Reads the table now ("SELECT COD_OPER_GER_CRED, CFOP FROM TABELA_OPER_GER_CRED", in key
 // order). False (reported under `rotina`) when it cannot be read.
 bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina = "ModuloLocal.Fun_CFOP_Gerador_Credito");
-// Uses these rows for the rest of the run instead of reading the table.
+// Uses these rows instead of reading the table, until another source is set (tests).
 void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> linhas);
 
 // ---- codes
