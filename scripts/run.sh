@@ -8,3 +8,5 @@ cmake --build build -j"$(nproc)"
 CLI=./build/dravik-cli
 $CLI demo --base demo
 $CLI sobre --base demo
+# The demo month: November 2026. The generated file's path is printed last.
+$CLI gerar --base demo --mes 11 --ano 2026

@@ -26,6 +26,13 @@ Currency Currency::deInteiro(int64_t inteiro) { return deBruto(inteiro * ESCALA)
 
 Currency Currency::deDouble(double d) {
     if (!std::isfinite(d)) return {};
+    // Fast path: away from a half the nearest integer of d * 10000 is already the answer.
+    // Only values that sit on a half (2.675, 1.00005) need the decimal reading below.
+    double r = d * ESCALA;
+    if (std::fabs(r) < 9.0e14) {
+        double f = r - std::floor(r);
+        if (std::fabs(f - 0.5) > 1e-6) return deBruto(static_cast<int64_t>(std::llround(r)));
+    }
     // Print with 15 significant digits: the decimal the double stands for, without the
     // binary noise, then parse that text exactly.
     char buf[64];
