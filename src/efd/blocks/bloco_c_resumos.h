@@ -3,15 +3,39 @@
 // consumer notes (C380 to C385), utility bills (C500 to C505) and fiscal-printer closings
 // (C400 to C485). The block C driver calls them per business unit; each answers true when
 // done and false on failure, and a false answer ends block C.
+//
+// Every query reads a whole period or a whole printer day of a unit and is grouped in the
+// database; rows that the file lists in order are put in order here, byte by byte, so the
+// file database and the server write the same file.
+#include <optional>
 #include <string>
+
+#include "base/currency.h"
 
 namespace zelta {
 
-// Model 02 notes of the unit (when SPED_NfVendaNaoECF is set).
+// ---- model 02 consumer notes (when SPED_NfVendaNaoECF is set)
+// C380 of the unit's model 02 notes of the period, followed by their items summed by product,
+// CST and rate (C381, then C385).
 bool Fun_Notas_Nao_ECF(const std::string& unidade);
-// Electricity, water and gas bills of the units (when SPED_NfEntrada or SPED_NfCompra is set).
+// The C381 ("PIS") or C385 ("COFINS") lines of the unit, joined by CR LF (none after the last);
+// empty on error. The COFINS pass also hands the period's sales to the revenue accumulators.
+std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::string& unidade);
+
+// ---- electricity, water and gas bills (when SPED_NfEntrada or SPED_NfCompra is set)
+// One C500 per bill of the units (codes joined by ",") with C501/C505, and their credits.
 bool Fun_Notas_Contas_De_Energia(const std::string& unidades);
-// Fiscal printers and their Redução Z closings of the unit (when SPED_NfCupom is set).
+// The C501 ("PIS") or C505 ("COFINS") lines of one bill, items summed by CST; `cfop` is the
+// bill's entry CFOP ("1.253" or "1253").
+bool Fun_Notas_Contas_De_Energia_Pis_Cofins(const std::string& cfop, long link, const std::string& imposto);
+
+// ---- fiscal printers and their Redução Z closings (when SPED_NfCupom is set)
+// C400 per printer, C405 per closing and, for a closing with a gross sale, the day's coupon
+// items of the printer summed by product and tax treatment (C481, then C485).
 bool Fun_Notas_Cupom(const std::string& unidade);
+// The taxed amount of a closing: the sum of the ";"-separated amounts of
+// TOTALIZADORESTRIBUTADOS (an empty value counts as 0), rounded to 2 decimals. nullopt when
+// a value is not an amount.
+std::optional<Currency> Fun_Soma_Totalizadores(const std::string& totalizadores);
 
 }  // namespace zelta

@@ -1,0 +1,257 @@
+// Fiscal printers (ECF) of block C: C400 per printer, C405 per Redução Z closing and the day's
+// coupon items of the printer summed by product and tax treatment (C481, C485).
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/interacao.h"
+#include "base/texto.h"
+#include "db/camada_basedados.h"
+#include "efd/blocks/acumuladores.h"
+#include "efd/blocks/bloco_c_comum.h"
+#include "efd/blocks/bloco_c_resumos.h"
+#include "efd/escritor_registros.h"
+#include "efd/execucao.h"
+#include "efd/geracao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+const char* const R_CUPOM = "Module_Bloco_C.Fun_Notas_Cupom";
+const char* const MSG_CAMPOS_EM_BRANCO = "Erro no Lançamento de Reduções Z. Existem campos obrigatórios em branco.";
+
+// The printer of a closing is known by the first 20 characters of its serial number.
+constexpr size_t TAMANHO_SERIE = 20;
+
+// A closing without a value the file cannot do without.
+struct CampoEmBranco : std::runtime_error {
+    explicit CampoEmBranco(const std::string& campo) : std::runtime_error(campo) {}
+};
+
+const Valor& obrigatorio(const RowSet& rs, const char* coluna) {
+    const Valor& v = rs[coluna];
+    if (v.nulo()) throw CampoEmBranco(coluna);
+    return v;
+}
+
+// Closings of the unit in the period with what the printer register adds: its model when the
+// closing has none, and the restart counter. The register is reduced to one row per serial, so
+// a serial registered twice does not write its closings twice.
+std::unique_ptr<RowSet> reducoesDaUnidade(Camada_BaseDados& db, long long unidade) {
+    const std::string z = "TABELA_REDUCAOZ.";
+    auto cmd = db.Preparar(
+        " SELECT " + z + "IDREDUCAO AS IDREDUCAO, " + z + "GRANDETOTAL AS GRANDETOTAL, " + z +
+            "DATAMOVIMENTO AS DATAMOVIMENTO, " + z + "MARCAIMPRESSORA AS MARCAIMPRESSORA, " +
+            db.Con_IIf(db.Con_IsNull(z + "MODELOIMPRESSORA"), "ECF.MODELOIMPRESSORA", z + "MODELOIMPRESSORA") +
+            " AS MODELOIMPRESSORA, " + z + "NUMSERIE AS NUMSERIE, " + z + "NUMLOJA AS NUMLOJA, " + z +
+            "COOINICIAL AS COOINICIAL, " + z + "COOFINAL AS COOFINAL, " + z + "COOREDZ AS COOREDZ, "
+            "ECF.COOREINICIO AS COOREINICIO, " + z + "VERSAOIMPRESSORA AS VERSAOIMPRESSORA, " + z +
+            "NUMECF AS NUMECF, " + z + "NUMEROREDUCAO AS NUMEROREDUCAO, " + z +
+            "TOTALIZADORESTRIBUTADOS AS TOTALIZADORESTRIBUTADOS, " + z + "SUBSTITUICAO AS SUBSTITUICAO, " + z +
+            "ISENTOS AS ISENTOS, " + z + "NAOTRIBUTADOS AS NAOTRIBUTADOS, " + z +
+            "CANCELAMENTOICMS AS CANCELAMENTOICMS, " + z + "DESCONTOICMS AS DESCONTOICMS, " + z +
+            "ACRESCIMOICMS AS ACRESCIMOICMS "
+            " FROM TABELA_REDUCAOZ "
+            "      LEFT JOIN (SELECT NUMSERIE, MAX(MODELOIMPRESSORA) AS MODELOIMPRESSORA, "
+            "                        MAX(COOREINICIO) AS COOREINICIO "
+            "                   FROM TABELA_SPED_ECF GROUP BY NUMSERIE) ECF ON ECF.NUMSERIE = TABELA_REDUCAOZ.NUMSERIE "
+            " WHERE TABELA_REDUCAOZ.DATAMOVIMENTO BETWEEN ? AND ? "
+            "       AND TABELA_REDUCAOZ.UNIDADE_NEGOCIO = ? ",
+        true);
+    cmd->bind(1, bloco_c::Inicio_Periodo()).bind(2, bloco_c::Fim_Periodo()).bind(3, unidade);
+    auto rs = cmd->consultar();
+    if (!rs) throw std::runtime_error("A consulta das reduções Z não retornou resultado");
+    return rs;
+}
+
+// The closings in the order of serial number (without regard to case, so the closings of one
+// printer stay together), movement date and printer number, the same on both engines.
+std::vector<long> ordemDasReducoes(const RowSet& rs) {
+    const int serie = rs.colunas().indiceObrigatorio("NUMSERIE");
+    const int data = rs.colunas().indiceObrigatorio("DATAMOVIMENTO");
+    const int ecf = rs.colunas().indiceObrigatorio("NUMECF");
+    const int id = rs.colunas().indiceObrigatorio("IDREDUCAO");
+    std::vector<long> ordem(static_cast<size_t>(rs.RecordCount()));
+    for (long i = 0; i < rs.RecordCount(); ++i) ordem[static_cast<size_t>(i)] = i;
+    auto chave = [&](long i) {
+        const auto& l = rs.linha(i);
+        const Valor& s = l[static_cast<size_t>(serie)];
+        return std::make_tuple(!s.nulo(), Maiusculas(s.texto()), l[static_cast<size_t>(data)].data(),
+                               !l[static_cast<size_t>(ecf)].nulo(), l[static_cast<size_t>(ecf)].inteiro(),
+                               l[static_cast<size_t>(id)].inteiro());
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), [&](long a, long b) { return chave(a) < chave(b); });
+    return ordem;
+}
+
+// VL_BRT of a closing: the taxed totalizers plus substitution, exempt, untaxed, cancellations,
+// discounts and additions, each rounded to 2 decimals. A null among them stops the block.
+Currency valorBruto(const RowSet& z) {
+    const std::string totalizadores = obrigatorio(z, "TOTALIZADORESTRIBUTADOS").texto();
+    std::optional<Currency> tributado = Fun_Soma_Totalizadores(totalizadores);
+    if (!tributado) throw ErroBanco(13, "Tipo incompatível: TOTALIZADORESTRIBUTADOS = " + totalizadores);
+    Currency total = *tributado;
+    for (const char* coluna : {"SUBSTITUICAO", "ISENTOS", "NAOTRIBUTADOS", "CANCELAMENTOICMS", "DESCONTOICMS",
+                               "ACRESCIMOICMS"})
+        total += obrigatorio(z, coluna).dinheiro().arredondar(2);
+    return total.arredondar(2);
+}
+
+// The first n characters of a stored number, 0 when it is null.
+std::string primeirosDigitos(const Valor& v, size_t n) { return v.nulo() ? "0" : EsquerdaUtf8(Trim(v.texto()), n); }
+
+// The coupon items of one printer day summed by product and tax treatment. Five parameters:
+// unit, printer, first and last moment of the day. A null freight or expense share counts as
+// 0: it must not take the item's value out of the sum.
+std::string sqlItensDoDia(const Camada_BaseDados& db) {
+    const std::string n2 = "TABELA_NOTA2.";
+    return " SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS AS SITUACAO_TRIBUTARIA_PIS, "
+           "        SUM(" + n2 + "BASE_PIS) AS BASE_PIS, " + n2 + "ALIQUOTA_PIS AS ALIQUOTA_PIS, SUM(" + n2 +
+           "VALOR_PIS) AS VALOR_PIS, " + n2 + "SITUACAO_TRIBUTARIA_COFINS AS SITUACAO_TRIBUTARIA_COFINS, SUM(" + n2 +
+           "BASE_COFINS) AS BASE_COFINS, " + n2 + "ALIQUOTA_COFINS AS ALIQUOTA_COFINS, SUM(" + n2 +
+           "VALOR_COFINS) AS VALOR_COFINS, "
+           "        SUM(COALESCE(TABELA_NOTA2.VALOR, 0) + COALESCE(TABELA_NOTA2.RATEIO_FRETE, 0) + "
+           "COALESCE(TABELA_NOTA2.RATEIO_DESPACESS, 0)) AS VALOR_ITEM, "
+           "        MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC "
+           "   FROM TABELA_NOTA2 "
+           "        LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+           "        LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+           "  WHERE TABELA_NOTA1.TIPO <> 45 "
+           "        AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? "
+           "        AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
+           "        AND TABELA_NOTA1.NUMERO_ECF = ? "
+           "        AND TABELA_NOTA2.SITUACAOECF = " + db.Con_Boolean(false) +
+           "        AND TABELA_NOTA1.DIA BETWEEN ? AND ? "
+           "  GROUP BY TABELA_NOTA2.CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS, " + n2 + "ALIQUOTA_PIS, " + n2 +
+           "SITUACAO_TRIBUTARIA_COFINS, " + n2 + "ALIQUOTA_COFINS";
+}
+
+struct Progresso {
+    long valor = 1;
+};
+
+// C481 and C485 of one closing with the revenue they feed. False when an accumulator failed
+// or the run was stopped; the lines of the closing are then not written.
+bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, const Data& dia, Progresso& p) {
+    ExecucaoSPED& r = execucao();
+    EscritorEFD& w = r.escritor;
+    cmd.bind(1, unidade).bind(2, impressora).bind(3, dia.soData()).bind(4, bloco_c::Fim_Do_Dia(dia));
+    auto rs = cmd.consultar();
+    if (!rs) throw std::runtime_error("A consulta dos itens de cupom não retornou resultado");
+
+    const std::string& conta = r.contaVendas;
+    std::vector<std::string> c481, c485;
+    for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false},
+                                                  {"SITUACAO_TRIBUTARIA_PIS", true},
+                                                  {"ALIQUOTA_PIS", true},
+                                                  {"SITUACAO_TRIBUTARIA_COFINS", true},
+                                                  {"ALIQUOTA_COFINS", true}})) {
+        rs->Mover(i);
+        const RowSet& g = *rs;
+        const std::string codigo = Trim(g["CODIGO"].texto());
+        const Currency valorItem = g["VALOR_ITEM"].dinheiro();
+        const int cstPis = static_cast<int>(g["SITUACAO_TRIBUTARIA_PIS"].inteiro());
+        const int cstCofins = static_cast<int>(g["SITUACAO_TRIBUTARIA_COFINS"].inteiro());
+        const Currency basePis = g["BASE_PIS"].dinheiro(), aliqPis = g["ALIQUOTA_PIS"].dinheiro();
+        const Currency baseCofins = g["BASE_COFINS"].dinheiro(), aliqCofins = g["ALIQUOTA_COFINS"].dinheiro();
+
+        std::string linha = w.Fun_Reg("C481", {Fmt_Zeros(cstPis, 2), valorItem, basePis, aliqPis, "", "",
+                                               g["VALOR_PIS"].dinheiro(), codigo, conta},
+                                      "Module_Bloco_C.Fun_RegC481");
+        if (!linha.empty()) c481.push_back(std::move(linha));
+        linha = w.Fun_Reg("C485", {Fmt_Zeros(cstCofins, 2), valorItem, baseCofins, aliqCofins, "", "",
+                                   g["VALOR_COFINS"].dinheiro(), codigo, conta},
+                          "Module_Bloco_C.Fun_RegC485");
+        if (!linha.empty()) c485.push_back(std::move(linha));
+
+        const Valor& natureza = g["COD_NAT_REC"];
+        if (!pSomaReceitaBruta(valorItem, cstPis, cstCofins, natureza.nulo() ? std::string() : natureza.texto(),
+                               aliqPis, aliqCofins, basePis, baseCofins))
+            return false;
+
+        if (++p.valor % 100 == 0) {
+            r.progresso(p.valor);
+            ui().processarEventos();
+        }
+        if (r.abortado()) return false;
+    }
+    for (const auto* lista : {&c481, &c485})
+        for (const std::string& l : *lista)
+            if (!w.Gravar_Linha(l)) throw std::runtime_error("Não foi possível gravar os registros dos cupons");
+    return true;
+}
+
+}  // namespace
+
+std::optional<Currency> Fun_Soma_Totalizadores(const std::string& totalizadores) {
+    Currency soma;
+    for (const std::string& parte : Dividir(totalizadores, ';')) {
+        if (Trim(parte).empty()) continue;
+        const std::optional<Currency> v = Currency::analisar(parte);
+        if (!v) return std::nullopt;
+        soma += *v;
+    }
+    return soma.arredondar(2);
+}
+
+bool Fun_Notas_Cupom(const std::string& unidade) {
+    ExecucaoSPED& r = execucao();
+    try {
+        Camada_BaseDados& db = banco();
+        const long long un = bloco_c::Codigo_Unidade(unidade);
+        auto z = reducoesDaUnidade(db, un);
+        r.progresso(1);
+        if (!z->vazio()) r.mensagem(Hora_Log() + " - Gravando Cupons Fiscais...", false);
+
+        std::unique_ptr<Comando> itens;
+        std::optional<std::string> impressora;   // the printer whose C400 was written last
+        Progresso progresso;
+        for (long i : ordemDasReducoes(*z)) {
+            z->Mover(i);
+            const RowSet& reducao = *z;
+            const std::string serie = Maiusculas(obrigatorio(reducao, "NUMSERIE").texto());
+            const std::string serie20 = EsquerdaUtf8(serie, TAMANHO_SERIE);
+            if (serie20 != impressora) {
+                const std::string modelo = obrigatorio(reducao, "MODELOIMPRESSORA").texto();
+                const Valor& numEcf = reducao["NUMECF"];
+                Gravar_Registro_Ou_Falhar("C400",
+                                          {"2D", Trim(EsquerdaUtf8(modelo, 20)), serie20,
+                                           numEcf.nulo() ? std::string() : Trim(numEcf.texto())},
+                                          "Module_Bloco_C.Fun_RegC400");
+                impressora = serie20;
+            }
+
+            // The totalizers are those of the printer's closing of the day: a serial longer
+            // than the printer's 20 characters has none.
+            const Currency vlBrt = TamanhoUtf8(serie) > TAMANHO_SERIE ? Currency() : valorBruto(reducao);
+            const Data dia = reducao["DATAMOVIMENTO"].data();
+            Gravar_Registro_Ou_Falhar("C405",
+                                      {Fmt_Data_Efd(dia), primeirosDigitos(reducao["COOREINICIO"], 20),
+                                       primeirosDigitos(reducao["NUMEROREDUCAO"], 6),
+                                       primeirosDigitos(reducao["COOREDZ"], 6), reducao["GRANDETOTAL"].dinheiro(),
+                                       vlBrt},
+                                      "Module_Bloco_C.Fun_RegC405");
+
+            if (vlBrt.zero()) continue;
+            if (!itens) itens = db.Preparar(sqlItensDoDia(db), true);
+            if (!itensDoDia(*itens, un, *impressora, dia, progresso)) return false;
+        }
+        r.mensagem("OK", true);
+        return true;
+    } catch (const CampoEmBranco&) {
+        Sub_MsgErr_GravaLog(MSG_CAMPOS_EM_BRANCO, R_CUPOM);
+        return false;
+    } catch (const std::exception& e) {
+        Sub_Reportar_Excecao(e, R_CUPOM);
+        return false;
+    }
+}
+
+}  // namespace zelta
