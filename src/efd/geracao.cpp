@@ -177,8 +177,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.fim = *Data::analisar(r.dataFinal);
 
         Camada_BaseDados& db = banco();
-        auto daruma = db.CONSULTA_Carregar("SELECT MarcaImpressora FROM TABELA_REDUCAOZ WHERE MarcaImpressora = " +
-                                           db.Con_Texto("DARUMA") + " LIMIT 1");
+        // Daruma printers stored their serial cut to 15 characters in the coupons; the brand is
+        // compared without regard to case, as the register keeps it as typed.
+        auto daruma = db.CONSULTA_Carregar("SELECT MarcaImpressora FROM TABELA_REDUCAOZ WHERE " +
+                                           db.Con_Ucase("MarcaImpressora") + " = " + db.Con_Texto("DARUMA") +
+                                           " LIMIT 1");
         if (daruma && !daruma->vazio()) sAtualizaSerialDaruma_Nota1();
 
         if (!pPega_Unidade_Negocio()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/interacao.h"
+#include "base/formato.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"

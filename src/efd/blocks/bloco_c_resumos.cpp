@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/formato.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
