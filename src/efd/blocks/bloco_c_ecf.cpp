@@ -105,8 +105,10 @@ Currency valorBruto(const RowSet& z) {
     return total.arredondar(2);
 }
 
-// The first n characters of a stored number, 0 when it is null.
-std::string primeirosDigitos(const Valor& v, size_t n) { return v.nulo() ? "0" : EsquerdaUtf8(Trim(v.texto()), n); }
+// A stored counter, 0 when it is null; `n` cuts it to its first characters.
+std::string contador(const Valor& v, size_t n = std::string::npos) {
+    return v.nulo() ? "0" : EsquerdaUtf8(Trim(v.texto()), n);
+}
 
 // The coupon items of one printer day summed by product and tax treatment. Five parameters:
 // unit, printer, first and last moment of the day. A null freight or expense share counts as
@@ -234,9 +236,9 @@ bool Fun_Notas_Cupom(const std::string& unidade) {
             const Currency vlBrt = TamanhoUtf8(serie) > TAMANHO_SERIE ? Currency() : valorBruto(reducao);
             const Data dia = reducao["DATAMOVIMENTO"].data();
             Gravar_Registro_Ou_Falhar("C405",
-                                      {Fmt_Data_Efd(dia), primeirosDigitos(reducao["COOREINICIO"], 20),
-                                       primeirosDigitos(reducao["NUMEROREDUCAO"], 6),
-                                       primeirosDigitos(reducao["COOREDZ"], 6), reducao["GRANDETOTAL"].dinheiro(),
+                                      {Fmt_Data_Efd(dia), contador(reducao["COOREINICIO"]),
+                                       contador(reducao["NUMEROREDUCAO"], 6),
+                                       contador(reducao["COOREDZ"], 6), reducao["GRANDETOTAL"].dinheiro(),
                                        vlBrt},
                                       "Module_Bloco_C.Fun_RegC405");
 

@@ -191,6 +191,9 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
             un);
 
         const bool pis = imposto == "PIS";
+        // The sales go to the accumulators before the lines are built: a failure then leaves
+        // no line counted that the file will not hold.
+        if (!pis && !acumularReceitaModelo02(db, un)) return {};
         const std::string& conta = execucao().contaVendas;
         std::vector<std::string> linhas;
         for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false}, {"CST", true}, {"ALIQUOTA", true}})) {
@@ -203,7 +206,6 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
                                           pis ? "Module_Bloco_C.Fun_RegC381" : "Module_Bloco_C.Fun_RegC385");
             if (!linha.empty()) linhas.push_back(std::move(linha));
         }
-        if (!pis && !acumularReceitaModelo02(db, un)) return {};
         return Juntar(linhas, "\r\n");
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Notas_Nao_ECF_PIS_COFINS");
