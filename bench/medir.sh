@@ -17,8 +17,8 @@ for n in "${TAMANHOS[@]}"; do
   t0=$(date +%s.%N)
   $CLI demo --base "$dir" --itens "$n" >/dev/null 2>&1
   t1=$(date +%s.%N)
-  /usr/bin/time -f "%e %M" -o "$dir/tempo_gerar" $CLI gerar --base "$dir" --mes 11 --ano 2026 --sim >"$dir/caminho" 2>"$dir/log"
-  /usr/bin/time -f "%e %M" -o "$dir/tempo_piso" ./build/bench_piso "$dir/Zelta.db" "$dir/piso.txt" >/dev/null
+  /usr/bin/time -f "%e %M" -o "$dir/tempo_gerar" $CLI gerar --base "$dir" --mes 11 --ano 2026 --opcoes VECKN --sim >"$dir/caminho" 2>"$dir/log"
+  /usr/bin/time -f "%e %M" -o "$dir/tempo_piso" ./build/bench/bench_piso "$dir/Zelta.db" "$dir/piso.txt" >/dev/null
   read -r g gm < "$dir/tempo_gerar"
   read -r p pm < "$dir/tempo_piso"
   arq=$(tail -n 1 "$dir/caminho")

@@ -9,4 +9,4 @@ CLI=./build/dravik-cli
 $CLI demo --base demo
 $CLI sobre --base demo
 # The demo month: November 2026. The generated file's path is printed last.
-$CLI gerar --base demo --mes 11 --ano 2026
+$CLI gerar --base demo --mes 11 --ano 2026 --opcoes VECKN
