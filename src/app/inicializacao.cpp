@@ -13,6 +13,7 @@
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
+#include "checks/critica.h"
 #include "config/class_ini.h"
 #include "config/config_base.h"
 #include "config/config_ini.h"
@@ -338,6 +339,8 @@ void pIniciarSessao(const OpcoesInicio& opcoes) {
         if (!fVerifica_VersaoSpedDB()) encerrarPrograma(1);
         pManutencaoEsquema();
         pMontarNomeEmpresa();
+        // Every generation of the session goes through the pre-generation check run.
+        Registrar_Critica_Na_Geracao();
     } catch (const ErroBanco& e) {
         mensagemCarga(e.numero);
         encerrarPrograma(1);

@@ -20,5 +20,6 @@ void prepararInteracao(const OpcoesComuns& o);
 void registrarDemo(CLI::App& app);
 void registrarSobre(CLI::App& app);
 void registrarGerar(CLI::App& app);
+void registrarVerificar(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     cli::registrarDemo(app);
     cli::registrarSobre(app);
     cli::registrarGerar(app);
+    cli::registrarVerificar(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -8,6 +8,7 @@
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
+#include "checks/critica.h"
 #include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
@@ -23,9 +24,6 @@ namespace zelta {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Installations whose operator confirms the file after the checks (installation code).
-const std::vector<std::string> INSTALACOES_CONFIRMAM_GERACAO = {};
 
 bool soNumero(const std::string& s) {
     const std::string t = Trim(s);
@@ -219,6 +217,8 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
 
         r.linhaInicio();
         r.filtroPadrao = Fun_Monta_Where_Padrao();
+        // The check run reads the chosen activity (its NCM check depends on it).
+        r.indAtividade = Trim(p.indAtividade);
         if (!Fun_Executar_Critica()) {
             if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
             if (r.cancelar) return cancelado();
@@ -233,11 +233,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
             return ret;
         }
 
-        for (const auto& inst : INSTALACOES_CONFIRMAM_GERACAO) {
-            if (inst != sessao().codigoInstalacao) continue;
-            if (tela.pergunta("Você deseja gerar o arquivo?", Botoes::SimNao, Resposta::Sim) == Resposta::Nao)
-                return cancelado();
-        }
+        if (!Fun_Pergunta_Gerar_Arquivo()) return cancelado();
         r.indNaturezaPJ = Trim(p.indNaturezaPJ);
         r.indAtividade = Trim(p.indAtividade);
         r.indSituacaoEspecial = Trim(*p.indSituacaoEspecial);

@@ -1,0 +1,52 @@
+#pragma once
+// What every step of the check run reads and writes: the business database, the run (period,
+// units, options, message log, progress), the validation report, and the two reference
+// databases. The steps are free functions over this context, called by Critica_esta_OK in
+// its fixed order.
+#include <string>
+
+#include "db/camada_basedados.h"
+#include "efd/execucao.h"
+
+namespace zelta {
+
+class RelatorioValidacao;
+
+struct ContextoCritica {
+    Camada_BaseDados& db;
+    ExecucaoSPED& run;
+    RelatorioValidacao& relatorio;
+    // Sped.db (reference lists) when it could be opened; the steps that need it skip otherwise.
+    Camada_BaseDados* sped = nullptr;
+    // Ceps.db (IBGE municipalities), opened by the step that repairs municipality codes.
+    std::string caminhoCeps;
+
+    // Progress line of a step: the time of day and the text, no line break.
+    void inicioPasso(const std::string& texto);
+    // "OK!" and a line break.
+    void fimPasso();
+
+    // Period literals: the start as a date, the end with 23:59:59.
+    std::string dataInicial() const;
+    std::string dataFinal() const;
+    // " BETWEEN <start> AND <end 23:59:59> " ready to follow a column.
+    std::string entreDatas() const;
+    // The unit list as it goes inside IN (...): only its numeric codes, "NULL" when none.
+    static std::string listaUnidades(const std::string& unidades);
+    // Ordering by a column that may be null, nulls first in both engines (SQLite puts them
+    // first, PostgreSQL last): "CASE ... END, column".
+    static std::string nulosPrimeiro(const std::string& coluna);
+
+    // A document of the period that names a party: not cancelled, confirmed, within the
+    // period and, when business units are in use, of one of the units.
+    std::string condicaoParteDoPeriodo(const std::string& unidades) const;
+    // The period's sales items: coupons, notes and NF-e of the units, items not cancelled,
+    // documents confirmed (comFlag) and within the period.
+    std::string condicaoItensVendaDoPeriodo(const std::string& unidades, bool comFlag = true) const;
+};
+
+// The error of a step: a database error with its number, anything else with number 0.
+// Reported under the step's routine name; the step then answers failed.
+void reportarErroPasso(const std::string& rotina);
+
+}  // namespace zelta

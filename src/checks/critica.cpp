@@ -1,0 +1,264 @@
+#include "checks/critica.h"
+
+#include <filesystem>
+
+#include "base/interacao.h"
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "checks/criticas_documentos.h"
+#include "checks/criticas_participantes.h"
+#include "checks/criticas_produtos.h"
+#include "checks/relatorio_validacao.h"
+#include "config/class_ini.h"
+#include "config/config_ini.h"
+#include "db/camada_basedados.h"
+#include "efd/execucao.h"
+#include "efd/geracao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace fs = std::filesystem;
+
+GanchosCritica& ganchosCritica() {
+    static GanchosCritica g;
+    return g;
+}
+
+namespace {
+
+// Whether this installation's customer code is in the list kept under the key of section
+// "Instalacao" of zelta.ini (codes separated by "," or ";").
+bool clienteNaLista(const char* chave) {
+    const std::string cliente = Trim(cfgINI().CodigoCliente);
+    if (cliente.empty()) return false;
+    const std::string codigos = Substituir(ClassINI::GetString("Instalacao", chave, "", 4096), ";", ",");
+    for (const std::string& codigo : Dividir(codigos, ','))
+        if (IguaisSemCaixa(Trim(codigo), cliente)) return true;
+    return false;
+}
+
+bool perguntaSeNaLista(const char* chave, const char* pergunta) {
+    if (!clienteNaLista(chave)) return true;
+    return ui().pergunta(pergunta, Botoes::SimNao, Resposta::Sim, Icone::Pergunta) != Resposta::Nao;
+}
+
+// The activity indicator's list comes from Sped.db in code order; its first entry enables the
+// NCM check. Without Sped.db the first code of the layout ("0") stands for it.
+bool atividadeEhPrimeiraDaLista(Camada_BaseDados* sped, const std::string& codigo) {
+    std::string primeiro = "0";
+    if (sped) {
+        try {
+            auto rs = sped->CONSULTA_Carregar(
+                "SELECT Cod_Ind_Tip_Atv_Prepo FROM Tabela_Ind_Tip_Atv_Prepo ORDER BY Cod_Ind_Tip_Atv_Prepo LIMIT 1", true);
+            if (rs && !rs->vazio()) primeiro = Trim(rs->linha(0)[0].texto());
+        } catch (const ErroBanco&) {
+        }
+    }
+    return Trim(codigo) == primeiro;
+}
+
+void escreverConfiguracao(RelatorioValidacao& rel, const OpcoesGeracao& o) {
+    rel.linha("");
+    rel.linha(" ********************* Configuração do SPED  ********************* ");
+    rel.linha("");
+    if (o.NfVenda) rel.linha(" -> Notas de saída com destaque de PIS/COFINS ");
+    if (o.NfCupom) rel.linha(" -> Cupons fiscais");
+    if (o.NfVendaNaoECF)
+        rel.linha(" -> Notas de saída - Nota fiscal de venda ao consumidor modelo D1 com destaque de PIS/COFINS ");
+    if (o.NfCompra) rel.linha(" -> Notas de compra - com destaque de PIS/COFINS");
+    if (o.NfEntrada) rel.linha(" -> Notas de entrada - com destaque de PIS/COFINS");
+    rel.linha("");
+    rel.linha(" *************** Versão do SPED - Pis/Cofins: " + sessao().versao() + " *************** ");
+}
+
+}  // namespace
+
+bool Fun_Pergunta_Validar_Informacoes() {
+    return perguntaSeNaLista("ListaPerguntaValidar", "Você deseja validar as informações?");
+}
+
+bool Fun_Pergunta_Gerar_Arquivo() { return perguntaSeNaLista("ListaPerguntaGerar", "Você deseja gerar o arquivo?"); }
+
+bool Fun_Verifica_Notas(ContextoCritica& c) {
+    try {
+        c.inicioPasso(" Verificando Notas...");
+        c.run.progressoMaximo(3);
+        c.run.progresso(1);
+        c.run.mensagem("OK!", true);
+        c.inicioPasso(" Atualizando Notas...");
+        ui().processarEventos();
+        // The recalculation reports its own errors; the step goes on either way.
+        Fun_Recalcular_Valores_Automatico(c, c.run.unidades);
+        c.run.mensagem("OK!", true);
+        return true;
+    } catch (...) {
+        reportarErroPasso("Module.Fun_Verifica_Notas");
+        return false;
+    }
+}
+
+bool Critica_esta_OK() { return Critica_esta_OK(banco(), execucao()); }
+
+void Registrar_Critica_Na_Geracao() {
+    ganchosGeracao().criticaEstaOK = [] { return Critica_esta_OK(); };
+}
+
+bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
+    static const char* ROTINA = "frm_Ope_Gerar_Arquivo.Critica_esta_OK";
+    GanchosCritica& g = ganchosCritica();
+    g.passosExecutados.clear();
+    RelatorioValidacao rel;
+    Camada_BaseDados sped;
+    try {
+        // 1. Preparation. The state-registration validator is part of the program, so the two
+        //    IE steps always run.
+        std::error_code ec;
+        fs::create_directories(sessao().caminho("LOGs"), ec);
+        if (run.caminhoRelatorioValidacao.empty())
+            run.caminhoRelatorioValidacao = sessao().caminho(std::string("LOGs/") + NOME_RELATORIO_VALIDACAO);
+        if (!rel.abrir(run.caminhoRelatorioValidacao)) {
+            Sub_MsgErr_GravaLog(0, "Não foi possível criar o arquivo " + run.caminhoRelatorioValidacao, ROTINA);
+            return false;
+        }
+        const bool bibliotecaIE = true;
+
+        // 2. Installations that may skip the checks (and the repairs) altogether.
+        if (!Fun_Pergunta_Validar_Informacoes()) {
+            rel.fechar();
+            return true;
+        }
+
+        const std::string caminhoSped = sessao().caminho("Sped.db");
+        bool spedAberto = false;
+        if (fs::is_regular_file(caminhoSped, ec)) {
+            try {
+                spedAberto = sped.BASE_Definir(caminhoSped, {}, true, false);
+            } catch (const ErroBanco&) {
+                spedAberto = false;
+            }
+        }
+        ContextoCritica c{db, run, rel, spedAberto ? &sped : nullptr, sessao().caminho("Ceps.db")};
+
+        const OpcoesGeracao& o = run.opcoes;
+        const std::string& un = run.unidades;
+        bool falhou = false;
+
+        // Runs one step: pending events first, then the step (or the test's answer for it).
+        auto passo = [&](const std::string& nome, bool conta, const std::function<bool()>& fn) {
+            ui().processarEventos();
+            g.passosExecutados.push_back(nome);
+            std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
+            const bool ok = simulado ? *simulado : fn();
+            if (conta && !ok) falhou = true;
+            return ok;
+        };
+        // The cancel point after each step.
+        auto interrompido = [&]() {
+            if (run.cancelar) {
+                run.mensagem(" Operação Cancelada!", true);
+                if (g.reabilitarControles) g.reabilitarControles();
+                rel.fechar();
+                return true;
+            }
+            if (run.janelaFechada) {
+                rel.fechar();
+                return true;
+            }
+            return false;
+        };
+#define PASSO(nome, conta, chamada)                          \
+    do {                                                     \
+        passo(nome, conta, [&]() { return (chamada); });     \
+        if (interrompido()) return false;                    \
+    } while (0)
+
+        // 3, 4. Configuration and business units.
+        const bool configOK = passo("fVerifica_Config", true, [&] { return fVerifica_Config(c); });
+        if (interrompido()) return false;
+        PASSO("fVerifica_UnidadeNegocio", true, fVerifica_UnidadeNegocio(c));
+
+        // 5. Recalculation, notes without items and the rates: not on a broken configuration.
+        if (configOK) {
+            PASSO("Fun_Verifica_Notas", true, Fun_Verifica_Notas(c));
+            PASSO("Fun_Verifica_Itens_das_Notas", true, Fun_Verifica_Itens_das_Notas(c, un));
+            if (o.NfVenda || o.NfCupom || o.NfVendaNaoECF) {
+                PASSO("Fun_Verifica_Aliquota_PIS_Saida", true, Fun_Verifica_Aliquota_PIS_Saida(c, un));
+                PASSO("Fun_Verifica_Aliquota_COFINS_Saida", true, Fun_Verifica_Aliquota_COFINS_Saida(c, un));
+                PASSO("Fun_Verifica_Cod_Nat_CST5", true, Fun_Verifica_Cod_Nat_CST5(c, un));
+                if (o.NfCupom) PASSO("Fun_Arruma_CFOP_ECF", true, Fun_Arruma_CFOP_ECF(c, un));
+            }
+            // The entry-rate normalisation repairs; its answers never count.
+            if (o.NfEntrada || o.NfCompra) {
+                PASSO("Fun_Verifica_Aliquota_Cofins_Entrada", false, Fun_Verifica_Aliquota_Cofins_Entrada(c, false));
+                PASSO("Fun_Verifica_Aliquota_Cofins_Entrada(Créd.Pres)", false,
+                      Fun_Verifica_Aliquota_Cofins_Entrada(c, true));
+                PASSO("Fun_Verifica_Aliquota_PIS_Entrada", false, Fun_Verifica_Aliquota_PIS_Entrada(c, false));
+                PASSO("Fun_Verifica_Aliquota_PIS_Entrada(Créd.Pres)", false, Fun_Verifica_Aliquota_PIS_Entrada(c, true));
+            }
+        }
+
+        // 6. Products, always.
+        PASSO("fVerifica_ProCad", true, fVerifica_ProCad(c));
+        PASSO("Fun_Verifica_Diff_CST_Produtos", true, Fun_Verifica_Diff_CST_Produtos(c));
+        PASSO("fVerifica_Pro_CST3", true, fVerifica_Pro_CST3(c, un));
+        PASSO("Fun_Verifica_Codigo_Natureza_Receita_PIS", true, Fun_Verifica_Codigo_Natureza_Receita_PIS(c, un));
+        PASSO("Fun_Verifica_NCM_CST4", false, Fun_Verifica_NCM_CST4(c, un));
+
+        // 7. NCM, for the first activity indicator.
+        if (atividadeEhPrimeiraDaLista(c.sped, run.indAtividade))
+            PASSO("Fun_Verifica_Produto_NCM", true, Fun_Verifica_Produto_NCM(c));
+
+        // 8. Parties, for notes (not for coupons alone).
+        if (o.NfVenda || o.NfEntrada || o.NfCompra || o.NfVendaNaoECF) {
+            PASSO("Fun_Verifica_Unidade_Negocio", true, Fun_Verifica_Unidade_Negocio(c, un));
+            PASSO("Fun_Verifica_Cli_CPF_CNPJ", true, Fun_Verifica_Cli_CPF_CNPJ(c, un));
+            PASSO("Fun_Verifica_IBGE(TABELA_CLI)", true, Fun_Verifica_IBGE(c, un, "TABELA_CLI"));
+            if (bibliotecaIE) PASSO("Fun_Verifica_IE(TABELA_CLI)", true, Fun_Verifica_IE(c, un, "TABELA_CLI"));
+            if (o.NfEntrada || o.NfCompra) {
+                PASSO("Fun_Verifica_For_CPF_CNPJ", true, Fun_Verifica_For_CPF_CNPJ(c, un));
+                PASSO("Fun_Verifica_IBGE(TABELA_FOR)", true, Fun_Verifica_IBGE(c, un, "TABELA_FOR"));
+                if (bibliotecaIE) PASSO("Fun_Verifica_IE(TABELA_FOR)", true, Fun_Verifica_IE(c, un, "TABELA_FOR"));
+                for (const char* coluna : {"VALOR_ICM", "BASE_ICM", "VALOR_IPI", "VALOR_ICM_ST", "BASE_ICM_ST",
+                                           "VALOR_PIS", "VALOR_COFINS", "DESCONTO"})
+                    PASSO(std::string("Fun_Verifica_Valores_Negativos_ICM(") + coluna + ")", true,
+                          Fun_Verifica_Valores_Negativos_ICM(c, coluna, un));
+            }
+            // Its answer only says whether there are import notes to look at.
+            const bool temImportacao = passo("Fun_Verifica_Importacao", false, [&] { return Fun_Verifica_Importacao(c, un); });
+            if (interrompido()) return false;
+            if (temImportacao) PASSO("Fun_Verifica_CodExportador", true, Fun_Verifica_CodExportador(c, un));
+        }
+
+        // 9. Fiscal printers and their Redução Z closings.
+        if (o.NfCupom) {
+            PASSO("Fun_Verifica_Campos_Nulos_ReducaoZ", true, Fun_Verifica_Campos_Nulos_ReducaoZ(c, un));
+            PASSO("Fun_Verifica_ReducaoZ_Duplicidade", true, Fun_Verifica_ReducaoZ_Duplicidade(c));
+            PASSO("Fun_Verifica_Contadores_ReducaoZ", true, Fun_Verifica_Contadores_ReducaoZ(c, un));
+            PASSO("Fun_Verifica_Vendas_sem_RecucaoZ", true, Fun_Verifica_Vendas_sem_RecucaoZ(c, un));
+            PASSO("Fun_Verifica_ReducaoZ_Sem_Vendas", true, Fun_Verifica_ReducaoZ_Sem_Vendas(c, un));
+            PASSO("Fun_Verifica_ECF_Duplicidade", true, Fun_Verifica_ECF_Duplicidade(c));
+            PASSO("Fun_Verifica_ECF_CRO", true, Fun_Verifica_ECF_CRO(c, un));
+            // Informs, never blocks.
+            PASSO("Fun_Verifica_ECF_Cadastro", false, Fun_Verifica_ECF_Cadastro(c));
+        }
+
+        // 10. Entries and purchases.
+        if (o.NfEntrada || o.NfCompra) {
+            PASSO("Fun_Verifica_Notas_Valores_Negativos", true, Fun_Verifica_Notas_Valores_Negativos(c, un));
+            PASSO("Fun_Verifica_Compras_CFOP", true, Fun_Verifica_Compras_CFOP(c, un));
+        }
+#undef PASSO
+
+        // 11, 12. Outcome.
+        if (falhou) escreverConfiguracao(rel, o);
+        rel.fechar();
+        return !falhou;
+    } catch (...) {
+        reportarErroPasso(ROTINA);
+        rel.fechar();
+        return false;
+    }
+}
+
+}  // namespace zelta

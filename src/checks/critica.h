@@ -1,0 +1,55 @@
+#pragma once
+// The pre-generation check run (Critica_esta_OK): about forty checks and repairs over the
+// period in a fixed order, gated by the generation options, every problem written as a
+// section of the validation report. Repairs are written at once, without a transaction, and
+// stay whatever the outcome. Any counting check that fails blocks the file.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checks/contexto_critica.h"
+
+namespace zelta {
+
+class Camada_BaseDados;
+struct ExecucaoSPED;
+
+// Runs the whole check run over the given database and run. Answers true when the file may
+// be written; false when a counting check failed, on Cancel, when the window was closed, or
+// on an error of its own (reported as "frm_Ope_Gerar_Arquivo.Critica_esta_OK").
+bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run);
+// The same over the program's business database and the current run.
+bool Critica_esta_OK();
+
+// Makes the generation run call this check run (its hook in efd/geracao.h). Called once by
+// each front at start-up.
+void Registrar_Critica_Na_Geracao();
+
+// The recalculation step: logs its two progress lines and runs the value recalculation of the
+// period in its automatic form. True unless it meets an error.
+bool Fun_Verifica_Notas(ContextoCritica& c);
+
+// The questions some installations want. Each is asked only when the customer code of the
+// installation is in its list of zelta.ini, section "Instalacao" (codes separated by "," or
+// ";"; no list, no question):
+//   "ListaPerguntaValidar"  "Você deseja validar as informações?" before the check run
+//   "ListaPerguntaGerar"    "Você deseja gerar o arquivo?" after it passed
+// Both answer false only when the question was asked and answered No.
+bool Fun_Pergunta_Validar_Informacoes();
+bool Fun_Pergunta_Gerar_Arquivo();
+
+// Hooks of the check run for its fronts and its tests.
+struct GanchosCritica {
+    // The generation screen enables its controls again when the run is cancelled.
+    std::function<void()> reabilitarControles;
+    // Tests: answers a step's result in place of running it (nullopt runs it). The name is
+    // the routine's, with the table or column for the steps that take one, e.g.
+    // "Fun_Verifica_IBGE(TABELA_CLI)".
+    std::function<std::optional<bool>(const std::string& passo)> simularPasso;
+    // The steps the last check run started, in order (same names).
+    std::vector<std::string> passosExecutados;
+};
+GanchosCritica& ganchosCritica();
+
+}  // namespace zelta

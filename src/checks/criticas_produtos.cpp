@@ -1,0 +1,538 @@
+#include "checks/criticas_produtos.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/formato.h"
+#include "base/interacao.h"
+#include "base/texto.h"
+#include "checks/filtro_selecao_notas.h"
+#include "checks/relatorio_validacao.h"
+#include "efd/geracao.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+
+const char* const CRLF = "\r\n";
+
+// A report step's end: its section when it found something (and then it fails), "OK!" always.
+bool concluir(ContextoCritica& c, const std::string& titulo, const std::string& intro, const std::string& corpo) {
+    if (!corpo.empty()) c.relatorio.secao(titulo, intro, corpo);
+    c.fimPasso();
+    return corpo.empty();
+}
+
+// Items joined with their documents and products; the sales-item queries add TABELA_NOTAS.
+std::string deItensVenda(bool comTiposNota) {
+    std::string s = " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+                    " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO ";
+    if (comTiposNota) s += " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
+    return s;
+}
+
+// The joins the standard document filter expects (documents, note types and items).
+const char* const DE_ITENS_FILTRO_PADRAO =
+    " FROM TABELA_NOTA2 LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+    " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+    " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
+
+std::string produto(const Valor& descricao, const Valor& codigo) {
+    return descricao.texto() + " (" + codigo.texto() + ")";
+}
+
+int timeOutNormalizacao(const Camada_BaseDados& db) { return db.TipoBancoDados == TipoBanco::SQLite ? 6 : 270; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- configuration
+
+bool fVerifica_Config(ContextoCritica& c) {
+    static const char* ROTINA = "ModuleLocal.fVerifica_Config";
+    try {
+        c.inicioPasso(" Verificando Configurações...");
+        auto rs = c.db.CONSULTA_Carregar(
+            "SELECT SITUACAO_TRIBUTARIA_PIS, ALIQUOTA_PIS, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_COFINS "
+            "FROM TABELA_CONFIG LIMIT 1",
+            true);
+        std::string corpo;
+        if (rs && !rs->vazio()) {
+            auto examinar = [&](const char* cst, const char* aliquota, const char* validaA, const char* validaB,
+                                const char* semAliquota, const char* invalida) {
+                const Valor& s = (*rs)[cst];
+                if (s.nulo() || s.inteiro() != 1) return;
+                const Valor& a = (*rs)[aliquota];
+                if (a.nulo() || a.dinheiro().zero()) {
+                    corpo += std::string(semAliquota) + CRLF;
+                } else {
+                    const std::string t = Fmt_Decimal(a.dinheiro(), 2);
+                    if (t != validaA && t != validaB) corpo += std::string(invalida) + CRLF;
+                }
+            };
+            examinar("SITUACAO_TRIBUTARIA_PIS", "ALIQUOTA_PIS", "0,65", "1,65",
+                     " - É necessário ter uma alíquota para o PIS cadastrada na configuração do Zelta.",
+                     " - Valor da alíquota do PIS cadastrada na configuração do Zelta é inválida.");
+            examinar("SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_COFINS", "3,00", "7,60",
+                     " - É necessário ter uma alíquota para a COFINS cadastrada na configutação do Zelta.",
+                     " - Valor da alíquota da COFINS cadastrada na configuração do Zelta é inválida.");
+        }
+        return concluir(c, "+++++++++++++++++++++ CONFIGURAÇÕES DO ZELTA +++++++++++++++++++++", "", corpo);
+    } catch (...) {
+        reportarErroPasso(ROTINA);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- rates of the period's sales
+
+namespace {
+
+// PIS and COFINS differ only in their columns, valid rates and texts.
+struct AliquotaSaida {
+    const char* rotina;
+    const char* progresso;
+    const char* cst;
+    const char* aliquota;
+    const char* validaA;
+    const char* validaB;
+    bool comTiposNota;
+    const char* intro;
+    const char* titulo;
+};
+
+bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, const AliquotaSaida& a,
+                            std::string (*linha)(const Valor& numero, const std::string& produto)) {
+    try {
+        c.inicioPasso(a.progresso);
+        const std::string col = std::string("TABELA_NOTA2.") + a.aliquota;
+        const std::string sql =
+            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO" + deItensVenda(a.comTiposNota) +
+            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2." +
+            a.cst + " IN (1,2,3) AND (" + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB + ") " +
+            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO "
+            " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        c.run.progressoMaximo(rs ? rs->RecordCount() : 0);
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+            const auto& l = rs->linha(i);
+            corpo += linha(l[2], produto(l[1], l[0]));
+            c.run.progresso(i + 1);
+        }
+        return concluir(c, a.titulo, a.intro, corpo);
+    } catch (...) {
+        reportarErroPasso(a.rotina);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unidades) {
+    static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_PIS_Saida",
+                                 " Verificando Produtos Aliquota PIS...",
+                                 "SITUACAO_TRIBUTARIA_PIS",
+                                 "ALIQUOTA_PIS",
+                                 "0.65",
+                                 "1.65",
+                                 false,
+                                 " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
+                                 "++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++"};
+    return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
+        return " - Nota nº: " + numero.texto() + "   Produto: " + p + CRLF + CRLF;
+    });
+}
+
+bool Fun_Verifica_Aliquota_COFINS_Saida(ContextoCritica& c, const std::string& unidades) {
+    static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_COFINS_Saida",
+                                 " Verificando Produtos Aliquota COFINS Saída...",
+                                 "SITUACAO_TRIBUTARIA_COFINS",
+                                 "ALIQUOTA_COFINS",
+                                 "3.00",
+                                 "7.60",
+                                 true,
+                                 " Os seguintes produtos estão com a alíquota de saída inválida: ",
+                                 "+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++"};
+    return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
+        return " - Nota nº " + numero.texto() + CRLF + " - Produto: " + p + CRLF + CRLF;
+    });
+}
+
+bool Fun_Verifica_Cod_Nat_CST5(ContextoCritica& c, const std::string& unidades) {
+    try {
+        c.inicioPasso(" Verificando Cód. Nat. Base Cálculo...");
+        const std::string sql =
+            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO" + deItensVenda(false) + " WHERE " +
+            c.condicaoItensVendaDoPeriodo(unidades) +
+            " AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 5 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 5) AND " +
+            c.db.Con_IsNull("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS") +
+            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
+            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+            const auto& l = rs->linha(i);
+            corpo += " - " + Maiusculas(l[1].texto()) + " (" + l[0].texto() + ")" + CRLF;
+        }
+        return concluir(c, "++++++++ PRODUTOS - CÓD. NATUREZA  DA  BASE  DE  CÁLCULO +++++++++",
+                        " Os seguintes produtos não possuem o código da natureza da base de cálculo: ", corpo);
+    } catch (...) {
+        reportarErroPasso("ModuloLocal.Fun_Verifica_Cod_Nat_CST5");
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- entry-rate normalisation
+
+namespace {
+
+bool normalizarAliquotaEntrada(ContextoCritica& c, const char* imposto, const char* progresso, bool presumido,
+                               const char* rotina) {
+    try {
+        c.run.mensagem(Hora_Log() + progresso + (presumido ? "(Créd.Pres)" : "") + "...",
+                       false);
+        if (!c.run.opcoes.Entradas_ValorCadastro) return true;
+        const std::string aliquota = std::string("Aliquota_") + imposto + "_Entrada";
+        const std::string cst = std::string("Situacao_Tributaria_") + imposto + "_Entrada";
+        auto rs = c.db.CONSULTA_Carregar("SELECT Count(TABELA_PRO.Codigo) AS Quantos, TABELA_PRO." + aliquota +
+                                             " From TABELA_PRO GROUP BY TABELA_PRO." + cst + ", TABELA_PRO." +
+                                             aliquota + " Having TABELA_PRO." + cst + " = 50",
+                                         true);
+        if (!rs || rs->RecordCount() < 2) return true;
+        // Most products first; a tie goes to the higher rate so both engines pick the same one.
+        struct Grupo { long long quantos; Currency aliquota; bool nulo; };
+        std::vector<Grupo> grupos;
+        for (long i = 0; i < rs->RecordCount(); ++i)
+            grupos.push_back({rs->linha(i)[0].inteiro(), rs->linha(i)[1].dinheiro(), rs->linha(i)[1].nulo()});
+        std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) {
+            return a.quantos != b.quantos ? a.quantos > b.quantos : a.aliquota > b.aliquota;
+        });
+        const Currency maioria = grupos[0].aliquota;
+        for (size_t g = 1; g < grupos.size(); ++g) {
+            // A group without a rate is matched as rate 0, which a null never equals.
+            c.db.EDITAR_CampoValor(Maiusculas(aliquota), Fmt_Decimal(maioria, 4), CAMPO_DECIMAL);
+            c.db.EDITAR_Executar_UPDATE("TABELA_PRO", "SITUACAO_TRIBUTARIA_" + Maiusculas(imposto) +
+                                                          "_ENTRADA = 50 AND " + aliquota + " = " +
+                                                          c.db.Con_Valor(grupos[g].aliquota));
+        }
+        return true;
+    } catch (...) {
+        reportarErroPasso(rotina);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Fun_Verifica_Aliquota_Cofins_Entrada(ContextoCritica& c, bool creditoPresumido) {
+    return normalizarAliquotaEntrada(c, "COFINS", " Verificando Produtos Alíquota COFINS Entrada ", creditoPresumido,
+                                     "ModuloLocal.Fun_Verifica_Aliquota_Cofins_Entrada");
+}
+
+bool Fun_Verifica_Aliquota_PIS_Entrada(ContextoCritica& c, bool creditoPresumido) {
+    return normalizarAliquotaEntrada(c, "PIS", " Verificando Produtos Aliquota PIS Entrada ", creditoPresumido,
+                                     "ModuloLocal.Fun_Verifica_Aliquota_PIS_Entrada");
+}
+
+// ---------------------------------------------------------------- register checks
+
+bool fVerifica_ProCad(ContextoCritica& c) {
+    try {
+        c.inicioPasso(" Verificando Produtos Cadastro...");
+        const std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO") + DE_ITENS_FILTRO_PADRAO +
+                                c.run.filtroPadrao + " AND " + c.db.Con_IsNull("TABELA_PRO.CODIGO") +
+                                " AND TABELA_NOTA2.SITUACAO = " + c.db.Con_Boolean(false) +
+                                " GROUP BY TABELA_NOTA2.CODIGO ORDER BY TABELA_NOTA2.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) corpo += " - Codigo: " + rs->linha(i)[0].texto() + CRLF;
+        return concluir(c, "+++++++++++++++++++ PRODUTOS - NÃO CADASTRADOS +++++++++++++++++++",
+                        " Não foi possível encontrar o cadastro do(s) seguinte(s) produto(s): ", corpo);
+    } catch (...) {
+        reportarErroPasso("ModuloLocal.fVerifica_ProCad");
+        return false;
+    }
+}
+
+bool Fun_Verifica_Diff_CST_Produtos(ContextoCritica& c) {
+    try {
+        c.inicioPasso(" Verificando Produtos ST's...");
+        std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO") +
+                          DE_ITENS_FILTRO_PADRAO + c.run.filtroPadrao;
+        if (c.run.opcoes.Entradas_ValorCadastro)
+            sql += "      AND TABELA_PRO.Situacao_Tributaria_PIS_Entrada <> TABELA_PRO.Situacao_Tributaria_COFINS_Entrada ";
+        else
+            sql += "      AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS <> TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS ";
+        sql += " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO "
+               " ORDER BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+            const auto& l = rs->linha(i);
+            corpo += " - Nota nº " + l[1].texto() + CRLF + "   Produto: " + produto(l[2], l[0]) + CRLF;
+        }
+        return concluir(c, "++++++++++++++++++ PRODUTO - DIF. ST PIS/COFINS ++++++++++++++++++",
+                        " As Situações Tributárias de PIS e COFINS devem ser iguais. Os seguintes produtos possuem "
+                        "situações diferentes: ",
+                        corpo);
+    } catch (...) {
+        reportarErroPasso("Module.Fun_Verifica_Diff_CST_Produtos");
+        return false;
+    }
+}
+
+bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
+    try {
+        c.inicioPasso(" Verificando Produtos CST 3...");
+        const std::string sql =
+            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO FROM TABELA_NOTA2 "
+            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+            " INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
+            c.condicaoItensVendaDoPeriodo(unidades, false) +
+            " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 3 AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 3 "
+            " AND TABELA_PRO.VALOR_PIS = 0 AND TABELA_PRO.VALOR_COFINS = 0 "
+            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
+            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_PRO.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i)
+            corpo += " - " + produto(rs->linha(i)[1], rs->linha(i)[0]) + CRLF;
+        return concluir(c, "+++++++++++++++++++++++ PRODUTOS - CST = 3 +++++++++++++++++++++++",
+                        " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
+                        "possuem situação diferente: ",
+                        corpo);
+    } catch (...) {
+        reportarErroPasso("ModuloLocal.fVerifica_Pro_CST3");
+        return false;
+    }
+}
+
+bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::string& unidades) {
+    static const char* TITULO = "++++++ PRODUTOS CST PIS 4, SEM CÓD. DA NATUREZA DE RECEITA +++++++";
+    std::string sql;
+    try {
+        c.inicioPasso(" Verificando Produtos CST PIS 4...");
+        sql = "SELECT TABELA_NOTA2.CODIGO FROM TABELA_NOTA1 "
+              " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
+              " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+              " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+              "WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2.Situacao_Tributaria_PIS = 4 AND " +
+              c.db.Con_IsNull("TABELA_PRO.Codigo_Natureza_Receita_PIS_Cofins") +
+              Fun_Filtro_Selecao_Notas(c.db, c.run, unidades) +
+              " GROUP BY TABELA_NOTA2.CODIGO ORDER BY TABELA_NOTA2.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        if (!rs || rs->vazio()) {
+            c.fimPasso();
+            return true;
+        }
+        std::string corpo = std::string(" Os seguintes produtos possuem Situação tributária de PIS na Saída (Venda) "
+                                        "como 4 (Operação tributável), mas não possuem Código de Natureza de Receita "
+                                        "cadastrado: ") +
+                            CRLF + "Códigos:" + CRLF;
+        for (long i = 0; i < rs->RecordCount(); ++i) corpo += rs->linha(i)[0].texto() + CRLF;
+        c.relatorio.secao(TITULO, "", corpo);
+        c.run.mensagem("", true);
+        return false;
+    } catch (const ErroBanco& e) {
+        // The statement the engine refused goes into the report, for whoever has to fix it.
+        if (e.numero == erro::GENERICO) {
+            c.relatorio.secao(TITULO, "", std::to_string(e.numero) + " - " + e.what() + CRLF + CRLF + sql + CRLF);
+            return false;
+        }
+        reportarErroPasso("mod_Bloco_C.Fun_Verifica_Codigo_Natureza_Receita_PIS");
+        return false;
+    } catch (...) {
+        reportarErroPasso("mod_Bloco_C.Fun_Verifica_Codigo_Natureza_Receita_PIS");
+        return false;
+    }
+}
+
+bool Fun_Verifica_Produto_NCM(ContextoCritica& c) {
+    try {
+        c.inicioPasso(" Verificando NCM...");
+        const std::string sql =
+            "SELECT TABELA_PRO.CODIGO FROM TABELA_PRO INNER JOIN TABELA_NOTA2 ON TABELA_NOTA2.CODIGO = TABELA_PRO.CODIGO "
+            "WHERE " + c.db.Con_IsNull("TABELA_PRO.NCM") + " AND TABELA_NOTA2.DIA" + c.entreDatas() +
+            " GROUP BY TABELA_PRO.CODIGO ORDER BY TABELA_PRO.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) corpo += " - " + rs->linha(i)[0].texto() + CRLF;
+        return concluir(c, "++++++++++++++++++++++++ PRODUTOS SEM NCM ++++++++++++++++++++++++",
+                        " -> Os seguintes produtos estão sem NCM cadastrado: ", corpo);
+    } catch (...) {
+        reportarErroPasso("ModuleLocal.Fun_Verifica_Produto_NCM");
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- CST 04 and its NCMs
+
+bool Fun_NCM_Permitido_CST4(const std::string& ncm, const std::vector<std::string>& entradas) {
+    // The NCM as the file writes it: digits, zero-padded to eight, cut after eight.
+    std::string n = Fun_Somente_Numeros(ncm);
+    if (n.empty()) return false;
+    if (n.size() < 8) n = PreencherEsquerda(n, 8, '0');
+    if (n.size() > 8) n.resize(8);
+    for (const std::string& e : entradas) {
+        if (e.empty()) continue;
+        if (e.size() >= 8 ? n == e : n.compare(0, e.size(), e) == 0) return true;
+    }
+    return false;
+}
+
+bool Fun_Verifica_NCM_CST4(ContextoCritica& c, const std::string& unidades) {
+    try {
+        if (!c.sped || !c.sped->aberto()) return true;
+        c.inicioPasso(" Verificando NCM dos Produtos CST 4...");
+        std::vector<std::string> entradas;
+        auto lista = c.sped->CONSULTA_Carregar("SELECT NCM FROM Tabela_NCM_CST4", true);
+        for (long i = 0; lista && i < lista->RecordCount(); ++i)
+            entradas.push_back(Fun_Somente_Numeros(lista->linha(i)[0].texto()));
+
+        const std::string sql =
+            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM FROM TABELA_NOTA2 "
+            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+            " INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
+            c.condicaoItensVendaDoPeriodo(unidades) +
+            " AND (TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 4 OR TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 4) "
+            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM "
+            " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_PRO.CODIGO";
+        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        std::string corpo;
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+            const auto& l = rs->linha(i);
+            if (Fun_NCM_Permitido_CST4(l[2].texto(), entradas)) continue;
+            const std::string ncm = Trim(l[2].texto());
+            corpo += " - " + produto(l[1], l[0]) + " NCM: " + (ncm.empty() ? std::string("(sem NCM)") : ncm) + CRLF;
+        }
+        // Informs only: the CST of these products is for the operator to judge.
+        concluir(c, TituloSecao("PRODUTOS CST 4 - NCM FORA DA LISTA MONOFÁSICA"),
+                 " Os seguintes produtos têm CST 4 (tributação monofásica), mas o NCM não está na lista de NCMs "
+                 "da tributação monofásica: ",
+                 corpo);
+        return true;
+    } catch (...) {
+        reportarErroPasso("ModuloLocal.Fun_Verifica_NCM_CST4");
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- product-register normalisation
+
+bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra) {
+    try {
+        long passo = 0;
+        if (barra) barra(0, 32);
+        const int timeOut = timeOutNormalizacao(db);
+        auto executar = [&](const std::string& sql) {
+            db.COMANDO_Executar(sql, false, timeOut);
+            if (barra) barra(++passo, 32);
+            ui().processarEventos();
+        };
+
+        for (const char* col : {"Base_Pis", "Valor_Pis", "Aliquota_Pis", "Base_Pis_Entrada", "Valor_Pis_Entrada",
+                                "Aliquota_Pis_Entrada", "Base_cofins", "Valor_cofins", "Aliquota_Cofins",
+                                "Base_cofins_Entrada", "Valor_cofins_Entrada", "Aliquota_Cofins_Entrada"})
+            executar(std::string("UPDATE Tabela_Pro SET ") + col + " = 0 WHERE " + db.Con_IsNull(col));
+
+        // The configured rates, rounded to two decimals by the layer; all zero without a row.
+        Currency pis, cofins, pisEntrada, cofinsEntrada;
+        auto cfg = db.CONSULTA_Carregar("SELECT " + db.Con_ArredondaDinheiro("ALIQUOTA_PIS") + " AS ALIQUOTA_PIS, " +
+                                            db.Con_ArredondaDinheiro("ALIQUOTA_COFINS") + " AS ALIQUOTA_COFINS, " +
+                                            db.Con_ArredondaDinheiro("ALIQUOTA_PIS_ENTRADA") +
+                                            " AS ALIQUOTA_PIS_ENTRADA, " +
+                                            db.Con_ArredondaDinheiro("ALIQUOTA_COFINS_ENTRADA") +
+                                            " AS ALIQUOTA_COFINS_ENTRADA FROM TABELA_CONFIG LIMIT 1",
+                                        true);
+        if (cfg && !cfg->vazio()) {
+            pis = (*cfg)["ALIQUOTA_PIS"].dinheiro().arredondar(2);
+            cofins = (*cfg)["ALIQUOTA_COFINS"].dinheiro().arredondar(2);
+            pisEntrada = (*cfg)["ALIQUOTA_PIS_ENTRADA"].dinheiro().arredondar(2);
+            cofinsEntrada = (*cfg)["ALIQUOTA_COFINS_ENTRADA"].dinheiro().arredondar(2);
+        }
+        const std::string vPis = db.Con_Valor(pis), vCofins = db.Con_Valor(cofins);
+        const std::string vPisE = db.Con_Valor(pisEntrada), vCofinsE = db.Con_Valor(cofinsEntrada);
+        const std::string U = "UPDATE TABELA_PRO SET ";
+        const std::string CRED = "(50,51,52,53,54,55,56)";
+
+        if (pis.zero()) {
+            executar(U + "SITUACAO_TRIBUTARIA_PIS = 7, SITUACAO_TRIBUTARIA_COFINS = 7 "
+                         "WHERE SITUACAO_TRIBUTARIA_PIS = 0 AND SITUACAO_TRIBUTARIA_COFINS = 0");
+            executar(U + "SITUACAO_TRIBUTARIA_PIS_ENTRADA = 71, SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 71 "
+                         "WHERE SITUACAO_TRIBUTARIA_PIS_ENTRADA = 0 AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 0");
+            executar(U + "BASE_PIS = 0, VALOR_PIS = 0, BASE_COFINS = 0, VALOR_COFINS = 0 "
+                         "WHERE SITUACAO_TRIBUTARIA_PIS = 7 AND SITUACAO_TRIBUTARIA_COFINS = 7");
+            executar(U + "BASE_PIS_ENTRADA = 0, VALOR_PIS_ENTRADA = 0, BASE_COFINS_ENTRADA = 0, "
+                         "VALOR_COFINS_ENTRADA = 0 WHERE SITUACAO_TRIBUTARIA_PIS_ENTRADA IN (70,71) "
+                         "AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN (70,71)");
+            executar(U + "ALIQUOTA_PIS = " + vPis + ", BASE_PIS = 100, VALOR_PIS = 0, ALIQUOTA_COFINS = " + vCofins +
+                     ", BASE_COFINS = 100, VALOR_COFINS = 0 WHERE SITUACAO_TRIBUTARIA_PIS IN (1,2) "
+                     "AND SITUACAO_TRIBUTARIA_COFINS IN (1,2) AND ALIQUOTA_PIS = 0 AND ALIQUOTA_COFINS = 0");
+            executar(U + "ALIQUOTA_PIS_ENTRADA = " + vPisE + ", BASE_PIS_ENTRADA = 100, VALOR_PIS_ENTRADA = 0, "
+                     "ALIQUOTA_COFINS_ENTRADA = " + vCofinsE + ", BASE_COFINS_ENTRADA = 100, VALOR_COFINS_ENTRADA = 0 "
+                     "WHERE SITUACAO_TRIBUTARIA_PIS_ENTRADA IN " + CRED + " AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN " +
+                     CRED + " AND ALIQUOTA_PIS_ENTRADA = 0 AND ALIQUOTA_COFINS_ENTRADA = 0");
+        } else {
+            executar(U + "ALIQUOTA_PIS = " + vPis + ", ALIQUOTA_COFINS = " + vCofins +
+                     " WHERE (SITUACAO_TRIBUTARIA_PIS IN (1,2) AND ALIQUOTA_PIS = 0) "
+                     "AND (SITUACAO_TRIBUTARIA_COFINS IN (1,2) AND ALIQUOTA_COFINS = 0)");
+            executar(U + "ALIQUOTA_PIS_ENTRADA = " + vPisE + ", ALIQUOTA_COFINS_ENTRADA = " + vCofinsE +
+                     " WHERE (SITUACAO_TRIBUTARIA_PIS_ENTRADA IN " + CRED + " AND ALIQUOTA_PIS_ENTRADA = 0) "
+                     "AND (SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN " + CRED + " AND ALIQUOTA_COFINS_ENTRADA = 0)");
+            executar(U + "BASE_PIS = 100, VALOR_PIS = 0, BASE_COFINS = 100, VALOR_COFINS = 0 "
+                         "WHERE (SITUACAO_TRIBUTARIA_PIS IN (1,2) AND BASE_PIS <> 100) "
+                         "AND (SITUACAO_TRIBUTARIA_COFINS IN (1,2) AND BASE_COFINS <> 100)");
+            executar(U + "BASE_PIS_ENTRADA = 100, VALOR_PIS_ENTRADA = 0, BASE_COFINS_ENTRADA = 100, "
+                         "VALOR_COFINS_ENTRADA = 0 WHERE (SITUACAO_TRIBUTARIA_PIS_ENTRADA IN " + CRED +
+                     " AND BASE_PIS_ENTRADA <> 100) AND (SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN " + CRED +
+                     " AND BASE_COFINS_ENTRADA <> 100)");
+            executar(U + "BASE_PIS = 0, VALOR_PIS = 0, BASE_COFINS = 0, VALOR_COFINS = 0 "
+                         "WHERE (SITUACAO_TRIBUTARIA_PIS = 7 AND BASE_PIS <> 0) "
+                         "AND (SITUACAO_TRIBUTARIA_COFINS = 7 AND BASE_COFINS <> 0)");
+            executar(U + "BASE_PIS_ENTRADA = 0, VALOR_PIS_ENTRADA = 0, BASE_COFINS_ENTRADA = 0, "
+                         "VALOR_COFINS_ENTRADA = 0 WHERE (SITUACAO_TRIBUTARIA_PIS_ENTRADA IN (70,71) "
+                         "AND BASE_PIS_ENTRADA <> 0) AND (SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN (70,71) "
+                         "AND BASE_COFINS_ENTRADA <> 0)");
+        }
+
+        executar(U + "SITUACAO_TRIBUTARIA_COFINS = 7, CALCULO_COFINS = 'P', ALIQUOTA_COFINS = 0 "
+                     "WHERE (ALIQUOTA_COFINS = 0 AND VALOR_COFINS = 0) AND SITUACAO_TRIBUTARIA_COFINS IN (1,2,3)");
+        executar(U + "SITUACAO_TRIBUTARIA_PIS_ENTRADA = 70, CALCULO_PIS_ENTRADA = 'P', ALIQUOTA_PIS_ENTRADA = 0 "
+                     "WHERE (ALIQUOTA_PIS_ENTRADA = 0 AND VALOR_PIS_ENTRADA = 0) "
+                     "AND SITUACAO_TRIBUTARIA_PIS_ENTRADA IN " + CRED);
+        executar(U + "ALIQUOTA_PIS = 0, ALIQUOTA_COFINS = 0 "
+                     "WHERE SITUACAO_TRIBUTARIA_PIS = 7 AND SITUACAO_TRIBUTARIA_COFINS = 7");
+        executar(U + "ALIQUOTA_PIS_ENTRADA = 0, ALIQUOTA_COFINS_ENTRADA = 0 "
+                     "WHERE (SITUACAO_TRIBUTARIA_PIS_ENTRADA IN (70,71) AND ALIQUOTA_PIS_ENTRADA <> 0) "
+                     "AND (SITUACAO_TRIBUTARIA_COFINS_ENTRADA IN (70,71) AND ALIQUOTA_COFINS_ENTRADA <> 0)");
+        executar(U + "SITUACAO_TRIBUTARIA_COFINS = 1 "
+                     "WHERE (ALIQUOTA_COFINS <> 0 AND BASE_COFINS <> 0 AND SITUACAO_TRIBUTARIA_COFINS <> 1) "
+                     "AND (SITUACAO_TRIBUTARIA_PIS = 1 AND ALIQUOTA_PIS <> 0 AND BASE_PIS <> 0)");
+        executar(U + "SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 50 "
+                     "WHERE (ALIQUOTA_COFINS_ENTRADA <> 0 AND BASE_COFINS_ENTRADA <> 0 "
+                     "AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA <> 50) AND (SITUACAO_TRIBUTARIA_PIS_ENTRADA = 50 "
+                     "AND ALIQUOTA_PIS_ENTRADA <> 0 AND BASE_PIS_ENTRADA <> 0)");
+        executar(U + "SITUACAO_TRIBUTARIA_PIS = 1 "
+                     "WHERE (ALIQUOTA_PIS <> 0 AND BASE_PIS <> 0 AND SITUACAO_TRIBUTARIA_PIS <> 1) "
+                     "AND (SITUACAO_TRIBUTARIA_COFINS = 1 AND ALIQUOTA_COFINS <> 0 AND BASE_COFINS <> 0)");
+        executar(U + "SITUACAO_TRIBUTARIA_PIS_ENTRADA = 50 "
+                     "WHERE (ALIQUOTA_PIS_ENTRADA <> 0 AND BASE_PIS_ENTRADA <> 0 "
+                     "AND SITUACAO_TRIBUTARIA_PIS_ENTRADA <> 50) AND (SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 50 "
+                     "AND ALIQUOTA_COFINS_ENTRADA <> 0 AND BASE_COFINS_ENTRADA <> 0)");
+        executar(U + "ALIQUOTA_PIS = 0, ALIQUOTA_COFINS = 0 "
+                     "WHERE ((SITUACAO_TRIBUTARIA_PIS = 4 AND SITUACAO_TRIBUTARIA_COFINS = 4) "
+                     "OR (SITUACAO_TRIBUTARIA_PIS = 6 AND SITUACAO_TRIBUTARIA_COFINS = 6)) "
+                     "AND (ALIQUOTA_PIS <> 0 OR ALIQUOTA_COFINS <> 0)");
+        executar(U + "ALIQUOTA_PIS_ENTRADA = 0, ALIQUOTA_COFINS_ENTRADA = 0 "
+                     "WHERE ((SITUACAO_TRIBUTARIA_PIS_ENTRADA = 73 AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 73) "
+                     "OR (SITUACAO_TRIBUTARIA_PIS_ENTRADA = 74 AND SITUACAO_TRIBUTARIA_COFINS_ENTRADA = 74)) "
+                     "AND (ALIQUOTA_PIS_ENTRADA <> 0 OR ALIQUOTA_COFINS_ENTRADA <> 0)");
+        return true;
+    } catch (...) {
+        reportarErroPasso("Module.Fun_Atualizar_Produtos");
+        return false;
+    }
+}
+
+}  // namespace zelta

@@ -1,0 +1,61 @@
+#include "checks/municipios_ibge.h"
+
+#include <filesystem>
+
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "checks/numeros_documentos.h"
+
+namespace zelta {
+
+MunicipiosIBGE::MunicipiosIBGE() = default;
+MunicipiosIBGE::~MunicipiosIBGE() {
+    busca_.reset();
+    db_.Fechar();
+}
+
+bool MunicipiosIBGE::abrir(const std::string& caminho) {
+    aberto_ = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(caminho, ec)) return false;
+    try {
+        if (!db_.BASE_Definir(caminho, {}, true, false)) return false;
+        busca_ = db_.Preparar(
+            "SELECT COD_UF, COD_MUNICIPIO FROM TABELA_MUNICIPIOS_IBGE WHERE UF = ? AND (NOMEMUNICIPIO = ? "
+            "OR NOMESEMACENTO = ? OR REPLACE(NOMESEMACENTO, '''', '') = ?) LIMIT 1",
+            true);
+        aberto_ = busca_ != nullptr;
+    } catch (const ErroBanco&) {
+        aberto_ = false;
+    }
+    return aberto_;
+}
+
+std::string MunicipiosIBGE::codigo(const std::string& uf, const std::string& cidade) {
+    if (!aberto_) return {};
+    const std::string u = Maiusculas(Trim(uf));
+    const std::string nome = Maiusculas(Trim(cidade));
+    if (u.empty() || nome.empty()) return {};
+    const std::string semAcento = Func_Tira_Parce(nome);
+    busca_->bind(1, u).bind(2, nome).bind(3, semAcento).bind(4, Substituir(semAcento, "'", ""));
+    auto rs = busca_->consultar();
+    if (!rs || rs->vazio()) return {};
+    // Kept as texts "43" and "14902"; padded in case a copy stored them as numbers.
+    return PreencherEsquerda(Trim(rs->linha(0)[0].texto()), 2, '0') +
+           PreencherEsquerda(Trim(rs->linha(0)[1].texto()), 5, '0');
+}
+
+std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade, std::string_view pais) {
+    static MunicipiosIBGE ceps;
+    static bool tentou = false;
+    return Func_Get_Codigo_IBGE(uf, cidade, pais,
+                                [](const std::string& u, const std::string& c, const std::string&) -> std::string {
+                                    if (!tentou) {
+                                        tentou = true;
+                                        ceps.abrir(sessao().caminho("Ceps.db"));
+                                    }
+                                    return ceps.codigo(u, c);
+                                });
+}
+
+}  // namespace zelta

@@ -1,0 +1,36 @@
+#pragma once
+// The IBGE municipality list of Ceps.db (TABELA_MUNICIPIOS_IBGE): the seven-digit code of a
+// town, found by its name with or without accents. The names are bound as parameters, so a
+// town such as SANTA BARBARA D'OESTE is looked up like any other.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/camada_basedados.h"
+
+namespace zelta {
+
+class MunicipiosIBGE {
+public:
+    MunicipiosIBGE();
+    ~MunicipiosIBGE();
+    // Opens the file when it exists (never creates it). False when it is missing or unreadable.
+    bool abrir(const std::string& caminho);
+    bool aberto() const { return aberto_; }
+    // COD_UF followed by COD_MUNICIPIO of the town in the UF; "" when not found. UF and town are
+    // trimmed and upper-cased; the town matches the official name, the name without accents,
+    // or the name without accents and apostrophes.
+    std::string codigo(const std::string& uf, const std::string& cidade);
+
+private:
+    Camada_BaseDados db_;
+    std::unique_ptr<Comando> busca_;
+    bool aberto_ = false;
+};
+
+// Municipality code (through the Ceps.db of the base directory, opened on first use and kept
+// open) or country code, as block 0 needs it for its participants; "" when not found or when
+// Ceps.db cannot be read. Errors are reported as "Module.Func_Get_Codigo_IBGE".
+std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade, std::string_view pais);
+
+}  // namespace zelta

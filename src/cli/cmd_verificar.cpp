@@ -1,0 +1,57 @@
+// dravik-cli verificar: the pre-generation check run alone, for a period. Prints the path of
+// the validation report; exit status 0 when the file could be generated, 1 when a check
+// blocks it, 2 when the run could not be prepared.
+#include <iostream>
+
+#include "app/inicializacao.h"
+#include "base/sessao.h"
+#include "checks/critica.h"
+#include "cli/comandos.h"
+#include "cli/opcoes_execucao.h"
+#include "db/bases_referencia.h"
+#include "efd/execucao.h"
+
+namespace zelta::cli {
+
+namespace {
+
+int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
+    prepararInteracao(comuns);
+    OpcoesInicio ini;
+    ini.banco = comuns.banco;
+    ini.diretorioBase = comuns.base;
+    pIniciarSessao(ini);
+    // The municipality list the repair of municipality codes reads.
+    GarantirBaseCeps(sessao().caminho("Ceps.db"));
+
+    std::string erro;
+    if (!prepararExecucao(periodo, &erro)) {
+        std::cerr << erro << std::endl;
+        pEncerrarSessao();
+        return 2;
+    }
+    ExecucaoSPED& r = execucao();
+    r.aoMudarLog = [](const std::string&, const std::string& acrescimo) { std::cerr << acrescimo << std::flush; };
+    const bool ok = Critica_esta_OK();
+    r.aoMudarLog = nullptr;
+    std::cerr << std::endl;
+    std::cout << r.caminhoRelatorioValidacao << std::endl;
+    pEncerrarSessao();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+void registrarVerificar(CLI::App& app) {
+    static OpcoesComuns comuns;
+    static OpcoesPeriodo periodo;
+    auto* sub = app.add_subcommand("verificar", "Verifica e corrige os dados do período, sem gerar o arquivo");
+    adicionarOpcoesComuns(*sub, comuns);
+    adicionarOpcoesPeriodo(*sub, periodo);
+    sub->callback([] {
+        const int codigo = verificar(comuns, periodo);
+        if (codigo != 0) throw CLI::RuntimeError(codigo);
+    });
+}
+
+}  // namespace zelta::cli

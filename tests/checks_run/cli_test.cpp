@@ -1,0 +1,97 @@
+// dravik-cli verificar over the demo databases: the clean month passes, the dirty one fails
+// with the report naming its faults, and the repairs stay in the database.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/sessao.h"
+#include "base/texto.h"
+#include "base/win1252.h"
+#include "db/camada_basedados.h"
+#include "demo/demo.h"
+#include "fixture_critica.h"
+
+namespace zelta::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Saida {
+    int codigo = -1;
+    std::string texto;
+};
+
+Saida executar(const std::string& comando) {
+    Saida s;
+    FILE* p = popen((comando + " 2>/dev/null").c_str(), "r");
+    if (!p) return s;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) s.texto.append(buf, n);
+    const int st = pclose(p);
+    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return s;
+}
+
+class Verificar : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        pasta = (fs::temp_directory_path() / ("zelta_verificar_" + std::to_string(::getpid()))).string();
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+        std::ofstream(pasta + "/zelta.ini") << "[SPED_FISCAL]\nNfVenda=True\nNfEntrada=True\nNfCompra=True\n"
+                                               "NfCupom=True\nIndTipoAtvPrepod=0\n";
+        setenv("ZELTA_INI", (pasta + "/zelta.ini").c_str(), 1);
+        definirDiretorioBase(pasta);
+        definirUi(&ui);
+    }
+    void TearDown() override {
+        definirUi(nullptr);
+        unsetenv("ZELTA_INI");
+        fs::remove_all(pasta);
+    }
+    std::string pasta;
+    InteracaoRoteirizada ui;
+};
+
+TEST_P(Verificar, DemoLimpaPassaEDemoSujaFalha) {
+    const bool sujo = GetParam();
+    OpcoesDemo o;
+    o.diretorioBase = pasta;
+    o.sujo = sujo;
+    ASSERT_TRUE(CriarDemo(o)) << (ui.registros.empty() ? std::string() : ui.registros.back().texto);
+
+    const Saida s = executar(std::string(ZELTA_CLI) + " verificar --base " + pasta + " --mes " +
+                             std::to_string(DEMO_MES) + " --ano " + std::to_string(DEMO_ANO));
+    const std::string caminho = pasta + "/LOGs/SPED_PC_-_Erros_Validacao.txt";
+    EXPECT_EQ(Trim(s.texto), caminho);
+    const std::string relatorio = DeWin1252(lerArquivo(caminho));
+    EXPECT_EQ(s.codigo, sujo ? 1 : 0) << relatorio;
+    if (!sujo) {
+        EXPECT_EQ(relatorio, "");
+        return;
+    }
+    for (const char* titulo :
+         {"CLIENTES - CPF/CNPJ", "FORNECEDORES - CNPJ", "UNIDADE DE NEGÓCIO", "CLIENTE - I.E", "FORNECEDOR - CÓD. MUNICÍPIO",
+          "PRODUTOS - NÃO CADASTRADOS", "PRODUTO - DIF. ST PIS/COFINS", "SEM CÓD. DA NATUREZA DE RECEITA",
+          "PRODUTOS SEM NCM", "Configuração do SPED"})
+        EXPECT_TRUE(Contem(relatorio, titulo)) << titulo;
+    // The town of client 3 is in Ceps.db: repaired, not reported.
+    Camada_BaseDados db;
+    ASSERT_TRUE(db.BASE_Definir(pasta + "/Zelta.db", {}, true));
+    auto rs = db.CONSULTA_Carregar("SELECT CODIGO_CIDADE FROM TABELA_CLI WHERE CODIGO = 3", true);
+    ASSERT_TRUE(rs && !rs->vazio());
+    EXPECT_EQ(rs->linha(0)[0].texto().size(), 7u);
+    EXPECT_FALSE(Contem(relatorio, "CLIENTE - CÓD. MUNICÍPIO"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, Verificar, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Suja" : "Limpa"; });
+
+}  // namespace
+}  // namespace zelta::teste
