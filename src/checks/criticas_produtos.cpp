@@ -6,8 +6,8 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
-#include "checks/filtro_selecao_notas.h"
 #include "checks/relatorio_validacao.h"
+#include "efd/blocks/bloco_c.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -319,7 +319,7 @@ bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::str
               " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
               "WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2.Situacao_Tributaria_PIS = 4 AND " +
               c.db.Con_IsNull("TABELA_PRO.Codigo_Natureza_Receita_PIS_Cofins") +
-              Fun_Filtro_Selecao_Notas(c.db, c.run, unidades) +
+              Fun_Filtro_Notas_Fiscais(c.db, unidades) +
               " GROUP BY TABELA_NOTA2.CODIGO ORDER BY TABELA_NOTA2.CODIGO";
         auto rs = c.db.CONSULTA_Carregar(sql, true);
         if (!rs || rs->vazio()) {

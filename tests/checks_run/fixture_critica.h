@@ -27,6 +27,12 @@ inline std::string lerArquivo(const std::string& caminho) {
     return s.str();
 }
 
+// A section of the validation report as the checks write it.
+inline std::string secao(const std::string& titulo, const std::string& intro, const std::string& corpo) {
+    const std::string mais(66, '+');
+    return mais + "\r\n" + titulo + "\r\n" + mais + "\r\n\r\n" + (intro.empty() ? "" : intro + "\r\n") + corpo + "\r\n";
+}
+
 class CriticaTeste : public BancoTeste {
 protected:
     void SetUp() override {
@@ -35,6 +41,12 @@ protected:
         // Test databases need no durability; every statement would wait for the disk otherwise.
         exec(pg() ? "SET synchronous_commit = off" : "PRAGMA synchronous = OFF");
         ASSERT_TRUE(esquema::CriarEsquemaNegocio(db));
+        // The program's run (block C's document selection reads it), from a clean state.
+        run.reiniciar();
+        run.opcoes = {};
+        run.filtroPadrao.clear();
+        run.caminhoRelatorioValidacao.clear();
+        run.indAtividade.clear();
         run.dataInicial = "01/11/2026";
         run.dataFinal = "30/11/2026";
         run.inicio = Data::de(2026, 11, 1);
@@ -91,7 +103,7 @@ protected:
         return DeWin1252(lerArquivo(caminhoRelatorio));
     }
 
-    ExecucaoSPED run;
+    ExecucaoSPED& run = execucao();
     RelatorioValidacao rel;
     ContextoCritica c{db, run, rel, nullptr, {}};
     std::string caminhoRelatorio;

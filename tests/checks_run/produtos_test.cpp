@@ -11,12 +11,6 @@
 namespace zelta::teste {
 namespace {
 
-const std::string MAIS(66, '+');
-
-std::string secao(const std::string& titulo, const std::string& intro, const std::string& corpo) {
-    return MAIS + "\r\n" + titulo + "\r\n" + MAIS + "\r\n\r\n" + (intro.empty() ? "" : intro + "\r\n") + corpo + "\r\n";
-}
-
 class Produtos : public CriticaTeste {
 protected:
     // The PIS/COFINS columns of a product in one line:
@@ -227,7 +221,7 @@ TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {
     EXPECT_FALSE(fVerifica_ProCad(c));
     EXPECT_FALSE(Fun_Verifica_Diff_CST_Produtos(c));
     EXPECT_FALSE(fVerifica_Pro_CST3(c, "1"));
-    EXPECT_FALSE(Fun_Verifica_Codigo_Natureza_Receita_PIS(c, "1"));
+    EXPECT_FALSE(Fun_Verifica_Codigo_Natureza_Receita_PIS(c, "3,1"));   // a list of units
     EXPECT_EQ(relatorio(),
               secao("++++++++ PRODUTOS - CÓD. NATUREZA  DA  BASE  DE  CÁLCULO +++++++++",
                     " Os seguintes produtos não possuem o código da natureza da base de cálculo: ",

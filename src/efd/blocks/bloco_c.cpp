@@ -192,8 +192,14 @@ std::string Fun_Filtro_Notas_Fiscais(Camada_BaseDados& db, const std::string& un
     s += " AND TABELA_NOTA1.FLAG = " + T;
     s += " AND TABELA_NOTA1.SITUACAO = " + F;
     if (r.usaUN) {
-        // The unit is a code of the run's own unit list, never typed text: only digits pass.
-        std::string un = Fun_Somente_Numeros(unidade);
+        // Codes of the run's own unit list, never typed text: only whole numbers pass. The
+        // check run passes the whole list ("1,2").
+        std::string un;
+        for (const std::string& u : Dividir(unidade, ',')) {
+            const std::string d = Trim(u);
+            if (d.empty() || Fun_Somente_Numeros(d) != d) continue;
+            un += (un.empty() ? "" : ",") + d;
+        }
         if (un.empty()) un = "-1";
         s += " AND (TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + un + ") ";
         if (E || C) s += "      OR (TABELA_NOTA1.TIPO = 20           AND TABELA_NOTA1.CLIENTE IN(" + un + ")) ";

@@ -24,7 +24,8 @@ bool Fun_Bloco_C();
 bool Fun_Notas_Fiscais(const std::string& unidade);
 
 // The WHERE text that selects the documents of a unit for C100 (after "WHERE TIPO <> 45"),
-// from the run's options, period and unit filter.
+// from the run's options, period and unit filter. `unidade` may also be a list of codes
+// joined by "," (the check of CST 4 products selects the documents of all the run's units).
 std::string Fun_Filtro_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade);
 
 // "1" when the document was issued by the other party, "0" when by the company.
