@@ -54,7 +54,8 @@ DadosTeste& DadosTeste::unidade(const UnidadeT& u) {
                    {{"CODIGO", Celula(static_cast<long long>(u.codigo))}, {"RAZAO_SOCIAL", celula(u.razao)},
                     {"DESCRICAO", celula(u.descricao)}, {"CNPJ", celula(u.cnpj)}, {"IE", celula(u.ie)},
                     {"INSCRICAOMUNICIPAL", celula(u.im)}, {"CODIGO_CIDADE", celula(u.codigoCidade)},
-                    {"UF", celula(u.uf)}, {"SPED", celula(u.sped)}});
+                    {"UF", celula(u.uf)}, {"SPED", celula(u.sped)}, {"ENDERECO_LOGRADOURO", celula(u.logradouro)},
+                    {"BAIRRO", celula(u.bairro)}, {"CEP", celula(u.cep)}});
 }
 
 static std::vector<std::pair<std::string, Celula>> colunasParte(const ParteT& p) {

@@ -43,6 +43,10 @@ struct UnidadeT {
     std::optional<std::string> codigoCidade = "4314902";
     std::optional<std::string> uf = "RS";
     std::optional<int> sped = -1;
+    // The address the pre-generation check asks of the first unit.
+    std::optional<std::string> logradouro = "RUA A";
+    std::optional<std::string> bairro = "CENTRO";
+    std::optional<std::string> cep = "90010000";
 };
 
 // A customer (TABELA_CLI) or supplier (TABELA_FOR).
