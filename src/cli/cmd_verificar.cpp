@@ -5,6 +5,7 @@
 
 #include "app/inicializacao.h"
 #include "base/sessao.h"
+#include "base/texto.h"
 #include "checks/critica.h"
 #include "cli/comandos.h"
 #include "cli/opcoes_execucao.h"
@@ -31,7 +32,9 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
         return 2;
     }
     ExecucaoSPED& r = execucao();
-    r.aoMudarLog = [](const std::string&, const std::string& acrescimo) { std::cerr << acrescimo << std::flush; };
+    r.aoMudarLog = [](const std::string&, const std::string& acrescimo) {
+        std::cerr << Substituir(acrescimo, "\r\n", "\n") << std::flush;
+    };
     const bool ok = Critica_esta_OK();
     r.aoMudarLog = nullptr;
     std::cerr << std::endl;
