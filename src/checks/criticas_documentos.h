@@ -1,27 +1,29 @@
 #pragma once
 // Steps of the check run over documents, fiscal printers and their Redução Z closings, the
 // automatic value recalculation and the CFOP repair of coupons, in the order the check run
-// calls them. Each answers passed (true) or failed (false) and writes its own section.
-//
-// Not built yet: each answers passed and writes nothing (Fun_Verifica_Importacao answers
-// "no import notes"), so the check run already runs them at their place in the order.
+// calls them. Each answers passed (true) or failed (false) and writes its own section only
+// when it found something. Repairs are written at once and stay whatever the outcome.
 #include <string>
 
+#include "base/currency.h"
 #include "checks/contexto_critica.h"
 
 namespace zelta {
 
-// Step 5.1: the value recalculation of the period in its automatic form (with the run's period
-// and unit list). It starts with the product-register normalisation (Fun_Atualizar_Produtos),
-// which it already runs; the recalculation of items and documents is still to come.
+// Step 5.1: the value recalculation of the period in its automatic form (with the run's period,
+// unit list and options, nothing asked): the product-register normalisation, the items, the
+// negative COFINS totals and the document totals. False when a part failed (it reported it).
 bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& unidades);
 
 // Step 5.2: notes of the period without items, rebuilt from the sales movement; those that
 // cannot be rebuilt go under "NOTAS SEM ITENS".
 bool Fun_Verifica_Itens_das_Notas(ContextoCritica& c, const std::string& unidades);
 
-// Step 5.3, with coupons: CFOPs of the coupons' items repaired (a repair, no section).
-bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades);
+// Step 5.3, with coupons: when a coupon of the period (or one of its items) has no CFOP, every
+// coupon (respectively every coupon item) of the period gets 5.405 for ICMS substitution and
+// 5.102 for the rest. A repair: it writes its progress line and no section.
+bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades,
+                         const std::string& progresso = " Verificando CFOP's nas notas de ECF...");
 
 // Step 8.3: negative amounts of one column (VALOR_ICM, BASE_ICM, ...) on the period's notes.
 bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& coluna,
@@ -44,5 +46,14 @@ bool Fun_Verifica_ECF_Cadastro(ContextoCritica& c);   // informs only: always pa
 // Step 10, with entries or purchases.
 bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades);   // an error passes
+
+// Used by the steps above: the item lines of one negative column, and the spreading of a
+// purchase's discount over its items in proportion to their gross amounts (value, discount
+// and IPI), the discounts adding up exactly to the note's (true when re-balanced).
+std::string Fun_Busca_Valores_Base_Negativo(ContextoCritica& c, const std::string& coluna, const std::string& unidades);
+bool Fun_Atualiza_NotaNegativa(Camada_BaseDados& db, long link, Currency desconto, Currency valor, Currency ipi);
+// Whether TABELA_SPED_ECF holds a printer with exactly these five values.
+bool fVerifica_EcfBematech(Camada_BaseDados& db, const std::string& marca, const std::string& modelo, long numEcf,
+                           long numLoja, const std::string& versao);
 
 }  // namespace zelta
