@@ -21,5 +21,6 @@ void registrarDemo(CLI::App& app);
 void registrarSobre(CLI::App& app);
 void registrarGerar(CLI::App& app);
 void registrarVerificar(CLI::App& app);
+void registrarRecalcular(CLI::App& app);
 
 }  // namespace zelta::cli

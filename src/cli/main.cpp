@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     cli::registrarSobre(app);
     cli::registrarGerar(app);
     cli::registrarVerificar(app);
+    cli::registrarRecalcular(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
