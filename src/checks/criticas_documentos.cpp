@@ -8,11 +8,11 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
-#include "checks/criticas_produtos.h"
 #include "checks/filtro_periodo.h"
 #include "checks/reconstrucao_itens.h"
 #include "checks/recalculo_itens.h"
 #include "checks/relatorio_validacao.h"
+#include "corrections/recalculo_valores.h"
 #include "efd/blocks/bloco_c.h"
 #include "errors/tratamento_erro.h"
 
@@ -102,33 +102,18 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
 
 // ---------------------------------------------------------------- recalculation (step 5.1)
 
-bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f = filtro(c, unidades);
-        // Nothing is recalculated for a period without documents (of any kind or unit).
-        auto rs = c.db.CONSULTA_Carregar("SELECT DIA FROM TABELA_NOTA1 WHERE DIA IS NOT NULL" + f.periodo("DIA") +
-                                             " LIMIT 1",
-                                         true);
-        if (!rs || rs->vazio()) {
-            ui().mensagem("Não Existem Notas para o Período Escolhido!", Icone::Erro);
-            return false;
-        }
-        const bool produtos = Fun_Atualizar_Produtos(c.db, [&c](long valor, long maximo) {
-            if (valor == 0) c.run.progressoMaximo(maximo);
-            c.run.progresso(valor);
-            ui().processarEventos();
-        });
-        if (!produtos) return false;
-        c.run.progresso(0);
-        ui().processarEventos();
-        if (!Fun_Atualizar_Nota2_PIS_COFINS(c.db, c.run, unidades)) return false;
-        c.run.progresso(0);
-        Sub_Valor_Negatico_COFINS(c.db);
-        return Fun_Atualizar_Nota1_PIS_COFINS(c.db, c.run, unidades);
-    } catch (...) {
-        reportarErroPasso("frmRecalcVal.btnRecalcVal_Click");
-        return false;
-    }
+bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*unidades: the run's*/) {
+    // The recalculation screen's automatic form: the run's period, units and options as they
+    // are, nothing asked, no closing message.
+    AcompanhamentoRecalculo a;
+    a.barra = [&c](long valor, long maximo) {
+        if (valor == 0) c.run.progressoMaximo(maximo);
+        c.run.progresso(valor);
+    };
+    RecalculoAutomatico() = true;
+    const ResultadoRecalculo r = Recalcular_Valores(c.db, c.run, true, 0, 0, a);
+    RecalculoAutomatico() = false;
+    return r == ResultadoRecalculo::Concluido;
 }
 
 // ---------------------------------------------------------------- notes without items (5.2)

@@ -1,0 +1,117 @@
+#include "corrections/recalculo_valores.h"
+
+#include <exception>
+
+#include "base/interacao.h"
+#include "base/formato.h"
+#include "checks/criticas_produtos.h"
+#include "checks/recalculo_itens.h"
+#include "db/camada_basedados.h"
+#include "errors/tratamento_erro.h"
+
+namespace zelta {
+
+namespace {
+constexpr const char* ROTINA = "frmRecalcVal.btnRecalcVal_Click";
+}
+
+bool& RecalculoAutomatico() {
+    static bool marca = false;
+    return marca;
+}
+
+Periodo PeriodoDoMes(int mes, int ano) {
+    const Data inicio = Data::de(ano, mes, 1);
+    return {"01/" + Fmt_Zeros(mes, 2) + "/" + std::to_string(ano), inicio.ultimoDiaDoMes().ddmmyyyy_barras()};
+}
+
+ResultadoRecalculo Recalcular_Valores(bool automatico, int mes, int ano, const AcompanhamentoRecalculo& a) {
+    return Recalcular_Valores(banco(), execucao(), automatico, mes, ano, a);
+}
+
+ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, bool automatico, int mes, int ano,
+                                      const AcompanhamentoRecalculo& a) {
+    Interacao& tela = ui();
+    auto rotulo = [&](const std::string& t) {
+        if (a.rotulo) a.rotulo(t);
+    };
+    auto barra = [&](long v, long m) {
+        if (a.barra) a.barra(v, m);
+    };
+    auto controles = [&](bool h) {
+        if (!automatico && a.controles) a.controles(h);
+    };
+    bool desabilitou = false;
+    tela.ocupado(true);
+    try {
+        barra(0, 100);
+        if (!automatico) {
+            const Periodo p = PeriodoDoMes(mes, ano);
+            run.dataInicial = p.inicio;
+            run.dataFinal = p.fim;
+            run.inicio = *Data::analisar(p.inicio);
+            run.fim = *Data::analisar(p.fim);
+            run.mes = mes;
+            run.ano = ano;
+            if (!pPega_Unidade_Negocio()) {
+                tela.ocupado(false);
+                rotulo("Não existe Unidade de Negocio...");
+                tela.mensagem("É necessário ter uma Unidade de Negocio selecionada!", Icone::Erro);
+                return ResultadoRecalculo::SemUnidade;
+            }
+            // Every document group is recalculated.
+            run.opcoes.NfVenda = run.opcoes.NfEntrada = run.opcoes.NfCompra = run.opcoes.NfCupom =
+                run.opcoes.NfVendaNaoECF = true;
+        }
+
+        const Data fimDia = Data::de(run.fim.ano, run.fim.mes, run.fim.dia, 23, 59, 59);
+        auto notas = db.CONSULTA_Carregar("SELECT DIA FROM TABELA_NOTA1 WHERE DIA BETWEEN " +
+                                              db.Con_DataHora(run.inicio) + " AND " + db.Con_DataHora(fimDia, true) +
+                                              " LIMIT 1",
+                                          true);
+        if (!notas || notas->vazio()) {
+            tela.ocupado(false);
+            rotulo("Não Existem Notas para o Período Escolhido...");
+            tela.mensagem("Não Existem Notas para o Período Escolhido!", Icone::Erro);
+            return ResultadoRecalculo::SemNotas;
+        }
+
+        controles(false);
+        desabilitou = true;
+        rotulo("Atualizando os Valores...Por Favor, Aguarde!");
+        rotulo("Atualizando Produtos...");
+        tela.processarEventos();
+
+        ResultadoRecalculo resultado = ResultadoRecalculo::EtapaFalhou;
+        if (Fun_Atualizar_Produtos(db, barra)) {
+            rotulo("Atualizando Itens...");
+            barra(0, 100);
+            tela.processarEventos();
+            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades)) {
+                rotulo("Atualizando Notas...");
+                barra(0, 100);
+                Sub_Valor_Negatico_COFINS(db);
+                Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades);
+                resultado = ResultadoRecalculo::Concluido;
+            }
+        }
+
+        controles(true);
+        if (!automatico) {
+            if (resultado == ResultadoRecalculo::Concluido) {
+                rotulo("Valores Atualizados com Sucesso!");
+                tela.mensagem("Valores Atualizados com Sucesso", Icone::Informacao);
+            }
+        }
+        tela.ocupado(false);
+        return resultado;
+    } catch (const std::exception& e) {
+        if (desabilitou) controles(true);
+        tela.ocupado(false);
+        const auto* b = dynamic_cast<const ErroBanco*>(&e);
+        Sub_MsgErr_GravaLog(b ? b->numero : 0, e.what(), ROTINA);
+        return ResultadoRecalculo::Erro;
+    }
+}
+
+}  // namespace zelta

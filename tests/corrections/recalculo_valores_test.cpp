@@ -1,0 +1,101 @@
+// The value recalculation without its screen: the stand-alone period, refusals that change
+// nothing, the five document groups it sets and the items and documents it rewrites, the
+// automatic form on the run's period and options.
+#include <gtest/gtest.h>
+
+#include "corrections/recalculo_valores.h"
+#include "support/ambiente_sessao.h"
+#include "support/dados_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+TEST(RecalculoPeriodo, MesInteiro) {
+    struct Caso { int mes, ano; const char* inicio; const char* fim; } casos[] = {
+        {2, 2024, "01/02/2024", "29/02/2024"},
+        {2, 2025, "01/02/2025", "28/02/2025"},
+        {12, 2024, "01/12/2024", "31/12/2024"},
+    };
+    for (const auto& c : casos) {
+        Periodo p = PeriodoDoMes(c.mes, c.ano);
+        EXPECT_EQ(p.inicio, c.inicio);
+        EXPECT_EQ(p.fim, c.fim);
+    }
+}
+
+namespace {
+
+class RecalculoTeste : public testing::Test {
+protected:
+    void SetUp() override {
+        amb.criarBanco();
+        amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
+        execucao().opcoes = OpcoesGeracao{};
+        a.rotulo = [this](const std::string& t) { rotulos.push_back(t); };
+        a.controles = [this](bool h) { controles.push_back(h); };
+    }
+    // A coupon of 05/03/2024 whose item carries a PIS rate the product no longer has.
+    void notaEmMarco() {
+        NotaT n;
+        n.dia = Data::de(2024, 3, 5);
+        n.cliente = 1;
+        n.tipoImpressao = 2;
+        ItemT i;
+        i.aliqPis = dinheiro("0,65");
+        n.itens = {i};
+        DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(n);
+    }
+    AmbienteSessao amb;
+    AcompanhamentoRecalculo a;
+    std::vector<std::string> rotulos;
+    std::vector<bool> controles;
+};
+
+}  // namespace
+
+TEST_F(RecalculoTeste, SemUnidadeOuSemNotasNadaMuda) {
+    EXPECT_EQ(Recalcular_Valores(false, 3, 2024, a), ResultadoRecalculo::SemUnidade);
+    EXPECT_TRUE(amb.ui.contem("É necessário ter uma Unidade de Negocio selecionada!"));
+    EXPECT_EQ(rotulos.back(), "Não existe Unidade de Negocio...");
+
+    notaEmMarco();
+    EXPECT_EQ(Recalcular_Valores(false, 4, 2024, a), ResultadoRecalculo::SemNotas);
+    EXPECT_TRUE(amb.ui.contem("Não Existem Notas para o Período Escolhido!"));
+    EXPECT_EQ(rotulos.back(), "Não Existem Notas para o Período Escolhido...");
+    EXPECT_TRUE(controles.empty());   // never disabled
+}
+
+TEST_F(RecalculoTeste, AvulsoMarcaOsCincoGruposERecalculaOMes) {
+    notaEmMarco();
+    EXPECT_EQ(Recalcular_Valores(false, 3, 2024, a), ResultadoRecalculo::Concluido);
+    EXPECT_DOUBLE_EQ(amb.numero("SELECT ALIQUOTA_PIS FROM TABELA_NOTA2 WHERE LINK = 1"), 1.65);
+    EXPECT_DOUBLE_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA2 WHERE LINK = 1"), 1.65);
+    EXPECT_DOUBLE_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 1"), 1.65);
+    const OpcoesGeracao& o = execucao().opcoes;
+    EXPECT_TRUE(o.NfVenda && o.NfEntrada && o.NfCompra && o.NfCupom && o.NfVendaNaoECF);
+    EXPECT_EQ(execucao().dataInicial, "01/03/2024");
+    EXPECT_EQ(execucao().dataFinal, "31/03/2024");
+    EXPECT_EQ(controles, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rotulos, (std::vector<std::string>{"Atualizando os Valores...Por Favor, Aguarde!", "Atualizando Produtos...",
+                                                 "Atualizando Itens...", "Atualizando Notas...",
+                                                 "Valores Atualizados com Sucesso!"}));
+    EXPECT_TRUE(amb.ui.contem("Valores Atualizados com Sucesso"));
+}
+
+TEST_F(RecalculoTeste, AutomaticoUsaOPeriodoEAsOpcoesDaGeracaoSemMensagemFinal) {
+    notaEmMarco();
+    ExecucaoSPED& r = execucao();
+    r.dataInicial = "01/03/2024";
+    r.dataFinal = "31/03/2024";
+    r.inicio = Data::de(2024, 3, 1);
+    r.fim = Data::de(2024, 3, 31);
+    r.unidades = "1";
+    EXPECT_EQ(Recalcular_Valores(true, 1, 1999, a), ResultadoRecalculo::Concluido);
+    EXPECT_FALSE(r.opcoes.NfCupom);   // the options stay as the run had them: coupons untouched
+    EXPECT_DOUBLE_EQ(amb.numero("SELECT ALIQUOTA_PIS FROM TABELA_NOTA2 WHERE LINK = 1"), 0.65);
+    r.opcoes.NfCupom = true;
+    EXPECT_EQ(Recalcular_Valores(true, 1, 1999, a), ResultadoRecalculo::Concluido);
+    EXPECT_DOUBLE_EQ(amb.numero("SELECT ALIQUOTA_PIS FROM TABELA_NOTA2 WHERE LINK = 1"), 1.65);
+    EXPECT_FALSE(amb.ui.contem("Valores Atualizados com Sucesso"));
+    EXPECT_TRUE(controles.empty());
+}
