@@ -10,11 +10,6 @@
 namespace zelta::teste {
 namespace {
 
-const std::string MAIS(66, '+');
-
-std::string secao(const std::string& titulo, const std::string& intro, const std::string& corpo) {
-    return MAIS + "\r\n" + titulo + "\r\n" + MAIS + "\r\n\r\n" + (intro.empty() ? "" : intro + "\r\n") + corpo + "\r\n";
-}
 
 class Documentos : public DocsTeste {
 protected:
