@@ -8,7 +8,7 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
-#include "checks/filtro_periodo.h"
+#include "checks/passos_documentos.h"
 #include "checks/reconstrucao_itens.h"
 #include "checks/recalculo_itens.h"
 #include "checks/relatorio_validacao.h"
@@ -20,17 +20,7 @@ namespace zelta {
 
 namespace {
 
-const char* const CRLF = "\r\n";
-
-FiltroPeriodo filtro(const ContextoCritica& c, const std::string& unidades) { return {c.db, c.run, unidades}; }
-
-// A reporting step's end: its section when it found something (and then it fails), "OK!".
-bool concluir(ContextoCritica& c, const std::string& titulo, const std::string& intro, const std::string& corpo,
-              bool comProgresso = true) {
-    if (!corpo.empty()) c.relatorio.secao(titulo, intro, corpo);
-    if (comProgresso) c.fimPasso();
-    return corpo.empty();
-}
+const char* const CRLF = CRLF_RELATORIO;
 
 // A date as the report shows it: the day, and the time when it has one.
 std::string textoData(const Valor& v) {
@@ -100,6 +90,13 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
 
 }  // namespace
 
+bool concluirPasso(ContextoCritica& c, const std::string& titulo, const std::string& intro, const std::string& corpo,
+                   bool comProgresso) {
+    if (!corpo.empty()) c.relatorio.secao(titulo, intro, corpo);
+    if (comProgresso) c.fimPasso();
+    return corpo.empty();
+}
+
 // ---------------------------------------------------------------- recalculation (step 5.1)
 
 bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*unidades: the run's*/) {
@@ -120,7 +117,7 @@ bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*
 
 bool Fun_Verifica_Itens_das_Notas(ContextoCritica& c, const std::string& unidades) {
     try {
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA1.TIPO, TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.NUMERO, TABELA_NOTA1.CLIENTE, "
             "TABELA_NOTA1.FUNCIONARIO, TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA1.CFOP, "
@@ -158,7 +155,7 @@ bool Fun_Verifica_Itens_das_Notas(ContextoCritica& c, const std::string& unidade
             if (c.run.usaUN) corpo += "   Unidade Negócio: " + l[8].texto() + CRLF;
             corpo += CRLF;
         }
-        return concluir(c, "+++++++++++++++++++++++++ NOTAS SEM ITENS ++++++++++++++++++++++++",
+        return concluirPasso(c, "+++++++++++++++++++++++++ NOTAS SEM ITENS ++++++++++++++++++++++++",
                         " Existem notas fiscais sem itens:", corpo, false);
     } catch (...) {
         // The documents after the failing one are not rebuilt in this run; items already
@@ -173,7 +170,7 @@ bool Fun_Verifica_Itens_das_Notas(ContextoCritica& c, const std::string& unidade
 bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades, const std::string& progresso) {
     constexpr int TEMPO = 6300;
     try {
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         c.inicioPasso(progresso);
         c.run.progressoMaximo(80);
         c.run.progresso(0);
@@ -227,7 +224,7 @@ bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades, const 
 std::string Fun_Busca_Valores_Base_Negativo(ContextoCritica& c, const std::string& coluna, const std::string& unidades) {
     const ColunaNegativa* col = colunaNegativa(coluna);
     if (!col) throw std::out_of_range("coluna sem verificação de valores negativos: " + coluna);
-    const FiltroPeriodo f = filtro(c, unidades);
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
     const std::string nome = col->coluna;
     auto rs = c.db.CONSULTA_Carregar(
         "SELECT TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA, MAX(TABELA_FOR.NOME) AS FORNECEDOR FROM TABELA_NOTA1 "
@@ -260,7 +257,7 @@ bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& c
             reportarErroPasso("Modulo_SPED.Fun_Busca_Valores_Base_Negativo");
             return false;
         }
-        return concluir(c, col->titulo, std::string(" Existem notas com ") + col->rotulo + " negativos: ", corpo);
+        return concluirPasso(c, col->titulo, std::string(" Existem notas com ") + col->rotulo + " negativos: ", corpo);
     } catch (...) {
         reportarErroPasso("Modulo_SPED.Fun_Verifica_Valores_Negativos_ICM");
         return false;
@@ -272,7 +269,7 @@ bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& c
 bool Fun_Verifica_Importacao(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Notas de Importações...");
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         auto rs = c.db.CONSULTA_Carregar("SELECT TABELA_NOTA1.CFOP FROM TABELA_NOTA1 WHERE " +
                                              c.db.Con_Left("TABELA_NOTA1.CFOP", 1) + " = '3' AND" + notasImportacao(f) +
                                              " GROUP BY TABELA_NOTA1.CFOP LIMIT 1",
@@ -290,7 +287,7 @@ bool Fun_Verifica_CodExportador(ContextoCritica& c, const std::string& unidades)
         c.inicioPasso(" Verificando Cód. Exportador...");
         std::string corpo;
         if (c.db.Existe_Tabela("TABELA_NOTA2_DI")) {
-            const FiltroPeriodo f = filtro(c, unidades);
+            const FiltroPeriodo f = filtroDoPasso(c, unidades);
             auto rs = c.db.CONSULTA_Carregar(
                 "SELECT TABELA_NOTA2_DI.NUM_DI_DSI_DA, TABELA_NOTA1.NUMERO FROM TABELA_NOTA2_DI "
                 "INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2_DI.LINK WHERE" + notasImportacao(f) +
@@ -299,7 +296,7 @@ bool Fun_Verifica_CodExportador(ContextoCritica& c, const std::string& unidades)
             for (long i = 0; rs && i < rs->RecordCount(); ++i)
                 if (rs->linha(i)[0].nulo()) corpo += " - " + rs->linha(i)[1].texto() + CRLF;
         }
-        return concluir(c, "++++++++++++++++++ IMPORTAÇÃO - CÓD. EXPORTADOR ++++++++++++++++++",
+        return concluirPasso(c, "++++++++++++++++++ IMPORTAÇÃO - CÓD. EXPORTADOR ++++++++++++++++++",
                         " As seguintes notas estão sem cód. exportador:", corpo);
     } catch (...) {
         reportarErroPasso("Module_SPED.Fun_Verifica_CodExportador");
@@ -342,7 +339,7 @@ bool Fun_Atualiza_NotaNegativa(Camada_BaseDados& db, long link, Currency descont
 
 bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string& unidades) {
     try {
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA2.LINK, SUM(TABELA_NOTA2.DESCONTO) AS SOMADEDESCONTO, TABELA_NOTA1.NUMERO, "
             "SUM(TABELA_NOTA2.VALOR) AS SOMADEVALOR, SUM(TABELA_NOTA2.VALOR_IPI) AS SOMADEVALOR_IPI "
@@ -366,7 +363,7 @@ bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string&
             }
             c.fimPasso();
         }
-        return concluir(c, "++++++++++++++++++ NOTAS - COM VALORES NEGATIVOS +++++++++++++++++",
+        return concluirPasso(c, "++++++++++++++++++ NOTAS - COM VALORES NEGATIVOS +++++++++++++++++",
                         " As seguintes notas de compra estão com valores negativos, não foi possível atualizar: ", corpo,
                         false);
     } catch (...) {
@@ -387,7 +384,7 @@ bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades) 
         auto ops = c.sped->CONSULTA_Carregar("SELECT CFOP FROM TABELA_OPER_GER_CRED ORDER BY COD_OPER_GER_CRED", true);
         for (long i = 0; ops && i < ops->RecordCount(); ++i) listas.push_back(ops->linha(i)[0].texto());
 
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA2.CFOP, TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA AS DATA FROM TABELA_NOTA1 "
             "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK WHERE TABELA_NOTA2.TIPO IN(5,6,36,37) "
@@ -408,7 +405,7 @@ bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades) 
                 if (Contem(lista, ";" + cfop + ";")) valido = true;
             if (!valido) corpo += " Nº Nota: " + l[1].texto() + CRLF + " Data Compra: " + textoData(l[2]) + CRLF + CRLF;
         }
-        return concluir(c, "+++++++++++++++++++ NOTAS - CFOP'S INVÁLIDOS +++++++++++++++++++++",
+        return concluirPasso(c, "+++++++++++++++++++ NOTAS - CFOP'S INVÁLIDOS +++++++++++++++++++++",
                         " As seguintes notas de compra possuem CFOP's inválidos: ", corpo);
     } catch (...) {
         // This step never blocks the file on an error of its own.

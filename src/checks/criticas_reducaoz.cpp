@@ -7,7 +7,7 @@
 #include "base/formato.h"
 #include "base/texto.h"
 #include "checks/criticas_documentos.h"
-#include "checks/filtro_periodo.h"
+#include "checks/passos_documentos.h"
 #include "checks/relatorio_validacao.h"
 #include "registers/preenche_ecf.h"
 
@@ -15,16 +15,7 @@ namespace zelta {
 
 namespace {
 
-const char* const CRLF = "\r\n";
-
-FiltroPeriodo filtro(const ContextoCritica& c, const std::string& unidades) { return {c.db, c.run, unidades}; }
-
-bool concluir(ContextoCritica& c, const std::string& titulo, const std::string& intro, const std::string& corpo,
-              bool comProgresso = true) {
-    if (!corpo.empty()) c.relatorio.secao(titulo, intro, corpo);
-    if (comProgresso) c.fimPasso();
-    return corpo.empty();
-}
+const char* const CRLF = CRLF_RELATORIO;
 
 // " dd/mm/yyyy   NN         SERIAL": the line of the closing and coupon lists.
 std::string linhaData(const std::string& dia, const Valor& numero, const Valor& serie) {
@@ -40,7 +31,7 @@ const char* const CUPOM = " TABELA_NOTA1.TIPO_IMPRESSAO = 2 AND TABELA_NOTA1.TIP
 
 bool Fun_Verifica_Campos_Nulos_ReducaoZ(ContextoCritica& c, const std::string& unidades) {
     try {
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         // The columns a closing must have, in the order the report names them.
         static const std::pair<const char*, const char*> campos[] = {
             {"GRANDETOTAL", " - Grande Total"},
@@ -76,7 +67,7 @@ bool Fun_Verifica_Campos_Nulos_ReducaoZ(ContextoCritica& c, const std::string& u
                 if (r[coluna].nulo()) corpo += std::string(texto) + CRLF;
             corpo += CRLF;
         }
-        return concluir(c, "+++++++++++ REDUÇÃO Z - CAMPOS OBRIGATÓRIOS EM BRANCO ++++++++++++", "", corpo, false);
+        return concluirPasso(c, "+++++++++++ REDUÇÃO Z - CAMPOS OBRIGATÓRIOS EM BRANCO ++++++++++++", "", corpo, false);
     } catch (...) {
         reportarErroPasso("mod_SPED.Fun_Verifica_Campos_Nulos_ReducaoZ");
         return false;
@@ -86,7 +77,7 @@ bool Fun_Verifica_Campos_Nulos_ReducaoZ(ContextoCritica& c, const std::string& u
 bool Fun_Verifica_ReducaoZ_Duplicidade(ContextoCritica& c) {
     try {
         c.inicioPasso(" Verificando Lançamentos de Redução Z em Duplicidade...");
-        const FiltroPeriodo f = filtro(c, {});
+        const FiltroPeriodo f = filtroDoPasso(c, {});
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT COUNT(TABELA_REDUCAOZ.IDREDUCAO) AS CONTARDEIDREDUCAO, TABELA_REDUCAOZ.DATAMOVIMENTO, "
             "TABELA_REDUCAOZ.NUMSERIE, TABELA_REDUCAOZ.NUMECF FROM TABELA_REDUCAOZ WHERE TABELA_REDUCAOZ.DATAMOVIMENTO" +
@@ -100,7 +91,7 @@ bool Fun_Verifica_ReducaoZ_Duplicidade(ContextoCritica& c) {
             const auto& l = rs->linha(i);
             corpo += linhaData(diaDe(l[1]), l[3], l[2]);
         }
-        return concluir(c, "++++++++++++ LANÇAMENTOS DE REDUÇÃO Z EM DUPLICIDADE +++++++++++++",
+        return concluirPasso(c, "++++++++++++ LANÇAMENTOS DE REDUÇÃO Z EM DUPLICIDADE +++++++++++++",
                         std::string(" Existem lançamentos de redução Z em duplicidade: ") + CRLF +
                             " Data         Máquina    Série ECF",
                         corpo);
@@ -113,7 +104,7 @@ bool Fun_Verifica_ReducaoZ_Duplicidade(ContextoCritica& c) {
 bool Fun_Verifica_Contadores_ReducaoZ(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Redução Z...");
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         const std::string cupons = std::string(CUPOM) + " AND TABELA_NOTA1.FLAG = " + f.V() + f.periodo() + f.un();
         auto temCupom = c.db.CONSULTA_Carregar("SELECT LINK FROM TABELA_NOTA1 WHERE" + cupons + " LIMIT 1", true);
         std::unique_ptr<RowSet> rs;
@@ -171,7 +162,7 @@ bool Fun_Verifica_Contadores_ReducaoZ(ContextoCritica& c, const std::string& uni
 bool Fun_Verifica_Vendas_sem_RecucaoZ(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Cupons sem Redução Z ...");
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         const std::string dia = c.db.Con_Format("TABELA_NOTA1.DIA", 16);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT " + dia + " As Data, TABELA_NOTA1.NUM_MAQUINA, TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.UNIDADE_NEGOCIO "
@@ -197,7 +188,7 @@ bool Fun_Verifica_Vendas_sem_RecucaoZ(ContextoCritica& c, const std::string& uni
             if (!achou || achou->vazio()) corpo += linhaData(texto, l[1], l[2]);
             c.run.progresso(i + 1);
         }
-        return concluir(c, "+++++++++++++ CUPONS SEM LANÇAMENTOS DE REDUÇÃO Z ++++++++++++++++",
+        return concluirPasso(c, "+++++++++++++ CUPONS SEM LANÇAMENTOS DE REDUÇÃO Z ++++++++++++++++",
                         std::string(" Existem cupons fiscais sem lançamentos de redução Z: ") + CRLF +
                             " Data         Máquina    Série ECF",
                         corpo);
@@ -210,7 +201,7 @@ bool Fun_Verifica_Vendas_sem_RecucaoZ(ContextoCritica& c, const std::string& uni
 bool Fun_Verifica_ReducaoZ_Sem_Vendas(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Redução Z sem Vendas...");
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT NUMECF, NUMSERIE, DATAMOVIMENTO, TOTALIZADORESTRIBUTADOS, CANCELAMENTOICMS, NAOTRIBUTADOS, "
             "SUBSTITUICAO, ISENTOS FROM TABELA_REDUCAOZ WHERE TABELA_REDUCAOZ.DATAMOVIMENTO" +
@@ -236,7 +227,7 @@ bool Fun_Verifica_ReducaoZ_Sem_Vendas(ContextoCritica& c, const std::string& uni
                 if (!Trim(parte).empty()) totais += Currency::deTexto(Trim(parte));
             if (totais != r[4].dinheiro()) corpo += linhaData(diaDe(r[2]), r[0], r[1]);
         }
-        return concluir(c, "+++++++++++++++++++++ REDUÇÃO Z SEM VENDAS +++++++++++++++++++++++",
+        return concluirPasso(c, "+++++++++++++++++++++ REDUÇÃO Z SEM VENDAS +++++++++++++++++++++++",
                         std::string(" Existem lançamentos de redução Z sem vendas: ") + CRLF +
                             " Data         Nº ECF     Série ECF",
                         corpo);
@@ -253,7 +244,7 @@ bool Fun_Verifica_ECF_Duplicidade(ContextoCritica& c) {
                                          true);
         std::string corpo;
         for (long i = 0; rs && i < rs->RecordCount(); ++i) corpo += " - " + rs->linha(i)[0].texto() + CRLF;
-        return concluir(c, "+++++++++++++++++++++++ DUPLICIDADE ECF's ++++++++++++++++++++++++",
+        return concluirPasso(c, "+++++++++++++++++++++++ DUPLICIDADE ECF's ++++++++++++++++++++++++",
                         " Existem impressoras duplicadas no cadastro de ECF's: ", corpo, false);
     } catch (...) {
         reportarErroPasso("Modulo_SPED.Fun_Verifica_ECF_Duplicidade");
@@ -280,7 +271,7 @@ bool fVerifica_EcfBematech(Camada_BaseDados& db, const std::string& marca, const
 bool Fun_Verifica_ECF_CRO(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando ECF's...");
-        const FiltroPeriodo f = filtro(c, unidades);
+        const FiltroPeriodo f = filtroDoPasso(c, unidades);
         // With units in use a printer counts when it issued a coupon for one of them (the coupons
         // are looked up by serial, not joined row by row).
         auto cupomDaUnidade = [&](const std::string& serie) {
@@ -317,7 +308,7 @@ bool Fun_Verifica_ECF_CRO(ContextoCritica& c, const std::string& unidades) {
             corpo += " - Número de Série: " + l[0].texto() + CRLF + "   Marca: " + l[1].texto() + CRLF +
                      "   Modelo: " + l[2].texto() + CRLF + CRLF;
         }
-        return concluir(c, "++++++++++++++++++ ECF - CONTADOR DE REINÍCIO ++++++++++++++++++++",
+        return concluirPasso(c, "++++++++++++++++++ ECF - CONTADOR DE REINÍCIO ++++++++++++++++++++",
                         " As Seguintes ECF's estão com os contadores de reinício zerados: ", corpo);
     } catch (...) {
         reportarErroPasso("Modulo_SPED.Fun_Verifica_ECF_CRO");
@@ -329,7 +320,7 @@ bool Fun_Verifica_ECF_Cadastro(ContextoCritica& c) {
     try {
         c.run.progresso(0);
         c.inicioPasso(" Verificando Cadastro ECF's...");
-        const FiltroPeriodo f = filtro(c, std::to_string(c.db.MinhaUN));
+        const FiltroPeriodo f = filtroDoPasso(c, std::to_string(c.db.MinhaUN));
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT NUMECF, MARCAIMPRESSORA, NUMSERIE FROM TABELA_REDUCAOZ "
             "WHERE NUMSERIE NOT IN (SELECT NUMSERIE FROM TABELA_SPED_ECF WHERE NUMSERIE IS NOT NULL) "
@@ -342,7 +333,7 @@ bool Fun_Verifica_ECF_Cadastro(ContextoCritica& c) {
             corpo += " - Nº da ECF: " + l[0].texto() + CRLF + "   Marca: " + l[1].texto() + CRLF +
                      "   Nº de Série: " + l[2].texto() + CRLF + CRLF;
         }
-        concluir(c, "+++++++++++++++++++++++ CADASTRO DE ECF's ++++++++++++++++++++++++",
+        concluirPasso(c, "+++++++++++++++++++++++ CADASTRO DE ECF's ++++++++++++++++++++++++",
                  " Não foi possível encontrar o cadastro das seguintes ECF's: ", corpo);
         return true;   // informs, never blocks
     } catch (...) {
