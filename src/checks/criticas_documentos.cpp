@@ -108,7 +108,8 @@ bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*
         c.run.progresso(valor);
     };
     RecalculoAutomatico() = true;
-    const ResultadoRecalculo r = Recalcular_Valores(c.db, c.run, true, 0, 0, a);
+    const FormaAutomaticaRecalculo& tela = formaAutomaticaRecalculo();
+    const ResultadoRecalculo r = tela ? tela(c.db, c.run, a) : Recalcular_Valores(c.db, c.run, true, 0, 0, a);
     RecalculoAutomatico() = false;
     return r == ResultadoRecalculo::Concluido;
 }

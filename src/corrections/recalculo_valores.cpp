@@ -20,6 +20,11 @@ bool& RecalculoAutomatico() {
     return marca;
 }
 
+FormaAutomaticaRecalculo& formaAutomaticaRecalculo() {
+    static FormaAutomaticaRecalculo forma;
+    return forma;
+}
+
 Periodo PeriodoDoMes(int mes, int ano) {
     const Data inicio = Data::de(ano, mes, 1);
     return {"01/" + Fmt_Zeros(mes, 2) + "/" + std::to_string(ano), inicio.ultimoDiaDoMes().ddmmyyyy_barras()};

@@ -30,6 +30,13 @@ enum class ResultadoRecalculo {
     Erro,
 };
 
+// The desktop's recalculation screen in its automatic form: when set, the check run shows it
+// (it runs Recalcular_Valores on the given database and run and feeds `a` as well); otherwise
+// the check run recalculates without a screen.
+using FormaAutomaticaRecalculo =
+    std::function<ResultadoRecalculo(Camada_BaseDados& db, ExecucaoSPED& run, const AcompanhamentoRecalculo& a)>;
+FormaAutomaticaRecalculo& formaAutomaticaRecalculo();
+
 // The stand-alone form's period: the whole month ("01/02/2024" to "29/02/2024").
 Periodo PeriodoDoMes(int mes, int ano);
 

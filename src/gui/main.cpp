@@ -14,7 +14,6 @@
 #include "app/qt_instancia_unica.h"
 #include "base/qt_interacao.h"
 #include "base/sessao.h"
-#include "efd/blocks/acumuladores.h"
 #include "gui/capturas.h"
 
 int main(int argc, char** argv) {
@@ -60,8 +59,6 @@ int main(int argc, char** argv) {
     inicio.diretorioBase = ss(opcoes.value(base));
     inicio.banco = ss(opcoes.value(banco));
     pIniciarSessao(inicio);
-    // Block M reads the credit-generating operations from the session's Sped.db.
-    Definir_Base_Sped_Credito(&bancoSped());
     janela.montarBarras();
     if (!janela.pLogar_Funcionario()) {
         pEncerrarSessao();

@@ -2,6 +2,7 @@
 // whose screen is not listed here answers that it is not available in this version.
 #include "app/janela_principal.h"
 #include "app/principal.h"
+#include "corrections/frm_ope_recalcular_valores.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "efd/frm_selecionar_unidades_negocio.h"
 
@@ -10,6 +11,11 @@ namespace zelta {
 void registrarTelasPadrao() {
     Principal::registrarTela(cmd::GERAR_ARQUIVO, [] { return new frm_Ope_Gerar_Arquivo; });
     Principal::registrarTela(cmd::UNIDADES_NEGOCIO, [] { return new frm_Selecionar_Unidades_Negocio; });
+    Principal::registrarTela(cmd::RECALCULAR_VALORES, [] { return new frm_Ope_Recalcular_Valores; });
+    // The check run shows the recalculation screen in its automatic form.
+    formaAutomaticaRecalculo() = [](Camada_BaseDados& db, ExecucaoSPED& run, const AcompanhamentoRecalculo& a) {
+        return frm_Ope_Recalcular_Valores::ExecutarAutomatico(db, run, a);
+    };
 }
 
 }  // namespace zelta

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -25,7 +27,6 @@
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
 #include "demo/demo.h"
-#include "efd/blocks/acumuladores.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
 #include "support/ambiente_sessao.h"
@@ -173,7 +174,6 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
     OpcoesInicio inicio;
     inicio.diretorioBase = amb.dir.string();
     pIniciarSessao(inicio);
-    Definir_Base_Sped_Credito(&bancoSped());
     {
         Principal janela;
         janela.definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
@@ -194,7 +194,15 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
         tela->AnoApuracao->setValue(DEMO_ANO);
         for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
             if (c->currentIndex() < 0) c->setCurrentIndex(0);
+        // The check run shows the recalculation screen in its automatic form, then the
+        // generation screen is in front again.
+        QStringList ativadas;
+        QObject::connect(janela.area(), &QMdiArea::subWindowActivated, [&](QMdiSubWindow* j) {
+            if (j && j->widget()) ativadas << j->widget()->windowTitle();
+        });
         RetornoGeracao r = tela->Botao_Gerar_Click();
+        EXPECT_TRUE(ativadas.contains(QStringLiteral("Recalcular Valores"))) << ss(ativadas.join(", "));
+        EXPECT_EQ(janela.area()->activeSubWindow()->widget(), tela);
         ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado);
         EXPECT_TRUE(std::filesystem::exists(r.caminho)) << r.caminho;
         EXPECT_TRUE(amb.ui.contem("Arquivo gerado com sucesso!"));

@@ -1,0 +1,51 @@
+#pragma once
+// "Recalcular Valores": the stand-alone form picks a month and a year; the automatic form
+// (asked for by the check run) shows only its label and bar and runs on the generation run's
+// period at once.
+#include <QSpinBox>
+#include <QWidget>
+
+#include "corrections/recalculo_valores.h"
+#include "gui/tela.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zelta {
+
+class frm_Ope_Recalcular_Valores : public QWidget, public TelaMdi {
+    Q_OBJECT
+public:
+    // automatico: the form the check run asks for (RecalculoAutomatico() set).
+    explicit frm_Ope_Recalcular_Valores(QWidget* parent = nullptr, bool automatico = false, const Data& hoje = {});
+
+    ResultadoRecalculo btnRecalcVal_Click();
+    bool automatico() const { return automatico_; }
+
+    // The automatic form, as the check run asks for it: opens inside the main window (or on
+    // its own without one), recalculates on the given database and run, clears the automatic
+    // mark and closes. `externo` is fed too (the run's own progress).
+    static ResultadoRecalculo ExecutarAutomatico(Camada_BaseDados& db, ExecucaoSPED& run,
+                                                 const AcompanhamentoRecalculo& externo = {});
+
+    QLabel* lblPeriodo = nullptr;
+    QComboBox* MesApuracao = nullptr;
+    QSpinBox* AnoApuracao = nullptr;   // its arrows are the spin buttons
+    QPushButton* btnRecalcVal = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QLabel* lblMensagem = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    AcompanhamentoRecalculo acompanhamento(const AcompanhamentoRecalculo& externo = {});
+    void habilitar(bool sim);
+    bool automatico_;
+    bool posicionada_ = false;
+};
+
+}  // namespace zelta
