@@ -103,18 +103,19 @@ frm_Cust_Senha::frm_Cust_Senha(const QString& linhaComando, QWidget* parent)
     txtSenha->installEventFilter(this);
 
     carregarFuncionarios();
-    connect(CBFuncionario, &QComboBox::currentIndexChanged, this, [this](int) {
-        atualizarOk();
-        if (auto* p = Principal::instancia()) p->previaTemaUsuario(TemaDoFuncionario(codigoSelecionado()));
-    });
 
-    // Preselection: the current user, else the last one saved, else the first entry.
+    // Preselection: the current user, else the last one saved, else the first entry. Its
+    // theme is shown on activation, unless a login from the command line gets in first.
     long inicial = sessao().usuario.codigo;
     if (inicial == 0) inicial = cfgINI().UltimoUsuario();
     if (inicial == -1 || inicial == 0 || CBFuncionario->findData(static_cast<qlonglong>(inicial)) < 0)
         CBFuncionario->setCurrentIndex(CBFuncionario->count() > 0 ? 0 : -1);
     else
         selecionarCodigo(inicial);
+    connect(CBFuncionario, &QComboBox::currentIndexChanged, this, [this](int) {
+        atualizarOk();
+        if (!selecaoSilenciosa_) previaTema();
+    });
 
     // The fingerprint reader counts only when the table of fingerprints exists and the
     // device answers.
@@ -135,6 +136,12 @@ void frm_Cust_Senha::carregarFuncionarios() {
 void frm_Cust_Senha::selecionarCodigo(long codigo) {
     int i = CBFuncionario->findData(static_cast<qlonglong>(codigo));
     if (i >= 0) CBFuncionario->setCurrentIndex(i);
+}
+
+void frm_Cust_Senha::previaTema() {
+    // Nobody chosen: nothing to preview.
+    if (codigoSelecionado() == 0) return;
+    if (auto* p = Principal::instancia()) p->previaTemaUsuario(TemaDoFuncionario(codigoSelecionado()));
 }
 
 long frm_Cust_Senha::codigoSelecionado() const {
@@ -216,12 +223,16 @@ void frm_Cust_Senha::aoAtivar() {
     if (PedeBiometria(linha)) {
         if (LoginBiometrico()) return;
     } else if (auto login = LerLoginLinhaComando(linha); login && sessao().usuario.codigo == 0) {
-        selecionarCodigo(login->codigo);
+        // The employee named there, or nobody: the password must never be tried against the
+        // preselected one. A login that gets in this way keeps the theme in use.
+        selecaoSilenciosa_ = true;
+        const int i = CBFuncionario->findData(static_cast<qlonglong>(login->codigo));
+        CBFuncionario->setCurrentIndex(login->codigo > 0 ? i : -1);
+        selecaoSilenciosa_ = false;
         txtSenha->setText(qs(login->senha));
         if (Botao_Ok_Click()) return;
     }
-    // The preselected user's theme; a login from the command line keeps the one in use.
-    if (auto* p = Principal::instancia()) p->previaTemaUsuario(TemaDoFuncionario(codigoSelecionado()));
+    previaTema();
     CBFuncionario->setFocus();
 }
 
@@ -231,7 +242,8 @@ void frm_Cust_Senha::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
-        LoginBiometrico();
+        // Without a reader F2 does nothing (its hint is hidden too).
+        if (leitorPresente_) LoginBiometrico();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -43,12 +43,14 @@ private:
     void selecionarCodigo(long codigo);
     long codigoSelecionado() const;
     void atualizarOk();
+    void previaTema();   // the chosen user's theme on the main window and here
     void aoAtivar();
     void abrirPermissoes();
 
     QString linhaComando_;
     bool leitorPresente_ = false;
     bool ativado_ = false;
+    bool selecaoSilenciosa_ = false;
 };
 
 }  // namespace zelta

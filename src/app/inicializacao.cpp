@@ -353,7 +353,9 @@ void pIniciarSessao(const OpcoesInicio& opcoes) {
 
 void pEncerrarSessao() {
     try {
-        cfgINI().SalvarUltimoUsuario(sessao().usuario.codigo);
+        // Nobody logged in (the first login given up): the last user saved, which the
+        // business system shares, stays as it was.
+        if (sessao().usuario.codigo != 0) cfgINI().SalvarUltimoUsuario(sessao().usuario.codigo);
     } catch (...) {
     }
     try {

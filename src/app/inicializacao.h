@@ -35,7 +35,7 @@ bool fVerifica_VersaoSpedDB();                              // step 9 (false: th
 void pManutencaoEsquema();                                  // step 10, schema
 void pMontarNomeEmpresa();                                  // step 10, company identity and name
 
-// Shutdown: saves the last user, closes Sped.db and releases the configuration; each step
+// Shutdown: saves the last user (when one logged in), closes Sped.db and releases the configuration; each step
 // ignores its own failure. The front ends the program afterwards.
 void pEncerrarSessao();
 

@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
 #include "app/frm_cust_senha.h"
@@ -25,6 +26,7 @@
 #include "base/qt_interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
+#include "errors/tratamento_erro.h"
 #include "gui/estilo.h"
 #include "gui/tela.h"
 
@@ -39,6 +41,8 @@ QMap<long, Principal::FabricaTela>& fabricas() {
 }
 
 bool existeEstilo(const std::string& arquivo) { return !CaminhoEstilo(qs(arquivo)).isEmpty(); }
+
+constexpr const char* ROTINA_COMANDO = "Principal.CommandBars_Execute";
 
 // The smallest size of the main window in normal state: 12000 by 9000 twips.
 constexpr int LARGURA_MINIMA = 800;
@@ -156,10 +160,13 @@ void Principal::executarComando(long id) {
         return;
     }
     if (id == cmd::TROCAR_USUARIO) {
-        if (!pLogar_Funcionario()) encerrar();
+        // Giving up the login ends the program, by the same road as "Sair do Sistema", so
+        // that a generation running meanwhile is stopped before the session closes.
+        if (!pLogar_Funcionario()) close();
         return;
     }
     ui().ocupado(true);
+    std::exception_ptr falha;
     try {
         if (cmd::eTela(id)) {
             abrirTela(id);
@@ -176,9 +183,23 @@ void Principal::executarComando(long id) {
             }
         }
     } catch (...) {
-        // A failing command leaves the program as it was and says nothing.
+        falha = std::current_exception();
     }
     ui().ocupado(false);
+    if (!falha) return;
+    // A failing command leaves the program as it was; the person learns why and the log
+    // keeps it.
+    try {
+        std::rethrow_exception(falha);
+    } catch (const FimDoPrograma&) {
+        throw;
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), ROTINA_COMANDO);
+    } catch (const std::exception& e) {
+        Sub_MsgErr_GravaLog(0, e.what(), ROTINA_COMANDO);
+    } catch (...) {
+        Sub_MsgErr_GravaLog(0, "Erro desconhecido", ROTINA_COMANDO);
+    }
 }
 
 QWidget* Principal::telaAberta(long id) const {
@@ -197,12 +218,13 @@ QWidget* Principal::abrirTela(long id) {
         ui().mensagem("Esta opção não está disponível nesta versão.", Icone::Informacao);
         return nullptr;
     }
-    QWidget* w = fabricas().value(id)();
-    if (!w) return nullptr;
-    if (auto* t = dynamic_cast<TelaMdi*>(w); t && !t->aoAbrir()) {
-        w->deleteLater();
+    std::unique_ptr<QWidget> nova(fabricas().value(id)());
+    if (!nova) return nullptr;
+    if (auto* t = dynamic_cast<TelaMdi*>(nova.get()); t && !t->aoAbrir()) {
+        nova.release()->deleteLater();
         return nullptr;
     }
+    QWidget* w = nova.release();
     EstilizarTela(w);
     // A screen that chose its size keeps it (the frame takes its sizeHint otherwise).
     const QSize pedido = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
@@ -272,8 +294,8 @@ bool Principal::eventFilter(QObject* alvo, QEvent* e) {
 // ---------------------------------------------------------------- end
 
 void Principal::ativarJanela() {
-    if (isMinimized()) showNormal();
-    show();
+    // Brought back at its normal size, whether it was minimised or maximised.
+    showNormal();
     raise();
     activateWindow();
 }

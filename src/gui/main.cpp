@@ -14,11 +14,12 @@
 #include "app/qt_instancia_unica.h"
 #include "base/qt_interacao.h"
 #include "base/sessao.h"
+#include "gui/aplicacao.h"
 #include "gui/capturas.h"
 
 int main(int argc, char** argv) {
     using namespace zelta;
-    QApplication app(argc, argv);
+    AplicacaoZelta app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravik"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

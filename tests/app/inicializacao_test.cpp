@@ -166,6 +166,15 @@ TEST_F(InicializacaoTest, TudoCertoMontaASessao) {
     EXPECT_FALSE(bancoSped().aberto());
 }
 
+TEST_F(InicializacaoTest, PrimeiroLoginDesistidoNaoApagaOUltimoUsuario) {
+    ClassINI::WriteString("Operação", "Usuario", "0000000004");
+    ASSERT_TRUE(iniciar());
+    sessao().usuario = Usuario{};
+    pEncerrarSessao();
+    EXPECT_EQ(ClassINI::GetString("Operação", "Usuario", ""), "0000000004");
+    EXPECT_FALSE(bancoSped().aberto());
+}
+
 TEST_F(InicializacaoTest, ComUnidadesDeNegocioONomeLevaALoja) {
     mudarBanco("INSERT INTO TABELA_HABILITA (CODIGO, FUNCIONARIO, HABILITADO) VALUES (9025, 0, -1)");
     ASSERT_TRUE(iniciar());

@@ -1,7 +1,10 @@
-// One QApplication for every screen test, on the offscreen platform unless told otherwise.
+// One application object for every screen test (the program's own, so that an error out of a
+// handler is reported as in the program), on the offscreen platform unless told otherwise.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "gui/aplicacao.h"
 
 namespace {
 
@@ -12,7 +15,7 @@ public:
         static int argc = 1;
         static char nome[] = "test_gui";
         static char* argv[] = {nome, nullptr};
-        app_ = new QApplication(argc, argv);
+        app_ = new zelta::AplicacaoZelta(argc, argv);
     }
     void TearDown() override {
         delete app_;

@@ -128,6 +128,17 @@ TEST_F(PrincipalTeste, TemaSemArquivoDeEstiloCaiNoInternoSemMensagem) {
     EXPECT_TRUE(ui.registros.empty());
 }
 
+TEST_F(PrincipalTeste, PedidoDeOutraCopiaTrazAJanelaNoTamanhoNormal) {
+    for (bool minimizada : {true, false}) {
+        if (minimizada) janela->showMinimized();
+        else janela->showMaximized();
+        janela->ativarJanela();
+        EXPECT_FALSE(janela->isMinimized()) << minimizada;
+        EXPECT_FALSE(janela->isMaximized()) << minimizada;
+        EXPECT_TRUE(janela->isVisible());
+    }
+}
+
 TEST(InstanciaUnicaTeste, SegundaCopiaPedeAPrimeiraParaVirAFrenteETermina) {
     const QString titulo = QStringLiteral("Zelta SPED - Pis/Cofins teste %1").arg(QCoreApplication::applicationPid());
     InstanciaUnica primeira(titulo);

@@ -12,8 +12,11 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/acesso.h"
 #include "app/frm_cust_senha.h"
@@ -92,10 +95,14 @@ TEST_F(LoginTeste, LinhaDeComandoEntraSemDigitarMesmoComTracoNoFim) {
 }
 
 TEST_F(LoginTeste, RecusasDoLogin) {
+    // Beto is preselected: a password of his never logs in someone else's code.
+    ClassINI::WriteString("Operação", "Usuario", "0000000002");
     struct Caso { const char* linha; const char* mensagem; } casos[] = {
         {"LOGIN:USUARIO=1;SENHA=errada", "Senha Inválida"},
         {"LOGIN:USUARIO=3;SENHA=x", "Você não tem permissão para acessar esta customização."},
-        {"LOGIN:USUARIO=4;SENHA=v", "Senha Inválida"},
+        {"LOGIN:USUARIO=4;SENHA=v", "Selecione o Funcionário!"},   // a salesman is not offered
+        {"LOGIN:USUARIO=9;SENHA=outra", "Selecione o Funcionário!"},
+        {"LOGIN:USUARIO=;SENHA=outra", "Selecione o Funcionário!"},
     };
     for (const auto& c : casos) {
         amb->ui.registros.clear();
@@ -126,6 +133,13 @@ TEST_F(LoginTeste, BiometriaSemLeitorAvisaEAPistaF2FicaOculta) {
     EXPECT_EQ(executar(d), QDialog::Rejected);
     EXPECT_TRUE(d.lblBiometria->isHidden());
     EXPECT_TRUE(amb->ui.contem(MSG_SEM_LEITOR_BIOMETRICO));
+
+    // F2 asks for a reader only where there is one.
+    amb->ui.registros.clear();
+    frm_Cust_Senha semLinha(QString{});
+    QTest::keyClick(&semLinha, Qt::Key_F2);
+    EXPECT_TRUE(amb->ui.registros.empty());
+    EXPECT_TRUE(semLinha.CBFuncionario->isEnabled());
 }
 
 TEST_F(LoginTeste, PreviaDoTemaAoEscolherOUsuario) {
@@ -137,6 +151,91 @@ TEST_F(LoginTeste, PreviaDoTemaAoEscolherOUsuario) {
     EXPECT_EQ(TemaEmUso(), 2891);
     d.CBFuncionario->setCurrentIndex(ana);
     EXPECT_EQ(TemaEmUso(), TEMA_SEM_USUARIO);
+}
+
+TEST_F(LoginTeste, LoginPelaLinhaDeComandoMantemOTemaDeInicio) {
+    principal();
+    ClassINI::WriteString("Operação", "Usuario", "0000000002");   // Beto, theme 2891
+    AplicarTema(TEMA_OFFICE2013);
+    {
+        frm_Cust_Senha d(QStringLiteral("LOGIN:USUARIO=1;SENHA=Senha1"));
+        EXPECT_EQ(executar(d), QDialog::Accepted);
+    }
+    janela->reaplicarEstadoUsuario();
+    EXPECT_EQ(TemaEmUso(), TEMA_OFFICE2013);
+
+    // Shown to the person, the preselected user's theme is previewed.
+    sessao().usuario = Usuario{};
+    frm_Cust_Senha d(QString{});
+    EXPECT_EQ(executar(d), QDialog::Rejected);
+    EXPECT_EQ(TemaEmUso(), 2891);
+}
+
+TEST_F(LoginTeste, ErroDeBancoNumComandoAvisaRegistraEAJanelaContinua) {
+    sessao().usuario = Usuario{1, "ANA GERENTE", 0};
+    principal().reaplicarEstadoUsuario();
+    amb->sql("DROP TABLE TABELA_HABILITA");
+    permissoes().Esquecer();
+    // The store cannot write the ribbon's state: the layer says so, the ribbon still folds.
+    janela->executarComando(cmd::SOMENTE_MENU);
+    EXPECT_FALSE(janela->faixa()->botoesVisiveis());
+    EXPECT_FALSE(amb->ui.registros.empty());
+
+    // A screen that fails while it opens: shown, logged, nothing left half open.
+    amb->ui.registros.clear();
+    Principal::registrarTela(cmd::APURACAO_CST, []() -> QWidget* {
+        throw ErroBanco(1, "no such table: TABELA_APURACAO");
+    });
+    janela->executarComando(cmd::APURACAO_CST);
+    ASSERT_EQ(amb->ui.registros.size(), 1u);
+    EXPECT_NE(amb->ui.registros[0].texto.find("Ocorreu o erro 1 - no such table: TABELA_APURACAO"), std::string::npos);
+    EXPECT_EQ(amb->ui.registros[0].icone, Icone::Erro);
+    EXPECT_TRUE(janela->area()->subWindowList().isEmpty());
+    std::ifstream log(amb->dir / "LOGs" / "Log_Err.txt");
+    std::string conteudo((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(conteudo.find("TABELA_APURACAO"), std::string::npos);
+
+    // The window goes on: the next command works.
+    Principal::registrarTela(cmd::APURACAO_CST, [] { return new QLabel(QStringLiteral("CST")); });
+    janela->executarComando(cmd::APURACAO_CST);
+    EXPECT_EQ(janela->area()->subWindowList().size(), 1);
+    janela->executarComando(cmd::MOSTRAR_BOTOES);
+    EXPECT_TRUE(janela->faixa()->botoesVisiveis());
+}
+
+TEST_F(LoginTeste, ErroQueEscapaDeUmCliqueEhMostradoSemDerrubarOPrograma) {
+    QPushButton botao(QStringLiteral("Gravar"));
+    QObject::connect(&botao, &QPushButton::clicked, [] { throw ErroBanco(3043, "falha de disco"); });
+    botao.show();
+    QTest::mouseClick(&botao, Qt::LeftButton);
+    EXPECT_TRUE(amb->ui.contem("Ocorreu o erro 3043 - falha de disco"));
+    // Still answering.
+    int cliques = 0;
+    QObject::disconnect(&botao, nullptr, nullptr, nullptr);
+    QObject::connect(&botao, &QPushButton::clicked, [&] { ++cliques; });
+    QTest::mouseClick(&botao, Qt::LeftButton);
+    EXPECT_EQ(cliques, 1);
+}
+
+TEST_F(LoginTeste, DesistirDaTrocaDeUsuarioEncerraOPrograma) {
+    sessao().usuario = Usuario{1, "ANA GERENTE", 0};
+    bool encerrou = false;
+    principal().definirAoEncerrar([&] { encerrou = true; });
+    principal().definirLinhaComando(QString{});
+    auto desistir = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+    };
+    // A generation is running: the session closes only once it has stopped.
+    janela->execucaoIniciada();
+    desistir();
+    janela->executarComando(cmd::TROCAR_USUARIO);
+    EXPECT_FALSE(encerrou);
+    janela->execucaoTerminada();
+    for (int i = 0; i < 5 && !encerrou; ++i) QApplication::processEvents();
+    EXPECT_TRUE(encerrou);
+    EXPECT_FALSE(janela->isVisible());
 }
 
 TEST_F(LoginTeste, FaixaMinimizadaFicaGuardadaPorUsuario) {
