@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QStyle>
@@ -96,7 +97,7 @@ void EstilizarTela(QWidget* tela) {
     for (QWidget* w : tela->findChildren<QWidget*>()) {
         if (qobject_cast<QFrame*>(w) && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QLabel*>(w))
             pintar(w);
-        else if (qobject_cast<QTabWidget*>(w) || qobject_cast<QCheckBox*>(w))
+        else if (qobject_cast<QTabWidget*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QGroupBox*>(w))
             pintar(w);
         if (auto* l = qobject_cast<QLabel*>(w)) l->setAutoFillBackground(false);
         if (auto* grade = qobject_cast<QAbstractItemView*>(w)) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -136,6 +139,32 @@ TEST_F(PrincipalTeste, PedidoDeOutraCopiaTrazAJanelaNoTamanhoNormal) {
         EXPECT_FALSE(janela->isMinimized()) << minimizada;
         EXPECT_FALSE(janela->isMaximized()) << minimizada;
         EXPECT_TRUE(janela->isVisible());
+    }
+}
+
+TEST_F(PrincipalTeste, EstiloDaTelaSegueOTema) {
+    struct Caso { int tema; QColor fundo; QColor linhaImpar; };
+    const Caso casos[] = {
+        {TEMA_OFFICE2013, QColor(Qt::white), QColor(234, 236, 238)},
+        {TEMA_INTERNO, QColor(), QColor(220, 234, 252)},   // button face
+    };
+    for (const auto& c : casos) {
+        ASSERT_EQ(AplicarTema(c.tema), c.tema);
+        QWidget tela;
+        auto* moldura = new QGroupBox(QStringLiteral("Período"), &tela);
+        auto* caixa = new QCheckBox(QStringLiteral("Notas"), &tela);
+        auto* rotulo = new QLabel(QStringLiteral("Mês"), &tela);
+        rotulo->setAutoFillBackground(true);
+        auto* grade = new QTableView(&tela);
+        grade->setDragEnabled(true);
+        EstilizarTela(&tela);
+        const QColor fundo = c.fundo.isValid() ? c.fundo : QApplication::palette().color(QPalette::Button);
+        for (QWidget* w : {&tela, static_cast<QWidget*>(moldura), static_cast<QWidget*>(caixa)})
+            EXPECT_EQ(w->palette().color(QPalette::Window), fundo) << c.tema << " " << w->metaObject()->className();
+        EXPECT_FALSE(rotulo->autoFillBackground());
+        EXPECT_TRUE(grade->alternatingRowColors());
+        EXPECT_EQ(grade->palette().color(QPalette::AlternateBase), c.linhaImpar) << c.tema;
+        EXPECT_FALSE(grade->dragEnabled());
     }
 }
 
