@@ -10,6 +10,7 @@
 #include "base/qt_interacao.h"
 #include "config/config_ini_sped.h"
 #include "efd/execucao.h"
+#include "errors/tratamento_erro.h"
 #include "gui/estilo.h"
 
 namespace zelta {
@@ -67,15 +68,20 @@ frm_Configuracao_SPED::frm_Configuracao_SPED(QWidget* parent) : QDialog(parent) 
 }
 
 bool frm_Configuracao_SPED::btnGravar_Click() {
-    OpcoesConfiguracaoSPED o;
-    o.nfVenda = ckbConfig[0]->isChecked();
-    o.nfCompra = ckbConfig[1]->isChecked();
-    o.nfVendaNaoECF = ckbConfig[2]->isChecked();
-    o.nfCupom = ckbConfig[3]->isChecked();
-    o.nfEntrada = ckbConfig[4]->isChecked();
-    o.valorBruto = ckbValorBruto->isChecked();
-    o.entradasValorCadastro = ckValoresCadastro->isChecked();
-    if (!GravarConfiguracaoSPED(cfgSPED(), o, &execucao().opcoes)) return false;
+    try {
+        OpcoesConfiguracaoSPED o;
+        o.nfVenda = ckbConfig[0]->isChecked();
+        o.nfCompra = ckbConfig[1]->isChecked();
+        o.nfVendaNaoECF = ckbConfig[2]->isChecked();
+        o.nfCupom = ckbConfig[3]->isChecked();
+        o.nfEntrada = ckbConfig[4]->isChecked();
+        o.valorBruto = ckbValorBruto->isChecked();
+        o.entradasValorCadastro = ckValoresCadastro->isChecked();
+        if (!GravarConfiguracaoSPED(cfgSPED(), o, &execucao().opcoes)) return false;
+    } catch (const std::exception& e) {
+        Sub_MsgErr_GravaLog(0, e.what(), "frmConfig.btnGravar_Click");
+        return false;
+    }
     accept();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "corrections/frm_ope_recalcular_valores.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "app/janela_principal.h"
 #include "app/principal.h"
 #include "base/qt_interacao.h"
+#include "efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
 
 namespace zelta {
@@ -33,7 +35,7 @@ frm_Ope_Recalcular_Valores::frm_Ope_Recalcular_Valores(QWidget* parent, bool aut
     for (int m = 1; m <= 12; ++m) MesApuracao->addItem(qs(Nome_Mes(m)));
     AnoApuracao = new QSpinBox(this);
     AnoApuracao->setObjectName(QStringLiteral("AnoApuracao"));
-    AnoApuracao->setRange(0, 9999);
+    AnoApuracao->setRange(1900, 9999);   // four-digit years, as the command line takes them
     AnoApuracao->setGroupSeparatorShown(false);
     btnRecalcVal = new QPushButton(QStringLiteral("&Recalc. Valores"), this);
     btnRecalcVal->setObjectName(QStringLiteral("btnRecalcVal"));
@@ -91,10 +93,50 @@ AcompanhamentoRecalculo frm_Ope_Recalcular_Valores::acompanhamento(const Acompan
 }
 
 ResultadoRecalculo frm_Ope_Recalcular_Valores::btnRecalcVal_Click() {
-    ResultadoRecalculo r =
-        Recalcular_Valores(automatico_, MesApuracao->currentIndex() + 1, AnoApuracao->value(), acompanhamento());
-    if (r == ResultadoRecalculo::SemNotas && MesApuracao->isVisible()) MesApuracao->setFocus();
+    if (emExecucao_) return ResultadoRecalculo::Erro;
+    // The stand-alone form rewrites the run's period, units and options: not while a
+    // generation is using them.
+    if (Principal* principal = Principal::instancia()) {
+        auto* geracao = qobject_cast<frm_Ope_Gerar_Arquivo*>(principal->telaAberta(cmd::GERAR_ARQUIVO));
+        if (!automatico_ && geracao && geracao->emExecucao()) {
+            ui().mensagem("Aguarde o término da geração do arquivo!", Icone::Informacao);
+            return ResultadoRecalculo::Erro;
+        }
+    }
+    const int mes = MesApuracao->currentIndex() + 1;
+    const int ano = AnoApuracao->value();
+    ResultadoRecalculo r = executar([&] { return Recalcular_Valores(automatico_, mes, ano, acompanhamento()); });
+    if (fecharAoTerminar_) fecharJanela();
+    else if (r == ResultadoRecalculo::SemNotas && MesApuracao->isVisible()) MesApuracao->setFocus();
     return r;
+}
+
+ResultadoRecalculo frm_Ope_Recalcular_Valores::executar(const std::function<ResultadoRecalculo()>& recalculo) {
+    emExecucao_ = true;
+    Principal* principal = Principal::instancia();
+    if (principal) principal->execucaoIniciada();
+    ResultadoRecalculo r = recalculo();
+    emExecucao_ = false;
+    if (principal) principal->execucaoTerminada();
+    return r;
+}
+
+void frm_Ope_Recalcular_Valores::fecharJanela() {
+    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->close();
+    else close();
+}
+
+// The recalculation has no stop point: a close asked for while it runs (the window's own,
+// "Fechar Todas", the main window's) hides the screen and takes effect when it ends.
+void frm_Ope_Recalcular_Valores::closeEvent(QCloseEvent* e) {
+    if (!emExecucao_) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    fecharAoTerminar_ = true;
+    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->hide();
+    else hide();
 }
 
 void frm_Ope_Recalcular_Valores::showEvent(QShowEvent* e) {
@@ -102,12 +144,21 @@ void frm_Ope_Recalcular_Valores::showEvent(QShowEvent* e) {
     if (posicionada_) return;
     posicionada_ = true;
     // Left 100, top 100 twips inside the main window.
-    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->move(px(100), px(100));
+    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        j->move(px(100), px(100));
+        // Inside the main window the frame, not this widget, is activated.
+        connect(j, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates antes, Qt::WindowStates agora) {
+            if (!(antes & Qt::WindowActive) && (agora & Qt::WindowActive)) focarMes();
+        });
+    }
+}
+
+void frm_Ope_Recalcular_Valores::focarMes() {
+    if (MesApuracao->isVisible() && MesApuracao->isEnabled()) MesApuracao->setFocus();
 }
 
 bool frm_Ope_Recalcular_Valores::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && MesApuracao->isVisible() && MesApuracao->isEnabled())
-        MesApuracao->setFocus();
+    if (e->type() == QEvent::WindowActivate) focarMes();
     return QWidget::event(e);
 }
 
@@ -129,11 +180,11 @@ ResultadoRecalculo frm_Ope_Recalcular_Valores::ExecutarAutomatico(Camada_BaseDad
         tela->show();
         tela->raise();
     }
-    ResultadoRecalculo r = Recalcular_Valores(db, run, true, 0, 0, tela->acompanhamento(externo));
+    ResultadoRecalculo r =
+        tela->executar([&] { return Recalcular_Valores(db, run, true, 0, 0, tela->acompanhamento(externo)); });
     RecalculoAutomatico() = false;
     // Closing it brings the screen that was active before (the generation) back to the front.
-    if (janela) janela->close();
-    else if (tela) tela->close();
+    tela->fecharJanela();
     return r;
 }
 

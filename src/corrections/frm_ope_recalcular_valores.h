@@ -2,6 +2,8 @@
 // "Recalcular Valores": the stand-alone form picks a month and a year; the automatic form
 // (asked for by the check run) shows only its label and bar and runs on the generation run's
 // period at once.
+#include <functional>
+
 #include <QSpinBox>
 #include <QWidget>
 
@@ -37,15 +39,24 @@ public:
     QProgressBar* ProgressBar = nullptr;
     QLabel* lblMensagem = nullptr;
 
+    // True while a recalculation of this screen runs (closing waits for its end).
+    bool emExecucao() const { return emExecucao_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
     AcompanhamentoRecalculo acompanhamento(const AcompanhamentoRecalculo& externo = {});
+    ResultadoRecalculo executar(const std::function<ResultadoRecalculo()>& recalculo);
+    void fecharJanela();
+    void focarMes();
     void habilitar(bool sim);
     bool automatico_;
     bool posicionada_ = false;
+    bool emExecucao_ = false;
+    bool fecharAoTerminar_ = false;
 };
 
 }  // namespace zelta

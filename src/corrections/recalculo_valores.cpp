@@ -54,8 +54,8 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             const Periodo p = PeriodoDoMes(mes, ano);
             run.dataInicial = p.inicio;
             run.dataFinal = p.fim;
-            run.inicio = *Data::analisar(p.inicio);
-            run.fim = *Data::analisar(p.fim);
+            run.inicio = Data::de(ano, mes, 1);
+            run.fim = run.inicio.ultimoDiaDoMes();
             run.mes = mes;
             run.ano = ano;
             if (!pPega_Unidade_Negocio()) {

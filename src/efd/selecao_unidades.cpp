@@ -1,6 +1,7 @@
 #include "efd/selecao_unidades.h"
 
 #include "base/interacao.h"
+#include "base/sessao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "errors/tratamento_erro.h"
@@ -56,10 +57,14 @@ void SelecaoUnidadesNegocio::TreeView1_NodeCheck(size_t i, bool marcada) {
             alterada.marcada = false;
             return;
         }
-        if (!alterada.marcada) return;
-        const std::string raiz = RaizCNPJ(alterada.texto);
-        for (size_t j = 0; j < linhas_.size(); ++j)
-            if (j != i && linhas_[j].marcada && RaizCNPJ(linhas_[j].texto) != raiz) ok_ = false;
+        // Units of different companies cannot be saved together. Unticking is checked too:
+        // taking an unrelated line back must not enable OK over two companies.
+        const LinhaUnidadeNegocio* referencia = alterada.marcada ? &alterada : nullptr;
+        for (const auto& l : linhas_) {
+            if (!l.marcada) continue;
+            if (!referencia) referencia = &l;
+            else if (RaizCNPJ(l.texto) != RaizCNPJ(referencia->texto)) ok_ = false;
+        }
     } catch (const std::exception& e) {
         Sub_MsgErr_GravaLog(0, e.what(), "frm_Selecionar_Unidades_Negocio.TreeView1_NodeCheck");
     }
@@ -88,9 +93,10 @@ bool SelecaoUnidadesNegocio::Botao_Ok_Click(Camada_BaseDados& db) {
     } catch (const std::exception& e) {
         if (emTransacao) db.DesfazerTransacao();
         const auto* b = dynamic_cast<const ErroBanco*>(&e);
-        ui().mensagem("Ocorreu um erro " + std::to_string(b ? b->numero : 0) + " - " + e.what() +
-                          " na gravação das permissões e a operação não será concluida!",
-                      Icone::Erro);
+        const std::string texto = "Ocorreu um erro " + std::to_string(b ? b->numero : 0) + " - " + e.what() +
+                                  " na gravação das permissões e a operação não será concluida!";
+        ui().mensagem(texto, Icone::Erro);
+        sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":frm_Selecionar_Unidades_Negocio.Botao_Ok_Click)");
         return false;
     }
 }

@@ -1,16 +1,21 @@
 // The recalculation screen: its two forms and what the controls show.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 
 #include "app/principal.h"
 #include "corrections/frm_ope_recalcular_valores.h"
+#include "app/janela_principal.h"
 #include "support/ambiente_sessao.h"
+#include "support/dados_teste.h"
 
 using namespace zelta;
 
@@ -54,4 +59,57 @@ TEST(RecalculoTela, AutomaticaEscondeAsEntradasRodaELimpaAMarca) {
     EXPECT_FALSE(RecalculoAutomatico());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela.area()->subWindowList().isEmpty());
+}
+
+TEST(RecalculoTela, FecharDuranteORecalculoSoFechaAoTerminar) {
+    teste::AmbienteSessao amb;
+    amb.criarBanco();
+    amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
+    teste::NotaT nota;
+    nota.dia = Data::de(2024, 3, 5);
+    nota.cliente = 1;
+    nota.itens = {teste::ItemT{}};
+    teste::DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(nota);
+    Principal janela;
+    janela.show();
+    QPointer<frm_Ope_Recalcular_Valores> tela =
+        qobject_cast<frm_Ope_Recalcular_Valores*>(janela.abrirTela(cmd::RECALCULAR_VALORES));
+    ASSERT_FALSE(tela.isNull());
+    auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    tela->MesApuracao->setCurrentIndex(2);
+    tela->AnoApuracao->setValue(2024);
+
+    // The window's close and "Fechar Todas" while the recalculation lets events run.
+    int fechamentos = 0;
+    amb.ui.aoProcessarEventos = [&] {
+        if (fechamentos == 0) sub->close();
+        else if (fechamentos == 1) janela.executarComando(cmd::FECHAR_TODAS);
+        else return;
+        ++fechamentos;
+        EXPECT_FALSE(tela.isNull());
+        EXPECT_TRUE(tela->emExecucao());
+        EXPECT_FALSE(sub->isVisible());
+    };
+    EXPECT_EQ(tela->btnRecalcVal_Click(), ResultadoRecalculo::Concluido);
+    EXPECT_EQ(fechamentos, 2);
+    EXPECT_TRUE(amb.ui.contem("Valores Atualizados com Sucesso"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(janela.area()->subWindowList().isEmpty());
+}
+
+TEST(RecalculoTela, AoSerAtivadaFocaOMes) {
+    teste::AmbienteSessao amb;
+    amb.criarBanco();
+    Principal janela;
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    auto* tela = qobject_cast<frm_Ope_Recalcular_Valores*>(janela.abrirTela(cmd::RECALCULAR_VALORES));
+    ASSERT_NE(tela, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+    ASSERT_NE(janela.abrirTela(cmd::UNIDADES_NEGOCIO), nullptr);
+    tela->AnoApuracao->setFocus();
+    janela.area()->setActiveSubWindow(sub);
+    EXPECT_EQ(QApplication::focusWidget(), tela->MesApuracao);
 }

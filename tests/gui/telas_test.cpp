@@ -3,6 +3,9 @@
 // refusal; the unit chooser's tick rules and save; the permission editor's all-or-nothing save.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,6 +30,7 @@
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
 #include "config/frm_configuracao_sped.h"
+#include "corrections/frm_ope_recalcular_valores.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "efd/frm_selecionar_unidades_negocio.h"
 #include "support/ambiente_sessao.h"
@@ -353,6 +357,88 @@ TEST_F(TelaTeste, UnidadesFecharComAlteracaoPergunta) {
     sub->close();   // nothing unsaved: closes without asking
     EXPECT_FALSE(sub->isVisible());
     EXPECT_EQ(amb->ui.registros.size(), 2u);   // the question and the success message
+}
+
+TEST_F(TelaTeste, UnidadesDeDuasEmpresasNuncaHabilitamOk) {
+    DadosTeste(amb->db)
+        .unidade({.codigo = 1, .cnpj = "11222333000181", .sped = 0})
+        .unidade({.codigo = 2, .cnpj = "11222333000262", .sped = 0})
+        .unidade({.codigo = 3, .cnpj = "44555666000199", .sped = 0})
+        .unidade({.codigo = 4, .cnpj = "11222333000343", .sped = 0});
+    frm_Selecionar_Unidades_Negocio tela;
+    ASSERT_EQ(tela.TreeView1->topLevelItemCount(), 4);
+    // Lines in CNPJ order: 1, 2, 4 of one company, then 3.
+    auto linha = [&](int i) { return tela.TreeView1->topLevelItem(i); };
+    struct Passo { int linha; bool marcar; bool okEsperado; } passos[] = {
+        {0, true, true},     // head office
+        {1, true, true},     // its branch
+        {2, true, true},     // another branch of it
+        {3, true, false},    // another company
+        {2, false, false},   // taking an unrelated line back leaves two companies
+        {3, false, true},    // one company again
+    };
+    for (const auto& p : passos) {
+        linha(p.linha)->setCheckState(0, p.marcar ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(linha(p.linha)->checkState(0), p.marcar ? Qt::Checked : Qt::Unchecked) << p.linha;
+        EXPECT_EQ(tela.Botao_Ok->isEnabled(), p.okEsperado) << p.linha << (p.marcar ? " ticked" : " unticked");
+    }
+}
+
+TEST_F(TelaTeste, UnidadesFalhaAoGravarDesfazTudoAvisaERegistra) {
+    DadosTeste(amb->db)
+        .unidade({.codigo = 1, .cnpj = "11222333000181", .sped = 0})
+        .unidade({.codigo = 2, .cnpj = "11222333000262", .sped = 0})
+        .unidade({.codigo = 3, .cnpj = "11222333000343", .sped = -1});
+    frm_Selecionar_Unidades_Negocio tela;
+    tela.TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    tela.TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    ASSERT_TRUE(tela.Botao_Ok->isEnabled());
+    // The last of the three writes fails: the first two must not stay.
+    amb->sql("CREATE TRIGGER falha_unidade BEFORE UPDATE ON TABELA_UNIDADE_NEGOCIO WHEN NEW.CODIGO = 3 "
+             "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    EXPECT_FALSE(tela.Botao_Ok_Click());
+    EXPECT_TRUE(amb->ui.contem("na gravação das permissões e a operação não será concluida!"));
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "0");
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 2"), "0");
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 3"), "-1");
+    std::ifstream log(amb->dir / "LOGs" / "Log_Err.txt", std::ios::binary);
+    const std::string registro((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(registro.find("frm_Selecionar_Unidades_Negocio.Botao_Ok_Click"), std::string::npos) << registro;
+    // The changes are still there to save again.
+    EXPECT_TRUE(tela.Botao_Ok->isEnabled());
+    amb->sql("DROP TRIGGER falha_unidade");
+    EXPECT_TRUE(tela.Botao_Ok_Click());
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "-1");
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 2"), "-1");
+}
+
+// ---------------------------------------------------------------- recalculation beside a run
+
+TEST_F(TelaTeste, RecalculoAvulsoRecusadoDuranteAGeracao) {
+    dadosMinimos();
+    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
+    liberarCfgSPED();
+    auto* tela = abrirGeracao();
+    ASSERT_NE(tela, nullptr);
+    tela->MesApuracao->setCurrentIndex(2);
+    tela->AnoApuracao->setValue(2024);
+    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
+    bool tentou = false;
+    ganchosGeracao().criticaEstaOK = [&] {
+        auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
+        EXPECT_NE(recalculo, nullptr);
+        if (!recalculo) return false;
+        recalculo->MesApuracao->setCurrentIndex(0);
+        recalculo->AnoApuracao->setValue(2023);
+        recalculo->btnRecalcVal->click();
+        tentou = true;
+        EXPECT_TRUE(amb->ui.contem("Aguarde o término da geração do arquivo!"));
+        EXPECT_EQ(execucao().dataInicial, "01/03/2024");
+        EXPECT_FALSE(execucao().opcoes.NfCupom);
+        return false;
+    };
+    tela->Botao_Gerar_Click();
+    EXPECT_TRUE(tentou);
 }
 
 // ---------------------------------------------------------------- permission editor
