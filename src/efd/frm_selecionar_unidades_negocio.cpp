@@ -73,7 +73,7 @@ void frm_Selecionar_Unidades_Negocio::mostrarSelecao() {
 }
 
 bool frm_Selecionar_Unidades_Negocio::Botao_Ok_Click() {
-    bool salvo = sel_.Botao_Ok_Click(banco());
+    bool salvo = sel_.Botao_Ok_Click(banco(), [this] { Botao_Ok->setEnabled(false); });
     Botao_Ok->setEnabled(sel_.okHabilitado());
     return salvo;
 }

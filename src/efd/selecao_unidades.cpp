@@ -70,7 +70,7 @@ void SelecaoUnidadesNegocio::TreeView1_NodeCheck(size_t i, bool marcada) {
     }
 }
 
-bool SelecaoUnidadesNegocio::Botao_Ok_Click(Camada_BaseDados& db) {
+bool SelecaoUnidadesNegocio::Botao_Ok_Click(Camada_BaseDados& db, const std::function<void()>& aoDesabilitarOk) {
     if (!algumaMatrizMarcada()) {
         ui().mensagem("Uma Matriz deve ser Selecionada!", Icone::Informacao);
         return false;
@@ -88,6 +88,7 @@ bool SelecaoUnidadesNegocio::Botao_Ok_Click(Camada_BaseDados& db) {
         if (!db.ConfirmarTransacao()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
         emTransacao = false;
         ok_ = false;
+        if (aoDesabilitarOk) aoDesabilitarOk();
         ui().mensagem("Alterações efetuadas com sucesso!", Icone::Informacao);
         return true;
     } catch (const std::exception& e) {

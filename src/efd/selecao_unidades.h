@@ -2,6 +2,7 @@
 // The choice of the business units that take part in the file (column SPED = -1 of
 // TABELA_UNIDADE_NEGOCIO), without its screen: the chosen units must belong to one company and
 // include its head office, and the choice is saved all or nothing.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ public:
 
     // OK: refuses with "Uma Matriz deve ser Selecionada!" when no head office is ticked;
     // otherwise saves every line in one transaction and shows "Alterações efetuadas com
-    // sucesso!". A failure rolls everything back. True when saved.
-    bool Botao_Ok_Click(Camada_BaseDados& db);
+    // sucesso!". A failure rolls everything back. True when saved. aoDesabilitarOk lets the
+    // screen grey OK out before the success message shows.
+    bool Botao_Ok_Click(Camada_BaseDados& db, const std::function<void()>& aoDesabilitarOk = {});
 
     // Closing with unsaved changes asks "As permissões foram alteradas. Deseja gravá-las?";
     // Yes saves (and the screen stays open: answers false), No closes. True when it may close.
