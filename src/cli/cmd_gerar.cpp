@@ -1,4 +1,5 @@
 #include "cli/comandos.h"
+#include "cli/opcoes_execucao.h"
 
 #include <iostream>
 #include <memory>
@@ -8,7 +9,6 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "config/config_base.h"
-#include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/geracao.h"
@@ -19,19 +19,11 @@ namespace {
 
 struct OpcoesCliGerar {
     OpcoesComuns comuns;
-    std::string periodo = "mes";
-    int mes = 0, ano = 0;
-    std::string de, ate;
+    OpcoesPeriodo periodo;
     long contabilista = -1;
     std::string indNatPJ, indAtiv, indSitEsp;
     std::string opcoes;
 };
-
-// The first code of an indicator list of Sped.db (the screen's first entry).
-std::string primeiroCodigo(const std::string& coluna, const std::string& tabela) {
-    auto rs = bancoSped().CONSULTA_Carregar("SELECT " + coluna + " FROM " + tabela + " ORDER BY " + coluna + " LIMIT 1", true);
-    return rs && !rs->vazio() ? Trim((*rs)[coluna].texto()) : std::string();
-}
 
 bool lerOpcoes(const std::string& letras, OpcoesGeracao& o, std::string& erro) {
     o = {};
@@ -73,21 +65,12 @@ int executar(const OpcoesCliGerar& c) {
     if (!contab || contab->vazio()) return falhar("É necessário ter um Contabilista cadastrado!");
 
     ParametrosGeracao p;
-    if (c.periodo == "mes") p.tipo = TipoPeriodo::MesCompleto;
-    else if (c.periodo == "1q") p.tipo = TipoPeriodo::PrimeiraQuinzena;
-    else if (c.periodo == "2q") p.tipo = TipoPeriodo::SegundaQuinzena;
-    else if (c.periodo == "intervalo") p.tipo = TipoPeriodo::Intervalo;
-    else return falhar("--periodo deve ser mes, 1q, 2q ou intervalo");
-    const MesAno inicial = Fun_Mes_Ano_Inicial(Data::hoje());
-    p.mes = c.mes ? c.mes : inicial.mes;
-    p.ano = c.ano ? c.ano : inicial.ano;
-    if (p.tipo != TipoPeriodo::Intervalo && (p.mes < 1 || p.mes > 12)) return falhar("--mes deve estar entre 1 e 12");
-    p.dataIni = c.de;
-    p.dataFim = c.ate;
-    if (p.tipo == TipoPeriodo::Intervalo && !c.mes) {
-        // The month and year only name nothing here; keep them those of the start.
-        if (auto d = Data::analisar(c.de)) { p.mes = d->mes; p.ano = d->ano; }
-    }
+    p.tipo = tipoDoPeriodo(c.periodo);
+    const MesAno ma = mesAnoDoPeriodo(c.periodo, Data::hoje());
+    p.mes = ma.mes;
+    p.ano = ma.ano;
+    p.dataIni = c.periodo.de;
+    p.dataFim = c.periodo.ate;
 
     p.contabilista = c.contabilista >= 0 ? c.contabilista : static_cast<long>((*contab)["Codigo"].inteiro());
     p.indNaturezaPJ = c.indNatPJ.empty() ? primeiroCodigo("Cod_Ind_Nat_PJ", "Tabela_Ind_Nat_PJ") : c.indNatPJ;
@@ -95,14 +78,7 @@ int executar(const OpcoesCliGerar& c) {
     p.indSituacaoEspecial = c.indSitEsp;
 
     if (c.opcoes.empty()) {
-        const configINIsped& s = cfgSPED();
-        p.opcoes.NfVenda = s.SPED_NfVenda;
-        p.opcoes.NfEntrada = s.SPED_NfEntrada;
-        p.opcoes.NfCompra = s.SPED_NfCompra;
-        p.opcoes.NfCupom = s.SPED_NfCupom;
-        p.opcoes.NfVendaNaoECF = s.SPED_NfVendaNaoECF;
-        p.opcoes.ValorBruto = s.SPED_ValorBruto;
-        p.opcoes.Entradas_ValorCadastro = s.SPED_Entradas_ValorCadastro;
+        p.opcoes = OpcoesDaConfiguracaoSPED();
     } else {
         std::string erro;
         if (!lerOpcoes(c.opcoes, p.opcoes, erro)) return falhar(erro);
@@ -144,12 +120,7 @@ void registrarGerar(CLI::App& app) {
     OpcoesCliGerar* o = &opcoes;
     CLI::App* cmd = app.add_subcommand("gerar", "Gera o arquivo EFD-Contribuições (SPED Pis/Cofins) de um período");
     adicionarOpcoesComuns(*cmd, o->comuns);
-    cmd->add_option("--periodo", o->periodo, "mes, 1q (1ª quinzena), 2q (2ª quinzena) ou intervalo")
-        ->check(CLI::IsMember({"mes", "1q", "2q", "intervalo"}));
-    cmd->add_option("--mes", o->mes, "Mês da apuração (1 a 12; padrão: o da tela de geração)");
-    cmd->add_option("--ano", o->ano, "Ano da apuração");
-    cmd->add_option("--de", o->de, "Início do período livre (dd/mm/aaaa)");
-    cmd->add_option("--ate", o->ate, "Fim do período livre (dd/mm/aaaa)");
+    adicionarOpcoesPeriodo(*cmd, o->periodo);
     cmd->add_option("--contabilista", o->contabilista, "Código do contabilista (padrão: o primeiro cadastrado)");
     cmd->add_option("--ind-nat-pj", o->indNatPJ, "Indicador da natureza da pessoa jurídica (padrão: o primeiro)");
     cmd->add_option("--ind-ativ", o->indAtiv, "Indicador do tipo de atividade preponderante (padrão: o primeiro)");

@@ -19,38 +19,49 @@ void adicionarOpcoesPeriodo(CLI::App& sub, OpcoesPeriodo& o) {
     sub.add_option("--ate", o.ate, "Fim do período (dd/mm/aaaa)");
 }
 
+TipoPeriodo tipoDoPeriodo(const OpcoesPeriodo& o) {
+    if (o.periodo == "1q") return TipoPeriodo::PrimeiraQuinzena;
+    if (o.periodo == "2q") return TipoPeriodo::SegundaQuinzena;
+    if (o.periodo == "intervalo" || (o.periodo == "mes" && (!o.de.empty() || !o.ate.empty())))
+        return TipoPeriodo::Intervalo;
+    return TipoPeriodo::MesCompleto;
+}
+
+MesAno mesAnoDoPeriodo(const OpcoesPeriodo& o, const Data& hoje) {
+    MesAno r = Fun_Mes_Ano_Inicial(hoje);
+    if (tipoDoPeriodo(o) == TipoPeriodo::Intervalo && o.mes <= 0) {
+        // An interval has no month of its own; its start names it.
+        if (auto d = Data::analisar(Trim(o.de))) r = {d->mes, d->ano};
+    }
+    if (o.mes > 0) r.mes = o.mes;
+    if (o.ano > 0) r.ano = o.ano;
+    return r;
+}
+
+std::string primeiroCodigo(const std::string& coluna, const std::string& tabela) {
+    auto rs = bancoSped().CONSULTA_Carregar("SELECT " + coluna + " FROM " + tabela + " ORDER BY " + coluna + " LIMIT 1",
+                                            true);
+    return rs && !rs->vazio() ? Trim((*rs)[coluna].texto()) : std::string();
+}
+
 bool prepararExecucao(const OpcoesPeriodo& o, std::string* erro) {
-    configINIsped& sped = cfgSPED();
     ExecucaoSPED& r = execucao();
     r.reiniciar();
-    r.opcoes.NfVenda = sped.SPED_NfVenda;
-    r.opcoes.NfEntrada = sped.SPED_NfEntrada;
-    r.opcoes.NfCompra = sped.SPED_NfCompra;
-    r.opcoes.NfCupom = sped.SPED_NfCupom;
-    r.opcoes.NfVendaNaoECF = sped.SPED_NfVendaNaoECF;
-    r.opcoes.ValorBruto = sped.SPED_ValorBruto;
-    r.opcoes.Entradas_ValorCadastro = sped.SPED_Entradas_ValorCadastro;
+    r.opcoes = OpcoesDaConfiguracaoSPED();
     r.usaUN = cfgBASE().UsaUN;
     // As gerar without --ind-ativ: the first activity of the list.
-    auto atividade = bancoSped().CONSULTA_Carregar(
-        "SELECT Cod_Ind_Tip_Atv_Prepo FROM Tabela_Ind_Tip_Atv_Prepo ORDER BY Cod_Ind_Tip_Atv_Prepo LIMIT 1", true);
-    r.indAtividade = atividade && !atividade->vazio() ? Trim(atividade->linha(0)[0].texto()) : std::string("0");
+    r.indAtividade = primeiroCodigo("Cod_Ind_Tip_Atv_Prepo", "Tabela_Ind_Tip_Atv_Prepo");
+    if (r.indAtividade.empty()) r.indAtividade = "0";
     r.caminhoRelatorioValidacao = sessao().caminho("LOGs/SPED_PC_-_Erros_Validacao.txt");
 
-    TipoPeriodo tipo = TipoPeriodo::MesCompleto;
-    if (o.periodo == "1q") tipo = TipoPeriodo::PrimeiraQuinzena;
-    else if (o.periodo == "2q") tipo = TipoPeriodo::SegundaQuinzena;
-    else if (o.periodo == "intervalo" || (o.periodo == "mes" && (!o.de.empty() || !o.ate.empty())))
-        tipo = TipoPeriodo::Intervalo;
+    const TipoPeriodo tipo = tipoDoPeriodo(o);
     const Data hoje = Data::hoje();
-    const MesAno inicial = Fun_Mes_Ano_Inicial(hoje);
-    const int mes = o.mes > 0 ? o.mes : inicial.mes;
-    const int ano = o.ano > 0 ? o.ano : inicial.ano;
-    auto periodo = Fun_Calcula_Periodo(tipo, mes, ano, o.de, o.ate, hoje, erro);
+    const MesAno ma = mesAnoDoPeriodo(o, hoje);
+    auto periodo = Fun_Calcula_Periodo(tipo, ma.mes, ma.ano, o.de, o.ate, hoje, erro);
     if (!periodo) return false;
     r.tipoPeriodo = tipo;
-    r.mes = mes;
-    r.ano = ano;
+    r.mes = ma.mes;
+    r.ano = ma.ano;
     r.dataInicial = periodo->inicio;
     r.dataFinal = periodo->fim;
     r.inicio = *Data::analisar(r.dataInicial);

@@ -1,10 +1,13 @@
 #pragma once
-// The period options of the commands that run over a period (verificar, and gerar when it
-// comes), and the preparation of the run they need once the session is open: settings read,
+// The period options of the commands that run over a period (gerar, verificar), and the
+// preparation of the run they need once the session is open: settings read,
 // period computed, units loaded, standard filter built.
 #include <CLI/CLI.hpp>
 
 #include <string>
+
+#include "efd/execucao.h"
+#include "efd/geracao.h"
 
 namespace zelta::cli {
 
@@ -15,6 +18,15 @@ struct OpcoesPeriodo {
 };
 
 void adicionarOpcoesPeriodo(CLI::App& sub, OpcoesPeriodo& o);
+
+// The period kind the options ask for ("--de"/"--ate" alone imply an interval) and its month
+// and year (unset: those the generation screen would preselect today; for an interval without
+// "--mes", those of its start).
+TipoPeriodo tipoDoPeriodo(const OpcoesPeriodo& o);
+MesAno mesAnoDoPeriodo(const OpcoesPeriodo& o, const Data& hoje);
+
+// The first code of an indicator list of Sped.db (the screen's first entry); empty when none.
+std::string primeiroCodigo(const std::string& coluna, const std::string& tabela);
 
 // Fills the program's run (execucao()) over the open session: the document kinds of the SPED
 // settings, the period, the units marked for SPED and the standard filter. Answers false with

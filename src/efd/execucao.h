@@ -38,6 +38,8 @@ struct OpcoesGeracao {
     bool ValorBruto = false;
     bool Entradas_ValorCadastro = false;
 };
+// The choices as the SPED settings hold them now.
+OpcoesGeracao OpcoesDaConfiguracaoSPED();
 
 struct ExecucaoSPED {
     ExecucaoSPED();

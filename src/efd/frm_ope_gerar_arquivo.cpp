@@ -21,6 +21,7 @@
 #include "base/interacao.h"
 #include "base/qt_interacao.h"
 #include "base/sessao.h"
+#include "checks/critica.h"
 #include "config/config_base.h"
 #include "config/config_ini_sped.h"
 #include "config/frm_configuracao_sped.h"
@@ -190,6 +191,7 @@ frm_Ope_Gerar_Arquivo::~frm_Ope_Gerar_Arquivo() {
     if (emExecucao_) {
         execucao().aoMudarLog = nullptr;
         execucao().aoProgresso = nullptr;
+        ganchosCritica().reabilitarControles = nullptr;
     }
 }
 
@@ -228,14 +230,7 @@ bool frm_Ope_Gerar_Arquivo::aoAbrir() {
     cbTipoEspecial->setCurrentIndex(0);
 
     // The generation options as the settings hold them now.
-    OpcoesGeracao& o = execucao().opcoes;
-    o.NfVenda = cfg.SPED_NfVenda;
-    o.NfEntrada = cfg.SPED_NfEntrada;
-    o.NfCompra = cfg.SPED_NfCompra;
-    o.NfCupom = cfg.SPED_NfCupom;
-    o.NfVendaNaoECF = cfg.SPED_NfVendaNaoECF;
-    o.ValorBruto = cfg.SPED_ValorBruto;
-    o.Entradas_ValorCadastro = cfg.SPED_Entradas_ValorCadastro;
+    execucao().opcoes = OpcoesDaConfiguracaoSPED();
     execucao().caminhoRelatorioValidacao = sessao().caminho("LOGs/SPED_PC_-_Erros_Validacao.txt");
     return true;
 }
@@ -312,8 +307,12 @@ RetornoGeracao frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
         ProgressBar->setValue(static_cast<int>(valor));
     };
 
+    // A cancel inside the check run gives the controls back as soon as it is seen.
+    ganchosCritica().reabilitarControles = [this] { habilitarControles(true); };
+
     r = Gerar_Arquivo_EFD(parametros());
 
+    ganchosCritica().reabilitarControles = nullptr;
     e.aoMudarLog = nullptr;
     e.aoProgresso = nullptr;
     emExecucao_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "efd/blocks/acumuladores.h"
@@ -118,6 +119,39 @@ TEST(PontaAPonta, PrimeiraQuinzenaComFilial2018) {
     l.lerConteudo(*bytes);
     EXPECT_TRUE(l.valido()) << l.resumo();
     compararComGolden("primeira_quinzena_filial_2018.txt", *bytes);
+}
+
+// Units typed in any case: the product's "kg" and a note's "KG" are one unit, a note's "cx"
+// another; every unit a 0200 or C170 names has its 0190 and every C170 item its 0200.
+void unidadesEmMinusculas(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1}).cliente({.codigo = 8, .cic = "529.982.247-25"})
+        .produto({.codigo = "30", .descricao = "Farinha", .unidade = "kg", .ncm = "11010010"});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .dia = Data::de(2024, 3, 5), .cliente = 8,
+            .itens = {{.codigo = "30"}, {.codigo = "30", .unidadeNaNota = "KG"}, {.codigo = "30", .unidadeNaNota = "cx"}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(PontaAPonta, UnidadesEmQualquerCaixaCasamComO0190) {
+    OpcoesGeracao o;
+    o.NfVenda = true;
+    const auto bytes = GerarArquivoEm(Motor::SQLite, unidadesEmMinusculas, ParametrosMarco2024(o));
+    ASSERT_TRUE(bytes);
+    LeitorArquivoEfd l;
+    l.lerConteudo(*bytes);
+    EXPECT_TRUE(l.valido()) << l.resumo();
+    std::set<std::string> unidades, itens;
+    for (const auto* r : l.doTipo("0190")) unidades.insert(r->campo("UNID"));
+    EXPECT_EQ(unidades, (std::set<std::string>{"CX", "KG"}));
+    for (const auto* r : l.doTipo("0200")) {
+        itens.insert(r->campo("COD_ITEM"));
+        EXPECT_TRUE(unidades.count(r->campo("UNID_INV"))) << r->campo("COD_ITEM") << " " << r->campo("UNID_INV");
+    }
+    EXPECT_EQ(itens.size(), 2u);
+    ASSERT_EQ(l.doTipo("C170").size(), 3u);
+    for (const auto* r : l.doTipo("C170")) {
+        EXPECT_TRUE(itens.count(r->campo("COD_ITEM"))) << r->campo("COD_ITEM");
+        EXPECT_TRUE(unidades.count(r->campo("UNID"))) << r->campo("UNID");
+    }
 }
 
 }  // namespace

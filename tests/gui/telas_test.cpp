@@ -26,6 +26,7 @@
 #include "app/janela_principal.h"
 #include "app/principal.h"
 #include "app/senha.h"
+#include "checks/critica.h"
 #include "base/qt_interacao.h"
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
@@ -236,6 +237,11 @@ TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
         tela->Botao_Cancelar->click();   // No: goes on
         EXPECT_FALSE(execucao().cancelar);
         tela->Botao_Cancelar->click();   // Yes
+        // The check run gives the controls back at its cancel point.
+        EXPECT_FALSE(tela->Botao_Gerar->isEnabled());
+        if (ganchosCritica().reabilitarControles) ganchosCritica().reabilitarControles();
+        EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+        EXPECT_FALSE(tela->Botao_Cancelar->isEnabled());
         return !execucao().cancelar;
     };
     RetornoGeracao r = tela->Botao_Gerar_Click();
@@ -245,6 +251,7 @@ TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
     EXPECT_TRUE(log.contains(QStringLiteral(" Operação Cancelada!"))) << ss(log);
     EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("====================="))) << ss(log);
     EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+    EXPECT_FALSE(ganchosCritica().reabilitarControles);
 }
 
 TEST_F(TelaTeste, FecharDuranteAExecucaoPerguntaEFechaQuandoARunPara) {

@@ -57,7 +57,9 @@ UnidadeDoItem unidadeDoItem(const Valor& produto, const Valor& nota, bool seisCa
     std::string p = Trim(produto.texto());
     if (seisCaracteres) p = EsquerdaUtf8(p, 6);
     const std::string n = Trim(nota.texto());
-    if (sempreUnidadeDoProduto() || nota.nulo() || n.empty() || (!produto.nulo() && p == n)) return {p, false};
+    // Text comparison ignores case, as the document loader's does: "kg" and "KG" are one unit.
+    if (sempreUnidadeDoProduto() || nota.nulo() || n.empty() || (!produto.nulo() && Maiusculas(p) == Maiusculas(n)))
+        return {p, false};
     return {n, true};
 }
 
@@ -315,7 +317,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
             const Valor& aliq = c["ALIQUOTA_ICM_SAIDA_NE"];
             itens.push_back({c["DESCRICAO"].texto(),
                              {codItem, Maiusculas(Trim(c["DESCRICAO"].texto())), Fun_Codigo_Barras_Item(codItem), "",
-                              Trim(unid), c["TIPO_DO_PRODUTO"].inteiro() == 1 ? "09" : "00",
+                              Maiusculas(Trim(unid)), c["TIPO_DO_PRODUTO"].inteiro() == 1 ? "09" : "00",
                               Fun_NCM_Item(c["NCM"].texto()), "", "", "",
                               aliq.nulo() ? std::string() : Fmt_Decimal(aliq.dinheiro(), 2)},
                              codItem});

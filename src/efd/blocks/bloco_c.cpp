@@ -387,7 +387,7 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
                 it.Situacao_Tributaria_ICM < 0 ? std::string() : Fmt_Zeros(it.Situacao_Tributaria_ICM, 3);
             if (!gravar("C170",
                         {it.Item == 0 ? posicao : it.Item, Trim(it.Codigo), Maiusculas(Trim(it.Descricao)),
-                         Fmt_Decimal(it.Quantidade, 5), Trim(it.Unidade), vlItem, it.Desconto.abs(), "0", cstIcms,
+                         Fmt_Decimal(it.Quantidade, 5), Maiusculas(Trim(it.Unidade)), vlItem, it.Desconto.abs(), "0", cstIcms,
                          cfop, "", it.Base_ICM, it.Aliquota_ICM, it.Valor_ICM, it.Base_ICM_ST, it.Aliquota_ICM_ST,
                          it.Valor_ICM_ST, "", Fmt_Zeros(it.Situacao_Tributaria_IPI, 2), "", it.Base_IPI,
                          it.Aliquota_IPI, it.Valor_IPI, cstPis, it.Base_PIS, it.Aliquota_PIS, "", "",
