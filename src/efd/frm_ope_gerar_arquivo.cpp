@@ -25,6 +25,7 @@
 #include "config/config_base.h"
 #include "config/config_ini_sped.h"
 #include "config/frm_configuracao_sped.h"
+#include "corrections/frm_ope_recalcular_valores.h"
 
 namespace zelta {
 
@@ -294,9 +295,18 @@ void frm_Ope_Gerar_Arquivo::mostrarLog(const std::string& logInteiro, const std:
 RetornoGeracao frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
     RetornoGeracao r;
     if (emExecucao_) return r;
+    Principal* principal = Principal::instancia();
+    // The run's period, units and options are shared with the stand-alone recalculation.
+    if (principal) {
+        auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal->telaAberta(cmd::RECALCULAR_VALORES));
+        if (recalculo && recalculo->emExecucao()) {
+            ui().mensagem("Aguarde o término do recálculo dos valores!", Icone::Informacao);
+            r.resultado = ResultadoGeracao::Erro;
+            return r;
+        }
+    }
     emExecucao_ = true;
     fecharAoTerminar_ = false;
-    Principal* principal = Principal::instancia();
     if (principal) principal->execucaoIniciada();
     habilitarControles(false);
 

@@ -13,6 +13,7 @@
 
 #include "app/principal.h"
 #include "corrections/frm_ope_recalcular_valores.h"
+#include "efd/frm_ope_gerar_arquivo.h"
 #include "app/janela_principal.h"
 #include "support/ambiente_sessao.h"
 #include "support/dados_teste.h"
@@ -112,4 +113,36 @@ TEST(RecalculoTela, AoSerAtivadaFocaOMes) {
     tela->AnoApuracao->setFocus();
     janela.area()->setActiveSubWindow(sub);
     EXPECT_EQ(QApplication::focusWidget(), tela->MesApuracao);
+}
+TEST(RecalculoTela, GerarRecusadoDuranteORecalculo) {
+    teste::AmbienteSessao amb;
+    amb.criarBanco();
+    amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
+    teste::NotaT nota;
+    nota.dia = Data::de(2024, 3, 5);
+    nota.cliente = 1;
+    nota.itens = {teste::ItemT{}};
+    teste::DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(nota);
+    Principal janela;
+    janela.show();
+    auto* tela = qobject_cast<frm_Ope_Recalcular_Valores*>(janela.abrirTela(cmd::RECALCULAR_VALORES));
+    ASSERT_NE(tela, nullptr);
+    tela->MesApuracao->setCurrentIndex(2);
+    tela->AnoApuracao->setValue(2024);
+
+    // "Gerar" pressed while the recalculation lets events run: it would take over the same
+    // period, units and options.
+    frm_Ope_Gerar_Arquivo geracao;
+    bool tentou = false;
+    amb.ui.aoProcessarEventos = [&] {
+        if (tentou) return;
+        tentou = true;
+        EXPECT_EQ(geracao.Botao_Gerar_Click().resultado, ResultadoGeracao::Erro);
+        EXPECT_TRUE(amb.ui.contem("Aguarde o término do recálculo dos valores!"));
+        EXPECT_FALSE(geracao.emExecucao());
+        EXPECT_TRUE(geracao.Botao_Gerar->isEnabled());
+    };
+    EXPECT_EQ(tela->btnRecalcVal_Click(), ResultadoRecalculo::Concluido);
+    EXPECT_TRUE(tentou);
+    EXPECT_EQ(execucao().dataInicial, "01/03/2024");
 }
