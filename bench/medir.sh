@@ -4,7 +4,7 @@
 # Usage: bash bench/medir.sh [ITENS ...]   (default: 10000 100000 1000000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)" --target dravik-cli bench_piso >/dev/null
 CLI=./build/dravik-cli
 TAMANHOS=("$@")
