@@ -16,6 +16,7 @@
 #include "efd/execucao.h"
 #include "efd/leitor_arquivo_efd.h"
 #include "efd/pendencias_nfe.h"
+#include "support/geracao_teste.h"
 
 namespace zelta {
 namespace {
@@ -46,12 +47,7 @@ struct Ambiente {
         if (!b.disponivel()) return;
         ExecucaoSPED& r = execucao();
         r.reiniciar();
-        r.dataInicial = "01/03/2024";
-        r.dataFinal = "31/03/2024";
-        r.inicio = Data::de(2024, 3, 1);
-        r.fim = Data::de(2024, 3, 31);
-        r.opcoes = op;
-        r.usaUN = true;
+        teste::PeriodoMarco2024(r, op);
         r.tabelaUnidades = {{"1", "11222333000181", "Zelta Matriz Ltda", "", "RS", "", "", "", true}};
         r.unidades = "1";
         if (duasUnidades) {

@@ -14,6 +14,7 @@
 #include "db/esquema.h"
 #include "efd/blocks/acumuladores.h"
 #include "errors/tratamento_erro.h"
+#include "support/geracao_teste.h"
 
 namespace zelta::teste {
 
@@ -204,18 +205,8 @@ void BaseEcf::cupom(long link, const std::string& numeroEcf, int dia, const std:
 }
 
 ArquivoGerado BaseEcf::gerar(const OpcoesGeracao& opcoes) {
-    ParametrosGeracao p;
-    p.tipo = TipoPeriodo::MesCompleto;
-    p.mes = 3;
-    p.ano = 2024;
-    p.contabilista = 1;
-    p.indNaturezaPJ = "00";
-    p.indAtividade = "2";
-    p.indSituacaoEspecial = "";
-    p.opcoes = opcoes;
-    p.usaUN = true;
+    ParametrosGeracao p = ParametrosMarco2024(opcoes);
     p.hoje = Data::de(2024, 4, 15);
-    p.salvarEscolhas = false;
     ArquivoGerado a;
     a.retorno = Gerar_Arquivo_EFD(p);
     execucao().escritor.fechar();
@@ -229,12 +220,7 @@ ArquivoGerado BaseEcf::gerar(const OpcoesGeracao& opcoes) {
 void BaseEcf::prepararExecucao(const OpcoesGeracao& opcoes) {
     ExecucaoSPED& r = execucao();
     r.reiniciar();
-    r.dataInicial = "01/03/2024";
-    r.dataFinal = "31/03/2024";
-    r.inicio = Data::de(2024, 3, 1);
-    r.fim = Data::de(2024, 3, 31);
-    r.opcoes = opcoes;
-    r.usaUN = true;
+    PeriodoMarco2024(r, opcoes);
     r.unidades = "1";
     r.tabelaUnidades = {{"1", "11222333000181", "Zelta Comércio Ltda", "", "RS", "0960000001", "4314902", "", true}};
     r.contaVendas = "3.1.1.01";

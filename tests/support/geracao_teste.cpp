@@ -1,7 +1,5 @@
 #include "support/geracao_teste.h"
 
-#include "base/sessao.h"
-
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +72,15 @@ ParametrosGeracao ParametrosMarco2024(const OpcoesGeracao& opcoes) {
     p.hoje = Data::de(2024, 4, 20);
     p.salvarEscolhas = false;
     return p;
+}
+
+void PeriodoMarco2024(ExecucaoSPED& r, const OpcoesGeracao& opcoes) {
+    r.dataInicial = "01/03/2024";
+    r.dataFinal = "31/03/2024";
+    r.inicio = Data::de(2024, 3, 1);
+    r.fim = Data::de(2024, 3, 31);
+    r.opcoes = opcoes;
+    r.usaUN = true;
 }
 
 std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(DadosTeste&)>& montar,

@@ -45,5 +45,8 @@ std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(
                                           const ParametrosGeracao& parametros);
 // The parameters GeracaoTeste::parametros gives, for tests without the fixture.
 ParametrosGeracao ParametrosMarco2024(const OpcoesGeracao& opcoes);
+// The run's period set to March 2024 by hand (no period rules, no unit load), with these
+// options and business units in use: for tests that write one block on their own.
+void PeriodoMarco2024(ExecucaoSPED& r, const OpcoesGeracao& opcoes);
 
 }  // namespace zelta::teste
