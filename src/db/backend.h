@@ -3,6 +3,7 @@
 // sees the layer. Every failure is thrown as ErroBanco with the number already mapped onto
 // the program's numbers (camada_erros.cpp); the layer decides whether to treat or rethrow it.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,29 @@ bool executarRepetindo(const Relator& relator, Op op) {
         }
     }
 }
+
+// What a prepared statement is on both engines: its text, how it reports, the values bound
+// to its markers, and the streaming read, which the engine opens anew with those values.
+class ComandoComParametros : public Comando {
+public:
+    ComandoComParametros(std::string sql, Relator relator, int quantidade)
+        : sql_(std::move(sql)), relator_(std::move(relator)), params_(static_cast<size_t>(quantidade > 0 ? quantidade : 0)) {}
+
+    Comando& bind(int i, const Valor& v) override {
+        if (i < 1 || i > static_cast<int>(params_.size()))
+            throw std::out_of_range("parâmetro " + std::to_string(i) + " inexistente em: " + sql_);
+        params_[static_cast<size_t>(i - 1)] = v;
+        return *this;
+    }
+    using Comando::bind;
+
+    std::unique_ptr<Leitor> abrir() override;
+
+protected:
+    std::string sql_;
+    Relator relator_;
+    std::vector<Valor> params_;
+};
 
 class Backend {
 public:
@@ -87,6 +111,14 @@ public:
     virtual std::string errosServidor() const { return {}; }
     virtual void limparErrosServidor() {}
 };
+
+inline std::unique_ptr<Leitor> ComandoComParametros::abrir() {
+    Camada_BaseDados* c = relator_.viva();
+    if (!c || !c->backend()) return nullptr;
+    std::unique_ptr<Leitor> l;
+    bool ok = executarRepetindo(relator_, [&] { l = c->backend()->abrirLeitor(sql_, params_, relator_, c->EmTransacao); });
+    return ok ? std::move(l) : nullptr;
+}
 
 std::unique_ptr<Backend> criarBackendSqlite();
 std::unique_ptr<Backend> criarBackendPostgres();

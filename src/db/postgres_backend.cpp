@@ -410,21 +410,14 @@ class BackendPg;
 
 // ---- Comando: a statement prepared on the server
 
-class ComandoPg : public Comando {
+class ComandoPg : public ComandoComParametros {
 public:
     ComandoPg(Conexao con, std::string nome, std::string sql, int quantidade, Relator relator)
-        : con_(std::move(con)), nome_(std::move(nome)), sql_(std::move(sql)), relator_(std::move(relator)),
-          params_(static_cast<size_t>(quantidade)) {}
+        : ComandoComParametros(std::move(sql), std::move(relator), quantidade), con_(std::move(con)),
+          nome_(std::move(nome)) {}
     ~ComandoPg() override {
         if (PQstatus(con_->c) == CONNECTION_OK && !con_->emErro())
             execSilencioso(*con_, ("DEALLOCATE " + nome_).c_str());
-    }
-
-    Comando& bind(int i, const Valor& v) override {
-        if (i < 1 || i > static_cast<int>(params_.size()))
-            throw std::out_of_range("parâmetro " + std::to_string(i) + " inexistente em: " + sql_);
-        params_[static_cast<size_t>(i - 1)] = v;
-        return *this;
     }
 
     bool executar() override {
@@ -440,14 +433,6 @@ public:
         return ok ? std::move(rs) : nullptr;
     }
 
-    std::unique_ptr<Leitor> abrir() override {
-        Camada_BaseDados* c = relator_.viva();
-        if (!c || !c->backend()) return nullptr;
-        std::unique_ptr<Leitor> l;
-        bool ok = executarRepetindo(relator_, [&] { l = c->backend()->abrirLeitor(sql_, params_, relator_, c->EmTransacao); });
-        return ok ? std::move(l) : nullptr;
-    }
-
 private:
     Res rodar() {
         Parametros p(params_, static_cast<int>(params_.size()));
@@ -458,9 +443,7 @@ private:
     }
 
     Conexao con_;
-    std::string nome_, sql_;
-    Relator relator_;
-    std::vector<Valor> params_;
+    std::string nome_;
 };
 
 // ---- the backend

@@ -248,18 +248,11 @@ private:
 
 // ---- Comando: a prepared statement kept for reuse
 
-class ComandoSqlite : public Comando {
+class ComandoSqlite : public ComandoComParametros {
 public:
     ComandoSqlite(Conexao con, Stmt st, std::string sql, Relator relator)
-        : con_(std::move(con)), st_(std::move(st)), sql_(std::move(sql)), relator_(std::move(relator)),
-          params_(static_cast<size_t>(sqlite3_bind_parameter_count(st_.p))) {}
-
-    Comando& bind(int i, const Valor& v) override {
-        if (i < 1 || i > static_cast<int>(params_.size()))
-            throw std::out_of_range("parâmetro " + std::to_string(i) + " inexistente em: " + sql_);
-        params_[static_cast<size_t>(i - 1)] = v;
-        return *this;
-    }
+        : ComandoComParametros(std::move(sql), std::move(relator), sqlite3_bind_parameter_count(st.p)),
+          con_(std::move(con)), st_(std::move(st)) {}
 
     bool executar() override {
         return executarRepetindo(relator_, [&] {
@@ -280,20 +273,9 @@ public:
         return ok ? std::move(rs) : nullptr;
     }
 
-    std::unique_ptr<Leitor> abrir() override {
-        Camada_BaseDados* c = relator_.viva();
-        if (!c || !c->backend()) return nullptr;
-        std::unique_ptr<Leitor> l;
-        bool ok = executarRepetindo(relator_, [&] { l = c->backend()->abrirLeitor(sql_, params_, relator_, c->EmTransacao); });
-        return ok ? std::move(l) : nullptr;
-    }
-
 private:
     Conexao con_;
     Stmt st_;
-    std::string sql_;
-    Relator relator_;
-    std::vector<Valor> params_;
 };
 
 // ---- the backend
