@@ -27,6 +27,7 @@
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
 #include "errors/tratamento_erro.h"
+#include "gui/aplicacao.h"
 #include "gui/estilo.h"
 #include "gui/tela.h"
 
@@ -191,14 +192,8 @@ void Principal::executarComando(long id) {
     // keeps it.
     try {
         std::rethrow_exception(falha);
-    } catch (const FimDoPrograma&) {
-        throw;
-    } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), ROTINA_COMANDO);
-    } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(0, e.what(), ROTINA_COMANDO);
     } catch (...) {
-        Sub_MsgErr_GravaLog(0, "Erro desconhecido", ROTINA_COMANDO);
+        RelatarExcecao(ROTINA_COMANDO);
     }
 }
 

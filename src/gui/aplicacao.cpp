@@ -8,21 +8,17 @@
 
 namespace zelta {
 
-namespace {
-constexpr const char* ROTINA = "Principal.Evento";
-}
-
-void RelatarExcecaoEvento() {
+void RelatarExcecao(const char* rotina) {
     try {
         throw;
     } catch (const FimDoPrograma&) {
         throw;
     } catch (const ErroBanco& e) {
-        Sub_MsgErr_GravaLog(e.numero, e.what(), ROTINA);
+        Sub_MsgErr_GravaLog(e.numero, e.what(), rotina);
     } catch (const std::exception& e) {
-        Sub_MsgErr_GravaLog(0, e.what(), ROTINA);
+        Sub_MsgErr_GravaLog(0, e.what(), rotina);
     } catch (...) {
-        Sub_MsgErr_GravaLog(0, "Erro desconhecido", ROTINA);
+        Sub_MsgErr_GravaLog(0, "Erro desconhecido", rotina);
     }
 }
 
@@ -30,7 +26,7 @@ bool AplicacaoZelta::notify(QObject* alvo, QEvent* evento) {
     try {
         return QApplication::notify(alvo, evento);
     } catch (...) {
-        RelatarExcecaoEvento();
+        RelatarExcecao("Principal.Evento");
     }
     return false;
 }

@@ -12,8 +12,8 @@ public:
     bool notify(QObject* alvo, QEvent* evento) override;
 };
 
-// Shows and logs the exception being handled (call inside a catch block). The end of the
-// program (FimDoPrograma) is passed on.
-void RelatarExcecaoEvento();
+// Shows and logs the exception being handled under the routine's name (call inside a catch
+// block). The end of the program (FimDoPrograma) is passed on.
+void RelatarExcecao(const char* rotina);
 
 }  // namespace zelta
