@@ -20,6 +20,19 @@
 
 using namespace zelta;
 
+namespace {
+// One unit, one product, one client and one sale of March 2024.
+void notaDeMarco2024(teste::AmbienteSessao& amb) {
+    amb.criarBanco();
+    amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
+    teste::NotaT nota;
+    nota.dia = Data::de(2024, 3, 5);
+    nota.cliente = 1;
+    nota.itens = {teste::ItemT{}};
+    teste::DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(nota);
+}
+}  // namespace
+
 TEST(RecalculoTela, AvulsaMostraOMesEOAnoDeHoje) {
     frm_Ope_Recalcular_Valores tela(nullptr, false, Data::de(2025, 3, 14));
     EXPECT_EQ(tela.MesApuracao->currentText(), QStringLiteral("Março"));
@@ -64,13 +77,7 @@ TEST(RecalculoTela, AutomaticaEscondeAsEntradasRodaELimpaAMarca) {
 
 TEST(RecalculoTela, FecharDuranteORecalculoSoFechaAoTerminar) {
     teste::AmbienteSessao amb;
-    amb.criarBanco();
-    amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
-    teste::NotaT nota;
-    nota.dia = Data::de(2024, 3, 5);
-    nota.cliente = 1;
-    nota.itens = {teste::ItemT{}};
-    teste::DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(nota);
+    notaDeMarco2024(amb);
     Principal janela;
     janela.show();
     QPointer<frm_Ope_Recalcular_Valores> tela =
@@ -116,13 +123,7 @@ TEST(RecalculoTela, AoSerAtivadaFocaOMes) {
 }
 TEST(RecalculoTela, GerarRecusadoDuranteORecalculo) {
     teste::AmbienteSessao amb;
-    amb.criarBanco();
-    amb.sql("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (1)");
-    teste::NotaT nota;
-    nota.dia = Data::de(2024, 3, 5);
-    nota.cliente = 1;
-    nota.itens = {teste::ItemT{}};
-    teste::DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(nota);
+    notaDeMarco2024(amb);
     Principal janela;
     janela.show();
     auto* tela = qobject_cast<frm_Ope_Recalcular_Valores*>(janela.abrirTela(cmd::RECALCULAR_VALORES));

@@ -77,6 +77,19 @@ protected:
     frm_Ope_Gerar_Arquivo* abrirGeracao() {
         return qobject_cast<frm_Ope_Gerar_Arquivo*>(principal().abrirTela(cmd::GERAR_ARQUIVO));
     }
+    // The generation screen over the minimal data, sales chosen in the settings, March 2024
+    // and the first entry of each list: "Gerar" goes as far as the check run.
+    frm_Ope_Gerar_Arquivo* geracaoProntaMarco2024() {
+        dadosMinimos();
+        ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
+        liberarCfgSPED();
+        auto* tela = abrirGeracao();
+        if (!tela) return nullptr;
+        tela->MesApuracao->setCurrentIndex(2);
+        tela->AnoApuracao->setValue(2024);
+        for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
+        return tela;
+    }
     std::unique_ptr<AmbienteSessao> amb;
     std::unique_ptr<Principal> janela;
 };
@@ -159,16 +172,8 @@ TEST_F(TelaTeste, GeracaoSemOpcaoNaConfiguracaoRecusaEAbreAConfiguracao) {
 }
 
 TEST_F(TelaTeste, DuranteAExecucaoSoCancelarFicaHabilitado) {
-    dadosMinimos();
-    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
-    liberarCfgSPED();
-    auto* tela = abrirGeracao();
+    auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    tela->MesApuracao->setCurrentIndex(2);
-    tela->AnoApuracao->setValue(2024);
-    tela->cbContabilista->setCurrentIndex(0);
-    tela->cbNaturezaPj->setCurrentIndex(0);
-    tela->cbTipoAtivPrepo->setCurrentIndex(0);
 
     std::vector<QWidget*> entradas = {tela->cboPeriodo, tela->MesApuracao, tela->AnoApuracao, tela->cbContabilista,
                                       tela->cbNaturezaPj, tela->cbTipoAtivPrepo, tela->cbTipoEspecial,
@@ -224,14 +229,8 @@ TEST_F(TelaTeste, RecusasDoPeriodoEDosIndicadoresFocamOCampo) {
 }
 
 TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
-    dadosMinimos();
-    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
-    liberarCfgSPED();
-    auto* tela = abrirGeracao();
+    auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    tela->MesApuracao->setCurrentIndex(2);
-    tela->AnoApuracao->setValue(2024);
-    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
     ganchosGeracao().criticaEstaOK = [&] {
         amb->ui.respostas = {Resposta::Nao, Resposta::Sim};
         tela->Botao_Cancelar->click();   // No: goes on
@@ -255,14 +254,8 @@ TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
 }
 
 TEST_F(TelaTeste, FecharDuranteAExecucaoPerguntaEFechaQuandoARunPara) {
-    dadosMinimos();
-    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
-    liberarCfgSPED();
-    QPointer<frm_Ope_Gerar_Arquivo> tela = abrirGeracao();
+    QPointer<frm_Ope_Gerar_Arquivo> tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    tela->MesApuracao->setCurrentIndex(2);
-    tela->AnoApuracao->setValue(2024);
-    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
     auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
     ASSERT_NE(sub, nullptr);
     ganchosGeracao().criticaEstaOK = [&] {
@@ -422,14 +415,8 @@ TEST_F(TelaTeste, UnidadesFalhaAoGravarDesfazTudoAvisaERegistra) {
 // ---------------------------------------------------------------- recalculation beside a run
 
 TEST_F(TelaTeste, RecalculoAvulsoRecusadoDuranteAGeracao) {
-    dadosMinimos();
-    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
-    liberarCfgSPED();
-    auto* tela = abrirGeracao();
+    auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    tela->MesApuracao->setCurrentIndex(2);
-    tela->AnoApuracao->setValue(2024);
-    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
     bool tentou = false;
     ganchosGeracao().criticaEstaOK = [&] {
         auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
@@ -507,14 +494,8 @@ TEST_F(TelaTeste, SenhaMestreDaDataSoComAConfiguracaoLigada) {
 }
 
 TEST_F(TelaTeste, FecharAPrincipalDuranteAExecucaoEsperaARunParar) {
-    dadosMinimos();
-    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
-    liberarCfgSPED();
-    auto* tela = abrirGeracao();
+    auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    tela->MesApuracao->setCurrentIndex(2);
-    tela->AnoApuracao->setValue(2024);
-    for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo}) c->setCurrentIndex(0);
     bool encerrou = false;
     principal().definirAoEncerrar([&] { encerrou = true; });
     ganchosGeracao().criticaEstaOK = [&] {
