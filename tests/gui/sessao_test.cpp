@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "base/qt_interacao.h"
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
+#include "corrections/frm_ope_recalcular_valores.h"
 #include "demo/demo.h"
 #include "efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
@@ -309,6 +312,78 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
             EXPECT_EQ(m.texto.find("Ocorreu o erro"), std::string::npos) << m.texto;
         EXPECT_TRUE(tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral(" Arquivo Gerado com Sucesso!")));
         EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+    }
+    pEncerrarSessao();
+}
+
+// Every command of the window and then every button of every screen it opened, in turn, on
+// the demo database: whatever the answer to a question and whatever a modal window does, the
+// program goes on and its commands still work.
+TEST(SessaoDemo, CadaComandoECadaBotaoSemDerrubarOPrograma) {
+    AmbienteSessao amb;
+    OpcoesDemo demo;
+    demo.diretorioBase = amb.dir.string();
+    ASSERT_TRUE(CriarDemo(demo));
+    ClassINI::WriteString("SPED_FISCAL", "NfVenda", "True");
+    OpcoesInicio inicio;
+    inicio.diretorioBase = amb.dir.string();
+    pIniciarSessao(inicio);
+    {
+        Principal janela;
+        janela.definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
+        janela.show();
+        janela.montarBarras();
+        ASSERT_TRUE(janela.pLogar_Funcionario());
+        // Modal windows (settings, about) are sent away as soon as they show.
+        QTimer fecharModais;
+        QObject::connect(&fecharModais, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                else m->close();
+            }
+        });
+        fecharModais.start(20);
+
+        for (const auto& c : TabelaComandos()) janela.executarComando(c.id);
+        for (long id : {cmd::SOBRE, cmd::LOCAL_INSTALACAO, cmd::SOMENTE_MENU, cmd::MOSTRAR_BOTOES})
+            janela.executarComando(id);
+        const auto janelas = janela.area()->subWindowList();
+        EXPECT_GE(janelas.size(), 3);
+        // The screens that run over a month take the demo month, so their buttons do the work.
+        for (QMdiSubWindow* j : janelas) {
+            if (auto* g = qobject_cast<frm_Ope_Gerar_Arquivo*>(j->widget())) {
+                g->MesApuracao->setCurrentIndex(DEMO_MES - 1);
+                g->AnoApuracao->setValue(DEMO_ANO);
+                for (QComboBox* c : {g->cbContabilista, g->cbNaturezaPj, g->cbTipoAtivPrepo})
+                    if (c->currentIndex() < 0) c->setCurrentIndex(0);
+            } else if (auto* r = qobject_cast<frm_Ope_Recalcular_Valores*>(j->widget())) {
+                r->MesApuracao->setCurrentIndex(DEMO_MES - 1);
+                r->AnoApuracao->setValue(DEMO_ANO);
+            }
+        }
+        for (int rodada = 0; rodada < 2; ++rodada) {
+            // First every question answered Yes, then every question with its default.
+            amb.ui.respostas.assign(rodada == 0 ? 200 : 0, Resposta::Sim);
+            for (QMdiSubWindow* j : janela.area()->subWindowList()) {
+                if (!j->widget()) continue;
+                for (QAbstractButton* b : j->widget()->findChildren<QAbstractButton*>()) {
+                    if (b->isVisible() && b->isEnabled()) b->click();
+                }
+            }
+        }
+        for (long id : {cmd::MINIMIZAR_TODAS, cmd::RESTAURAR_TODAS, cmd::FECHAR_TODAS}) janela.executarComando(id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(janela.area()->subWindowList().isEmpty());
+        EXPECT_TRUE(amb.ui.contem("Arquivo gerado com sucesso!"));
+        EXPECT_TRUE(amb.ui.contem("Valores Atualizados com Sucesso"));
+        for (const auto& m : amb.ui.registros) {
+            EXPECT_EQ(m.texto.find("Ocorreu o erro"), std::string::npos) << m.texto;
+            EXPECT_EQ(m.texto.find("Erro desconhecido"), std::string::npos) << m.texto;
+        }
+
+        // Still answering: the generation screen opens again.
+        EXPECT_NE(janela.abrirTela(cmd::GERAR_ARQUIVO), nullptr);
+        fecharModais.stop();
     }
     pEncerrarSessao();
 }
