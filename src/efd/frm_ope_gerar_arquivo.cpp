@@ -267,6 +267,7 @@ ParametrosGeracao frm_Ope_Gerar_Arquivo::parametros() const {
     if (cbTipoEspecial->currentIndex() >= 0) p.indSituacaoEspecial = ss(cbTipoEspecial->currentData().toString());
     p.opcoes = execucao().opcoes;
     p.usaUN = cfgBASE().UsaUN;
+    p.retiraICMS_PISCOFINS = cfgBASE().RetiraICMS_PISCOFINS;
     p.hoje = hoje_;
     return p;
 }

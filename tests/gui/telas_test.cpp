@@ -27,6 +27,7 @@
 #include "app/principal.h"
 #include "app/senha.h"
 #include "checks/critica.h"
+#include "config/config_base.h"
 #include "base/qt_interacao.h"
 #include "config/class_ini.h"
 #include "config/config_ini_sped.h"
@@ -169,6 +170,20 @@ TEST_F(TelaTeste, GeracaoSemOpcaoNaConfiguracaoRecusaEAbreAConfiguracao) {
     EXPECT_TRUE(amb->ui.contem("É necessário ter alguma opção selecionada na configuração!"));
     EXPECT_TRUE(configuracaoAberta);
     EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+}
+
+TEST_F(TelaTeste, GeracaoLevaAConfiguracaoDaBase) {
+    // The desktop's run takes the same settings as the command line's: the ICMS taken out of
+    // the entry bases changes the file.
+    dadosMinimos();
+    for (const bool retira : {false, true}) {
+        liberarCfgBASE();
+        cfgBASE().RetiraICMS_PISCOFINS = retira;
+        frm_Ope_Gerar_Arquivo tela;
+        EXPECT_EQ(tela.parametros().retiraICMS_PISCOFINS, retira);
+        EXPECT_EQ(tela.parametros().usaUN, cfgBASE().UsaUN);
+    }
+    liberarCfgBASE();
 }
 
 TEST_F(TelaTeste, DuranteAExecucaoSoCancelarFicaHabilitado) {
