@@ -236,4 +236,15 @@ std::vector<std::string> BaseEcf::linhasEscritas() {
     return lerLinhas(arquivoAvulso_);
 }
 
+std::string mensagens(const BaseEcf& b) {
+    std::string r;
+    for (const auto& m : b.ui.registros) r += m.texto + "\n";
+    return r;
+}
+
+void conferirGerado(const BaseEcf& b, const ArquivoGerado& a) {
+    ASSERT_EQ(a.retorno.resultado, ResultadoGeracao::Gerado) << mensagens(b) << execucao().log;
+    EXPECT_TRUE(a.leitor.valido()) << a.leitor.resumo();
+}
+
 }  // namespace zelta::teste

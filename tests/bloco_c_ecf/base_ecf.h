@@ -89,6 +89,11 @@ private:
 // Options by the letters of the file name: V sales, E entries, C purchases, K coupons, N model 02.
 OpcoesGeracao Opcoes(const std::string& letras);
 
+// The texts the run showed, one a line (for failure messages).
+std::string mensagens(const BaseEcf& b);
+// The whole run wrote its file and the file reads back valid.
+void conferirGerado(const BaseEcf& b, const ArquivoGerado& a);
+
 }  // namespace zelta::teste
 
 #define BASE_ECF(b)                   \

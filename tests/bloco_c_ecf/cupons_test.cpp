@@ -24,16 +24,8 @@ const char* const MSG_EM_BRANCO = "Erro no Lançamento de Reduções Z. Existem 
 class CuponsEcf : public ::testing::TestWithParam<teste::Motor> {};
 ZELTA_MOTORES(CuponsEcf);
 
-std::string mensagens(const teste::BaseEcf& b) {
-    std::string r;
-    for (const auto& m : b.ui.registros) r += m.texto + "\n";
-    return r;
-}
-
-void conferirGerado(const teste::BaseEcf& b, const ArquivoGerado& a) {
-    ASSERT_EQ(a.retorno.resultado, ResultadoGeracao::Gerado) << mensagens(b) << execucao().log;
-    EXPECT_TRUE(a.leitor.valido()) << a.leitor.resumo();
-}
+using teste::conferirGerado;
+using teste::mensagens;
 
 ItemTeste item(const std::string& codigo, const std::string& valor) {
     ItemTeste i;

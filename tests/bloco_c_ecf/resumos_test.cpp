@@ -17,16 +17,8 @@ using V = std::vector<std::string>;
 class ResumosBlocoC : public ::testing::TestWithParam<teste::Motor> {};
 ZELTA_MOTORES(ResumosBlocoC);
 
-std::string mensagens(const teste::BaseEcf& b) {
-    std::string r;
-    for (const auto& m : b.ui.registros) r += m.texto + "\n";
-    return r;
-}
-
-void conferirGerado(const teste::BaseEcf& b, const ArquivoGerado& a) {
-    ASSERT_EQ(a.retorno.resultado, ResultadoGeracao::Gerado) << mensagens(b) << execucao().log;
-    EXPECT_TRUE(a.leitor.valido()) << a.leitor.resumo();
-}
+using teste::conferirGerado;
+using teste::mensagens;
 
 TEST_P(ResumosBlocoC, NotasModelo02De101A150) {
     BASE_ECF(b);

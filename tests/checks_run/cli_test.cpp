@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/comando_teste.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "base/win1252.h"
@@ -22,21 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Saida {
-    int codigo = -1;
-    std::string texto;
-};
-
-Saida executar(const std::string& comando) {
-    Saida s;
-    FILE* p = popen((comando + " 2>/dev/null").c_str(), "r");
-    if (!p) return s;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) s.texto.append(buf, n);
-    const int st = pclose(p);
-    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return s;
-}
+using Saida = SaidaComando;
+Saida executar(const std::string& comando) { return ExecutarComando(comando, false); }
 
 class Verificar : public testing::TestWithParam<bool> {
 protected:
