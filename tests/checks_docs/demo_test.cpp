@@ -2,6 +2,8 @@
 // both engines: the clean month passes, the dirty one fails with a section for each of its
 // document and printer faults, and the repairs stay in the database.
 #include <gtest/gtest.h>
+
+#include "caminhos_teste.h"
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,6 +1,8 @@
 // dravik-cli verificar over the demo databases: the clean month passes, the dirty one fails
 // with the report naming its faults, and the repairs stay in the database.
 #include <gtest/gtest.h>
+
+#include "caminhos_teste.h"
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -2,6 +2,8 @@
 // path last on standard output.
 #include <gtest/gtest.h>
 
+#include "caminhos_teste.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>

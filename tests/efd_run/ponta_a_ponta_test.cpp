@@ -3,6 +3,8 @@
 // them by hand before committing).
 #include <gtest/gtest.h>
 
+#include "caminhos_teste.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
