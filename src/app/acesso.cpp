@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/permissoes.h"
 #include "app/senha.h"
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "config/class_ini.h"
 #include "db/camada_basedados.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

@@ -7,8 +7,8 @@
 #include <vector>
 #include <system_error>
 
-#include "app/arquivos.h"
 #include "app/download.h"
+#include "base/arquivos.h"
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
@@ -20,6 +20,7 @@
 #include "db/bases_referencia.h"
 #include "db/manutencao_esquema.h"
 #include "errors/tratamento_erro.h"
+#include "registers/preenche_ecf.h"
 
 namespace zelta {
 
@@ -113,11 +114,6 @@ long numeroInicial(const std::string& s) {
 }
 
 }  // namespace
-
-Camada_BaseDados& bancoSped() {
-    static Camada_BaseDados instancia;
-    return instancia;
-}
 
 // ---------------------------------------------------------------- settings
 
@@ -300,7 +296,7 @@ bool fVerifica_VersaoSpedDB() {
     return false;
 }
 
-void pManutencaoEsquema() { pCriar_Tabelas_SPED(banco(), bancoSped()); }
+void pManutencaoEsquema() { pCriar_Tabelas_SPED(banco(), bancoSped(), PreencherTabelaECF); }
 
 void pMontarNomeEmpresa() {
     configBASE& cfg = cfgBASE();

@@ -39,9 +39,6 @@ void pMontarNomeEmpresa();                                  // step 10, company 
 // ignores its own failure. The front ends the program afterwards.
 void pEncerrarSessao();
 
-// The Sped.db connection of the session (always SQLite).
-Camada_BaseDados& bancoSped();
-
 // Settings of the business database (see above).
 std::string LocalBancoNegocio(const std::string& opcaoBanco = {});
 std::string SenhaBancoNegocio();

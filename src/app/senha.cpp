@@ -3,10 +3,10 @@
 #include <exception>
 #include <vector>
 
-#include "app/permissoes.h"
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

@@ -9,11 +9,10 @@
 #include "checks/criticas_participantes.h"
 #include "checks/criticas_produtos.h"
 #include "checks/relatorio_validacao.h"
-#include "config/class_ini.h"
-#include "config/config_ini.h"
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
+#include "efd/perguntas_geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -26,22 +25,6 @@ GanchosCritica& ganchosCritica() {
 }
 
 namespace {
-
-// Whether this installation's customer code is in the list kept under the key of section
-// "Instalacao" of zelta.ini (codes separated by "," or ";").
-bool clienteNaLista(const char* chave) {
-    const std::string cliente = Trim(cfgINI().CodigoCliente);
-    if (cliente.empty()) return false;
-    const std::string codigos = Substituir(ClassINI::GetString("Instalacao", chave, "", 4096), ";", ",");
-    for (const std::string& codigo : Dividir(codigos, ','))
-        if (IguaisSemCaixa(Trim(codigo), cliente)) return true;
-    return false;
-}
-
-bool perguntaSeNaLista(const char* chave, const char* pergunta) {
-    if (!clienteNaLista(chave)) return true;
-    return ui().pergunta(pergunta, Botoes::SimNao, Resposta::Sim, Icone::Pergunta) != Resposta::Nao;
-}
 
 // The activity indicator's list comes from Sped.db in code order; its first entry enables the
 // NCM check. Without Sped.db the first code of the layout ("0") stands for it.
@@ -73,12 +56,6 @@ void escreverConfiguracao(RelatorioValidacao& rel, const OpcoesGeracao& o) {
 }
 
 }  // namespace
-
-bool Fun_Pergunta_Validar_Informacoes() {
-    return perguntaSeNaLista("ListaPerguntaValidar", "Você deseja validar as informações?");
-}
-
-bool Fun_Pergunta_Gerar_Arquivo() { return perguntaSeNaLista("ListaPerguntaGerar", "Você deseja gerar o arquivo?"); }
 
 bool Fun_Verifica_Notas(ContextoCritica& c) {
     try {

@@ -30,15 +30,6 @@ void Registrar_Critica_Na_Geracao();
 // period in its automatic form. True unless it meets an error.
 bool Fun_Verifica_Notas(ContextoCritica& c);
 
-// The questions some installations want. Each is asked only when the customer code of the
-// installation is in its list of zelta.ini, section "Instalacao" (codes separated by "," or
-// ";"; no list, no question):
-//   "ListaPerguntaValidar"  "Você deseja validar as informações?" before the check run
-//   "ListaPerguntaGerar"    "Você deseja gerar o arquivo?" after it passed
-// Both answer false only when the question was asked and answered No.
-bool Fun_Pergunta_Validar_Informacoes();
-bool Fun_Pergunta_Gerar_Arquivo();
-
 // Hooks of the check run for its fronts and its tests.
 struct GanchosCritica {
     // The generation screen enables its controls again when the run is cancelled.

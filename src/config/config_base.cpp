@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/permissoes.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "config/class_ini.h"
 #include "db/camada_basedados.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

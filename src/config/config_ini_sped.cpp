@@ -146,4 +146,17 @@ configINIsped& cfgSPED() {
 
 void liberarCfgSPED() { instancia().reset(); }
 
+OpcoesGeracao OpcoesDaConfiguracaoSPED() {
+    const configINIsped& s = cfgSPED();
+    OpcoesGeracao o;
+    o.NfVenda = s.SPED_NfVenda;
+    o.NfEntrada = s.SPED_NfEntrada;
+    o.NfCompra = s.SPED_NfCompra;
+    o.NfCupom = s.SPED_NfCupom;
+    o.NfVendaNaoECF = s.SPED_NfVendaNaoECF;
+    o.ValorBruto = s.SPED_ValorBruto;
+    o.Entradas_ValorCadastro = s.SPED_Entradas_ValorCadastro;
+    return o;
+}
+
 }  // namespace zelta

@@ -5,8 +5,6 @@
 // cannot be converted (an empty one, a number with letters) keeps the previous value.
 #include <string>
 
-#include "efd/execucao.h"
-
 namespace zelta {
 
 class configINIsped {
@@ -57,6 +55,19 @@ public:
 private:
     std::string arquivo_;
 };
+
+// The document kinds and value choices of the run (from the SPED settings).
+struct OpcoesGeracao {
+    bool NfVenda = false;
+    bool NfEntrada = false;
+    bool NfCompra = false;
+    bool NfCupom = false;
+    bool NfVendaNaoECF = false;
+    bool ValorBruto = false;
+    bool Entradas_ValorCadastro = false;
+};
+// The choices as the SPED settings hold them now.
+OpcoesGeracao OpcoesDaConfiguracaoSPED();
 
 // The seven choices of the configuration screen.
 struct OpcoesConfiguracaoSPED {

@@ -345,6 +345,11 @@ Camada_BaseDados& banco() {
     return fechado;
 }
 
+Camada_BaseDados& bancoSped() {
+    static Camada_BaseDados instancia;
+    return instancia;
+}
+
 void definirBanco(Camada_BaseDados* b) {
     g_banco = b;
     // Every error report ends with the server's own errors of the program's database.

@@ -241,5 +241,7 @@ private:
 // The business database of the running program (opened at start-up).
 Camada_BaseDados& banco();
 void definirBanco(Camada_BaseDados* b);
+// The program's own Sped.db of the running program (always SQLite; opened at start-up).
+Camada_BaseDados& bancoSped();
 
 }  // namespace zelta

@@ -4,7 +4,6 @@
 #include "base/texto.h"
 #include "db/esquema.h"
 #include "errors/tratamento_erro.h"
-#include "registers/preenche_ecf.h"
 
 namespace zelta {
 
@@ -149,22 +148,23 @@ ResultadoManutencao CriarEstruturaSped(Camada_BaseDados& db) {
     return r;
 }
 
-ResultadoManutencao ManutencaoEsquema(Camada_BaseDados& db, Camada_BaseDados& sped) {
+ResultadoManutencao ManutencaoEsquema(Camada_BaseDados& db, Camada_BaseDados& sped,
+                                      const PreenchimentoECF& preencherECF) {
     ResultadoManutencao r = CriarEstruturaSped(db);
     // 8.
     int inseridas = 0;
     if (!Sub_Add_Itens_Tabela_Oper_Ger_Cred(sped, &inseridas)) r.ok = false;
     r.linhasInseridas = inseridas;
     // 9. a register made (or keyed) now starts with the printers of the closings already stored
-    if (r.ecfCriada || r.ecfIndiceCriado) {
-        if (Sub_Preenche_Tbl_ECF(db, true)) r.ecfPreenchida = true;
+    if ((r.ecfCriada || r.ecfIndiceCriado) && preencherECF) {
+        if (preencherECF(db)) r.ecfPreenchida = true;
         else r.ok = false;
     }
     return r;
 }
 
-bool pCriar_Tabelas_SPED(Camada_BaseDados& db, Camada_BaseDados& sped) {
-    return ManutencaoEsquema(db, sped).ok;
+bool pCriar_Tabelas_SPED(Camada_BaseDados& db, Camada_BaseDados& sped, const PreenchimentoECF& preencherECF) {
+    return ManutencaoEsquema(db, sped, preencherECF).ok;
 }
 
 }  // namespace zelta

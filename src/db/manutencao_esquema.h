@@ -2,6 +2,7 @@
 // Start-up maintenance of the schema: the SPED registers and the SPED column of the business
 // database, and the credit-CFOP table of Sped.db. Every object is looked up before it is
 // queued, so a database that has them all gets no structure statement at all.
+#include <functional>
 #include <string>
 #include <vector>
 #include "db/camada_basedados.h"
@@ -24,11 +25,17 @@ struct ResultadoManutencao {
 
 // Steps 1 to 7 of the start-up maintenance (structure only, business database).
 ResultadoManutencao CriarEstruturaSped(Camada_BaseDados& db);
-// The whole start-up maintenance: structure, credit-CFOP seed of Sped.db, ECF register fill.
-ResultadoManutencao ManutencaoEsquema(Camada_BaseDados& db, Camada_BaseDados& sped);
+// The ECF register fill of a freshly made register. The register's rules live above this layer,
+// so the caller hands them in (PreencherTabelaECF of registers/preenche_ecf.h).
+using PreenchimentoECF = std::function<bool(Camada_BaseDados& db)>;
+
+// The whole start-up maintenance: structure, credit-CFOP seed of Sped.db, ECF register fill
+// (skipped when preencherECF is empty).
+ResultadoManutencao ManutencaoEsquema(Camada_BaseDados& db, Camada_BaseDados& sped,
+                                      const PreenchimentoECF& preencherECF);
 // The same, answering only whether it succeeded (errors reported under
 // "ModuloLocal.pCriar_Tabelas_SPED").
-bool pCriar_Tabelas_SPED(Camada_BaseDados& db, Camada_BaseDados& sped);
+bool pCriar_Tabelas_SPED(Camada_BaseDados& db, Camada_BaseDados& sped, const PreenchimentoECF& preencherECF);
 
 // Seeds TABELA_OPER_GER_CRED of Sped.db with the codes "04" and "14", "12" and "13" when they
 // are missing. Answers false on failure ("ModuloLocal.Sub_Add_Itens_Tabela_Oper_Ger_Cred").

@@ -8,6 +8,7 @@
 #include "db/manutencao_esquema.h"
 #include "demo/gerador_demo.h"
 #include "errors/tratamento_erro.h"
+#include "registers/preenche_ecf.h"
 
 namespace zelta {
 
@@ -33,7 +34,7 @@ bool GerarDadosDemo(Camada_BaseDados& db, Camada_BaseDados& sped, const OpcoesDe
     try {
         if (!esquema::CriarEsquemaNegocio(db, {.comTabelasSped = false, .comIndices = false})) return false;
         // the registers come the way the program makes them at start-up
-        if (!ManutencaoEsquema(db, sped).ok) return false;
+        if (!ManutencaoEsquema(db, sped, PreencherTabelaECF).ok) return false;
 
         demo::Gerador g(db, opcoes);
         if (opcoes.itens > ITENS_BASE) g.fator = static_cast<int>((opcoes.itens + ITENS_BASE / 2) / ITENS_BASE);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/inicializacao.h"
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/data.h"
+#include "config/config_ini_sped.h"
 #include "efd/escritor_registros.h"
 
 namespace zelta {
@@ -27,19 +28,6 @@ struct UnidadeNegocioRun {
 // Period kinds of the generation screen ("Mês completo", "1º Quinzena", "2º Quinzena",
 // "Gerar por período").
 enum class TipoPeriodo { MesCompleto, PrimeiraQuinzena, SegundaQuinzena, Intervalo };
-
-// The document kinds and value choices of the run (from the SPED settings).
-struct OpcoesGeracao {
-    bool NfVenda = false;
-    bool NfEntrada = false;
-    bool NfCompra = false;
-    bool NfCupom = false;
-    bool NfVendaNaoECF = false;
-    bool ValorBruto = false;
-    bool Entradas_ValorCadastro = false;
-};
-// The choices as the SPED settings hold them now.
-OpcoesGeracao OpcoesDaConfiguracaoSPED();
 
 struct ExecucaoSPED {
     ExecucaoSPED();

@@ -4,11 +4,10 @@
 
 #include <filesystem>
 
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
-#include "checks/critica.h"
 #include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
@@ -17,6 +16,7 @@
 #include "efd/blocks/bloco_m.h"
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/pendencias_nfe.h"
+#include "efd/perguntas_geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

@@ -2,7 +2,7 @@
 // (mod_SPED).
 #include <filesystem>
 
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "efd/geracao.h"

@@ -10,12 +10,12 @@
 #include <iostream>
 #include <memory>
 
-#include "app/frm_cust_senha.h"
 #include "app/janela_principal.h"
-#include "app/principal.h"
-#include "base/qt_interacao.h"
-#include "config/frm_configuracao_sped.h"
-#include "efd/frm_ope_gerar_arquivo.h"
+#include "gui/app/frm_cust_senha.h"
+#include "gui/app/principal.h"
+#include "gui/base/qt_interacao.h"
+#include "gui/config/frm_configuracao_sped.h"
+#include "gui/efd/frm_ope_gerar_arquivo.h"
 
 namespace zelta {
 

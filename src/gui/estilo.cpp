@@ -15,8 +15,8 @@
 #include <QTabWidget>
 
 #include "app/janela_principal.h"
-#include "base/qt_interacao.h"
 #include "base/sessao.h"
+#include "gui/base/qt_interacao.h"
 
 namespace zelta {
 

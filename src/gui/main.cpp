@@ -10,11 +10,11 @@
 #include <QStyleFactory>
 
 #include "app/inicializacao.h"
-#include "app/principal.h"
-#include "app/qt_instancia_unica.h"
-#include "base/qt_interacao.h"
 #include "base/sessao.h"
 #include "gui/aplicacao.h"
+#include "gui/app/principal.h"
+#include "gui/app/qt_instancia_unica.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/capturas.h"
 
 int main(int argc, char** argv) {

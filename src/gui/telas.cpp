@@ -1,10 +1,10 @@
 // The screens of this version, by the command that opens them. A command of the ribbon
 // whose screen is not listed here answers that it is not available in this version.
 #include "app/janela_principal.h"
-#include "app/principal.h"
-#include "corrections/frm_ope_recalcular_valores.h"
-#include "efd/frm_ope_gerar_arquivo.h"
-#include "efd/frm_selecionar_unidades_negocio.h"
+#include "gui/app/principal.h"
+#include "gui/corrections/frm_ope_recalcular_valores.h"
+#include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "gui/efd/frm_selecionar_unidades_negocio.h"
 
 namespace zelta {
 

@@ -14,4 +14,7 @@ bool Sub_Preenche_Tbl_ECF(Camada_BaseDados& db, bool preencher, const std::strin
                           const std::string& modelo = {}, const std::string& numSerie = {}, long numEcf = 0,
                           long numLoja = 0, const std::string& versao = {});
 
+// The start-up fill, in the form the schema maintenance takes it.
+inline bool PreencherTabelaECF(Camada_BaseDados& db) { return Sub_Preenche_Tbl_ECF(db, true); }
+
 }  // namespace zelta

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "app/inicializacao.h"
-#include "app/permissoes.h"
 #include "config/class_ini.h"
 #include "config/config_base.h"
 #include "config/config_ini.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 #include "support/ambiente_sessao.h"
 

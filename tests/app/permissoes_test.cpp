@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/permissoes.h"
 #include "app/senha.h"
+#include "db/permissoes.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;

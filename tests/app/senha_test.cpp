@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/permissoes.h"
 #include "app/senha.h"
 #include "base/texto.h"
+#include "db/permissoes.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;

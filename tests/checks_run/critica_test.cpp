@@ -12,6 +12,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "config/config_ini.h"
+#include "efd/perguntas_geracao.h"
 #include "fixture_critica.h"
 
 namespace zelta::teste {

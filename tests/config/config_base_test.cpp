@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/permissoes.h"
 #include "config/class_ini.h"
 #include "config/config_base.h"
+#include "db/permissoes.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;

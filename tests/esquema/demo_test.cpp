@@ -13,6 +13,7 @@
 #include "demo/demo.h"
 #include "demo/numeros_demo.h"
 #include "esquema/base_com_sped.h"
+#include "registers/preenche_ecf.h"
 #include "support/banco_teste.h"
 
 namespace zelta {
@@ -171,7 +172,7 @@ TEST_P(Demo, PartesUnidadesELogin) {
     EXPECT_EQ(n("SELECT COUNT(*) FROM Tabela_Sped_Contabilista"), 1);
     EXPECT_GE(n("SELECT COUNT(*) FROM Tabela_Sped_Cfop_Conta WHERE CFOP IN ('5.102', '5.405', '1.102', '1.253')"), 4);
     // a database made by the demo needs no maintenance at the next start
-    ResultadoManutencao r = ManutencaoEsquema(db, sped);
+    ResultadoManutencao r = ManutencaoEsquema(db, sped, PreencherTabelaECF);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.itensEnfileirados + r.linhasInseridas, 0);
 }

@@ -8,6 +8,7 @@
 #include "db/esquema.h"
 #include "db/manutencao_esquema.h"
 #include "esquema/base_com_sped.h"
+#include "registers/preenche_ecf.h"
 
 namespace zelta {
 namespace {
@@ -35,7 +36,7 @@ TEST_P(Manutencao, PrimeiraExecucaoCriaSegundaNaoMudaNada) {
     reducao("EP08110000'0001234", "EPSON");   // an apostrophe in a serial is just a character
     reducao("EP08110000'0001234", "EPSON");
 
-    ResultadoManutencao r1 = ManutencaoEsquema(db, sped);
+    ResultadoManutencao r1 = ManutencaoEsquema(db, sped, PreencherTabelaECF);
     ASSERT_TRUE(r1.ok);
     EXPECT_TRUE(r1.campoSpedCriado && r1.contabilistaCriada && r1.ecfCriada && r1.cfopContaCriada);
     EXPECT_EQ(r1.itensEnfileirados, 7);   // column, three tables, three indexes
@@ -57,7 +58,7 @@ TEST_P(Manutencao, PrimeiraExecucaoCriaSegundaNaoMudaNada) {
 
     const long operacoes = contar(sped, "SELECT COUNT(*) FROM TABELA_OPER_GER_CRED");
     reducao("DR0707SN000000999999", "DARUMA");   // seen after the register exists: not copied by the start-up
-    ResultadoManutencao r2 = ManutencaoEsquema(db, sped);
+    ResultadoManutencao r2 = ManutencaoEsquema(db, sped, PreencherTabelaECF);
     ASSERT_TRUE(r2.ok);
     EXPECT_EQ(r2.itensEnfileirados, 0);
     EXPECT_EQ(r2.linhasInseridas, 0);

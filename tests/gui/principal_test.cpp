@@ -15,11 +15,11 @@
 #include <QToolButton>
 
 #include "app/janela_principal.h"
-#include "app/principal.h"
-#include "app/principal_faixa.h"
-#include "app/qt_instancia_unica.h"
 #include "base/interacao.h"
-#include "base/qt_interacao.h"
+#include "gui/app/principal.h"
+#include "gui/app/principal_faixa.h"
+#include "gui/app/qt_instancia_unica.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 
 using namespace zelta;

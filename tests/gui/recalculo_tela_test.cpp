@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/principal.h"
-#include "corrections/frm_ope_recalcular_valores.h"
-#include "efd/frm_ope_gerar_arquivo.h"
 #include "app/janela_principal.h"
+#include "gui/app/principal.h"
+#include "gui/corrections/frm_ope_recalcular_valores.h"
+#include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "support/ambiente_sessao.h"
 #include "support/dados_teste.h"
 

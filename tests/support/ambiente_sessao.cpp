@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "app/inicializacao.h"
-#include "app/permissoes.h"
 #include "config/config_base.h"
 #include "config/config_ini.h"
 #include "config/config_ini_sped.h"
 #include "db/bases_referencia.h"
 #include "db/esquema.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta::teste {

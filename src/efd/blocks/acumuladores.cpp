@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "base/data.h"
-#include "app/inicializacao.h"
 #include "base/formato.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/nota.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 #include "base/data.h"
 #include "base/formato.h"
 #include "base/interacao.h"

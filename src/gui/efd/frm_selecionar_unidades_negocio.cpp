@@ -1,4 +1,4 @@
-#include "efd/frm_selecionar_unidades_negocio.h"
+#include "gui/efd/frm_selecionar_unidades_negocio.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "base/qt_interacao.h"
 #include "db/camada_basedados.h"
+#include "gui/base/qt_interacao.h"
 
 namespace zelta {
 

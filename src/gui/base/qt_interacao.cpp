@@ -1,4 +1,4 @@
-#include "base/qt_interacao.h"
+#include "gui/base/qt_interacao.h"
 
 #include <QApplication>
 #include <QDesktopServices>

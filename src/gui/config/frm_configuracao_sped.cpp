@@ -1,4 +1,4 @@
-#include "config/frm_configuracao_sped.h"
+#include "gui/config/frm_configuracao_sped.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/qt_interacao.h"
 #include "config/config_ini_sped.h"
 #include "efd/execucao.h"
 #include "errors/tratamento_erro.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 
 namespace zelta {

@@ -1,4 +1,4 @@
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "corrections/frm_ope_recalcular_valores.h"
+#include "gui/corrections/frm_ope_recalcular_valores.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 
 #include "app/janela_principal.h"
-#include "app/principal.h"
-#include "base/qt_interacao.h"
-#include "efd/frm_ope_gerar_arquivo.h"
+#include "gui/app/principal.h"
+#include "gui/base/qt_interacao.h"
+#include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
 
 namespace zelta {

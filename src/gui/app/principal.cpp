@@ -1,4 +1,4 @@
-#include "app/principal.h"
+#include "gui/app/principal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,16 +18,16 @@
 #include <exception>
 #include <memory>
 
-#include "app/frm_cust_senha.h"
 #include "app/janela_principal.h"
-#include "app/permissoes.h"
-#include "app/principal_faixa.h"
 #include "base/interacao.h"
-#include "base/qt_interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
+#include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
 #include "gui/aplicacao.h"
+#include "gui/app/frm_cust_senha.h"
+#include "gui/app/principal_faixa.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 #include "gui/tela.h"
 

@@ -1,4 +1,4 @@
-#include "app/qt_instancia_unica.h"
+#include "gui/app/qt_instancia_unica.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/frm_cust_senha.h"
+#include "gui/app/frm_cust_senha.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 
 #include "app/acesso.h"
-#include "app/frm_cust_permissoes.h"
-#include "app/permissoes.h"
-#include "app/principal.h"
 #include "app/senha.h"
 #include "base/interacao.h"
-#include "base/qt_interacao.h"
 #include "base/sessao.h"
 #include "config/config_ini.h"
 #include "db/camada_basedados.h"
+#include "db/permissoes.h"
+#include "gui/app/frm_cust_permissoes.h"
+#include "gui/app/principal.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 
 namespace zelta {

@@ -1,4 +1,4 @@
-#include "app/principal_faixa.h"
+#include "gui/app/principal_faixa.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/janela_principal.h"
-#include "base/qt_interacao.h"
+#include "gui/base/qt_interacao.h"
 
 namespace zelta {
 

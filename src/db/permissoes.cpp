@@ -1,4 +1,4 @@
-#include "app/permissoes.h"
+#include "db/permissoes.h"
 
 #include <exception>
 #include <string>

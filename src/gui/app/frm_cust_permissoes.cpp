@@ -1,4 +1,4 @@
-#include "app/frm_cust_permissoes.h"
+#include "gui/app/frm_cust_permissoes.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/acesso.h"
-#include "app/permissoes.h"
 #include "base/interacao.h"
-#include "base/qt_interacao.h"
 #include "config/config_base.h"
+#include "db/permissoes.h"
+#include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 
 namespace zelta {

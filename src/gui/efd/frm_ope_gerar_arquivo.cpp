@@ -1,4 +1,4 @@
-#include "efd/frm_ope_gerar_arquivo.h"
+#include "gui/efd/frm_ope_gerar_arquivo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,15 +17,15 @@
 #include <QVBoxLayout>
 
 #include "app/janela_principal.h"
-#include "app/principal.h"
 #include "base/interacao.h"
-#include "base/qt_interacao.h"
 #include "base/sessao.h"
 #include "checks/critica.h"
 #include "config/config_base.h"
 #include "config/config_ini_sped.h"
-#include "config/frm_configuracao_sped.h"
-#include "corrections/frm_ope_recalcular_valores.h"
+#include "gui/app/principal.h"
+#include "gui/base/qt_interacao.h"
+#include "gui/config/frm_configuracao_sped.h"
+#include "gui/corrections/frm_ope_recalcular_valores.h"
 
 namespace zelta {
 
