@@ -266,6 +266,23 @@ bool Cadastro::Deletar() {
     return carregarLinha(std::min(antes, quantidade() - 1));
 }
 
+std::vector<std::string> Cadastro::textosListagem(const std::vector<std::string>& colunas) {
+    std::vector<std::string> r;
+    try {
+        auto rs = db_.CONSULTA_Carregar("SELECT " + Juntar(colunas, ", ") + " FROM " + tabela_ + " ORDER BY " + ordem_ +
+                                            ", " + chave_,
+                                        true);
+        for (long i = 0; i < rs->RecordCount(); ++i) {
+            std::vector<std::string> partes;
+            for (const auto& v : rs->linha(i)) partes.push_back(Trim(v.texto()));
+            r.push_back(Juntar(partes, " - "));
+        }
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), nomeTela_ + ".FUNCAO_LISTAR");
+    }
+    return r;
+}
+
 bool Cadastro::falhar(const std::string& mensagem, const std::string& campo, Icone icone) {
     ui().mensagem(mensagem, icone);
     campoFoco_ = campo;

@@ -66,6 +66,8 @@ public:
     bool Deletar();
     // Position of the row with this key (-1 when absent).
     long posicaoDaChave(long long chave) const;
+    // One text per row in browse order (the columns joined by " - "), for the record list.
+    std::vector<std::string> textosListagem(const std::vector<std::string>& colunas);
 
     // Validation of the row on screen: shows its message and sets campoFoco on failure.
     virtual bool Critica_esta_OK() = 0;
