@@ -29,7 +29,12 @@
 #include "gui/corrections/frm_ope_alterar_chv_nfe.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/registers/frm_cad_cfop_conta.h"
+#include "gui/controls/controles.h"
 #include "gui/registers/frm_cad_contador.h"
+#include "gui/registers/frm_listagem_cfop.h"
+#include "gui/registers/frm_listagem_registros.h"
+#include <QListWidget>
+#include <QTreeWidget>
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;
@@ -212,6 +217,79 @@ TEST_F(TelasCadastroDemo, ChaveCorrigidaNaGradeChegaAoC100) {
     auto rs = banco().CONSULTA_Carregar("SELECT CODIGO FROM TABELA_SPED_CONTABILISTA ORDER BY CODIGO LIMIT 1", true);
     const std::string arquivo = gerarMes(static_cast<long>(rs->linha(0)[0].inteiro()));
     EXPECT_NE(linhaDe(arquivo, "|C100|", "|" + chave + "|"), "");
+}
+
+TEST_F(TelasCadastroDemo, SemContabilistaAGeracaoAbreOCadastro) {
+    banco().COMANDO_Executar("DELETE FROM TABELA_SPED_CONTABILISTA", true);
+    EXPECT_EQ(janela->abrirTela(cmd::GERAR_ARQUIVO), nullptr);
+    EXPECT_TRUE(amb->ui.contem("É necessário ter um Contabilista cadastrado!"));
+    auto* tela = qobject_cast<frm_Cad_Contador*>(janela->telaAberta(cmd::CONTABILISTA));
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->Mostrador->text(), QStringLiteral(" Inclusão"));
+    EXPECT_FALSE(tela->Barra->isEnabled());
+    EXPECT_FALSE(tela->acao(TelaCadastro::DELETAR)->isEnabled());
+}
+
+TEST_F(TelasCadastroDemo, F4EListarEscolhem) {
+    auto* tela = qobject_cast<frm_Cad_Cfop_Conta*>(janela->abrirTela(cmd::CFOP_CONTA));
+    ASSERT_NE(tela, nullptr);
+    tela->acao(TelaCadastro::NOVO)->trigger();
+    // F4: the picker, filtered by the digit typed; a group cannot be chosen, a CFOP can.
+    QTest::keyClicks(tela->TxCFOP, QStringLiteral("6"));
+    bool grupoRecusado = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<frm_Listagem_CFOP*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_GT(d->Arvore->topLevelItemCount(), 0);
+        QTreeWidgetItem* grupo = d->Arvore->topLevelItem(0);
+        EXPECT_TRUE(grupo->text(0).startsWith(QStringLiteral("6.")));
+        d->Arvore->setCurrentItem(grupo);
+        grupoRecusado = !d->btnOk->isEnabled();
+        QTreeWidgetItem* cfop = grupo->child(0)->child(0);
+        d->Arvore->setCurrentItem(cfop);
+        d->btnOk->click();
+    });
+    QTest::keyClick(tela->TxCFOP, Qt::Key_F4);
+    EXPECT_TRUE(grupoRecusado);
+    EXPECT_TRUE(tela->TxCFOP->text().startsWith(QStringLiteral("6."))) << ss(tela->TxCFOP->text());
+    EXPECT_EQ(tela->TxCFOP->text().size(), 5);
+    tela->acao(TelaCadastro::CANCELAR)->trigger();
+
+    // Listar: the third row of the list is the third row of the register.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<frm_Listagem_Registros*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Lista->setCurrentRow(2);
+        emit d->Lista->itemDoubleClicked(d->Lista->item(2));
+    });
+    tela->acao(TelaCadastro::LISTAR)->trigger();
+    EXPECT_TRUE(tela->Mostrador->text().startsWith(QStringLiteral("  Registro 3/")));
+    EXPECT_EQ(tela->Barra->value(), 2);
+}
+
+TEST_F(TelasCadastroDemo, CaixaDeUnidades) {
+    ComboCheckUNWidget caixa;
+    caixa.pCarregaCboUnidadeNegocio(3, false, false);
+    ASSERT_TRUE(caixa.isEnabled());
+    const int unidades = static_cast<int>(caixa.regras().entradas().size()) - 1;
+    ASSERT_GE(unidades, 1);
+    EXPECT_EQ(caixa.count(), unidades + 1);
+    EXPECT_EQ(caixa.itemText(0), QStringLiteral("(Todas)"));
+    int mudancas = 0;
+    QObject::connect(&caixa, &ComboCheckUNWidget::mudou, [&] { ++mudancas; });
+    caixa.marcar(0, true);
+    EXPECT_EQ(caixa.toolTip(), QStringLiteral(" Todas "));
+    EXPECT_EQ(mudancas, 1);
+    const QString unica = QString::number(caixa.regras().entradas()[1].codigo);
+    caixa.definirUNsMarcadas(unica);
+    EXPECT_EQ(caixa.UNsMarcadas(), unica);
+    EXPECT_EQ(caixa.itemData(1, Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+
+    DataInicialWidget datas;
+    QString recebido;
+    QObject::connect(&datas, &DataInicialWidget::clicado, [&] { recebido = datas.Resultado; });
+    datas.btn30Dias->click();
+    EXPECT_EQ(recebido, qs(Data::hoje().somarDias(-29).ddmmyyyy_barras()));
 }
 
 }  // namespace
