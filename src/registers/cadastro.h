@@ -40,7 +40,7 @@ public:
     bool alterado() const { return alterado_; }
     long long chaveAtual() const;                      // 0 while a new row is typed
     // "  Registro 3/10", or " Inclusão".
-    std::string Mostrador() const;
+    virtual std::string Mostrador() const;
     // The field the last failed validation points at (a column name or a screen field).
     const std::string& campoFoco() const { return campoFoco_; }
 
@@ -48,6 +48,9 @@ public:
     const std::vector<ColunaCadastro>& colunas() const { return colunas_; }
     bool temColuna(const std::string& coluna) const;
     std::string valor(const std::string& coluna) const;
+    // The value as the row was read (what a browse-mode save compares with); "" while a new
+    // row is typed.
+    std::string valorOriginal(const std::string& coluna) const;
     // A change by the person: marks the row as changed when the text differs.
     void definir(const std::string& coluna, const std::string& texto);
     // Loading without marking (the screen filling itself from the row).
@@ -77,6 +80,12 @@ protected:
     virtual void aoCarregar() {}                         // after a row was read into the values
     virtual std::string paraGravar(const std::string& /*coluna*/, const std::string& texto) const { return texto; }
     virtual bool podeDeletar() { return true; }
+    // Which columns a save writes (default: all of them). A register that writes only what
+    // changed in browse mode compares valor() with valorOriginal() here.
+    virtual bool gravarColuna(const ColunaCadastro& /*coluna*/, bool /*inclusao*/) const { return true; }
+    // Runs in the same transaction as the row's INSERT/UPDATE, after it (chave: the row's key);
+    // throwing ErroBanco or answering false undoes both.
+    virtual bool gravarJunto(long long /*chave*/) { return true; }
     virtual std::string mensagemDuplicado() const = 0;
     // A failure of validation: the message with the error icon, focus on the field.
     bool falhar(const std::string& mensagem, const std::string& campo, Icone icone = Icone::Erro);
@@ -94,6 +103,7 @@ private:
     std::vector<ColunaCadastro> colunas_;
     std::vector<long long> chaves_;
     std::map<std::string, std::string> valores_;        // upper-cased column -> text
+    std::map<std::string, std::string> originais_;      // as read
     long posicao_ = -1;
     long posicaoAntesInclusao_ = -1;
     bool inclusao_ = false;
