@@ -192,7 +192,7 @@ Valor Cadastro::paraParametro(const ColunaCadastro& c, const std::string& bruto)
     }
 }
 
-bool Cadastro::gravarLinha(long long& chaveGravada) {
+bool Cadastro::gravarLinhaNaTransacao(long long& chaveGravada) {
     std::vector<const ColunaCadastro*> gravadas;
     for (const auto& c : colunas_)
         if (gravarColuna(c, inclusao_)) gravadas.push_back(&c);
@@ -225,21 +225,33 @@ bool Cadastro::gravarLinha(long long& chaveGravada) {
     return gravarJunto(chaveGravada);
 }
 
+bool Cadastro::gravarLinha(long long& chaveGravada) {
+    // The row and the register's own write go together or not at all.
+    const bool propria = !db_.EmTransacao;
+    if (propria && !db_.IniciarTransacao())
+        throw ErroBanco(db_.ErroNumero ? db_.ErroNumero : erro::GENERICO, db_.ErroDescricao);
+    try {
+        if (!gravarLinhaNaTransacao(chaveGravada)) {
+            if (propria) db_.DesfazerTransacao();
+            return false;
+        }
+    } catch (...) {
+        if (propria && db_.EmTransacao) db_.DesfazerTransacao();
+        throw;
+    }
+    if (propria && !db_.ConfirmarTransacao())
+        throw ErroBanco(db_.ErroNumero ? db_.ErroNumero : erro::GENERICO, db_.ErroDescricao);
+    return true;
+}
+
 bool Cadastro::Gravar() {
     if (!alterado_ && !inclusao_) return true;
     campoFoco_.clear();
     if (!Critica_esta_OK()) return false;
     long long chave = 0;
-    const bool propria = !db_.EmTransacao;
     try {
-        if (propria && !db_.IniciarTransacao()) return false;
-        if (!gravarLinha(chave)) {
-            if (propria) db_.DesfazerTransacao();
-            return false;
-        }
-        if (propria && !db_.ConfirmarTransacao()) return false;
+        if (!gravarLinha(chave)) return false;
     } catch (const ErroBanco& e) {
-        if (propria && db_.EmTransacao) db_.DesfazerTransacao();
         if (e.numero == erro::CHAVE_DUPLICADA) {
             ui().mensagem(mensagemDuplicado(), Icone::Erro);
         } else {
