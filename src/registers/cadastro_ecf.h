@@ -1,0 +1,48 @@
+#pragma once
+// Rules of the fiscal-printer register (TABELA_SPED_ECF): which fields a stored printer lets
+// the operator change, the save with its checks, and the delete that keeps printers with
+// closings. Messages and questions go through ui(); the screen only shows and collects.
+#include <string>
+#include <vector>
+#include "db/camada_basedados.h"
+
+namespace zelta {
+
+// One printer as the screen shows it (texts as typed).
+struct Ecf {
+    long codigo = 0;   // 0 while a new printer is typed
+    std::string numEcf, numSerie, marca, modelo, numLoja, versao, cooReinicio;
+};
+
+enum class CampoEcf { Nenhum, NumEcf, NumSerie, Marca, Modelo, NumLoja, Versao, COOReinicio };
+
+// Which fields of a shown printer are enabled.
+struct TravasEcf {
+    bool numEcf = true, numSerie = true, marca = true, modelo = true, numLoja = true, versao = true,
+         cooReinicio = true;
+};
+// A value once stored is kept; only a Bematech serial cut short (fewer than 20 characters)
+// may be corrected.
+TravasEcf TravasDoRegistro(const Ecf& e);
+
+// The register, filled first from the stored closings when it is empty, in serial order.
+// Answers false when it could not be read (reported).
+bool CarregarEcfs(Camada_BaseDados& db, std::vector<Ecf>& lista);
+
+// The distinct values already used in one column (for the screen's lists).
+enum class ListaEcf { Marca, Modelo, NumLoja, Versao };
+std::vector<std::string> ValoresEcf(Camada_BaseDados& db, ListaEcf lista);
+
+// Checks in the screen's order, the first failure shown (error icon); answers the field to
+// focus, CampoEcf::Nenhum when everything is right.
+CampoEcf ValidarEcf(Camada_BaseDados& db, const Ecf& e, bool incluindo);
+
+// Checks, then updates the printer or adds it (the new key goes into e.codigo). On failure
+// the message is shown and *campo (when given) names the field to focus.
+bool GravarEcf(Camada_BaseDados& db, Ecf& e, bool incluindo, CampoEcf* campo = nullptr);
+
+// Asks, then deletes the printer; a printer with closings stays (unless its serial is
+// registered twice). Answers true only when the row was deleted.
+bool DeletarEcf(Camada_BaseDados& db, const Ecf& e);
+
+}  // namespace zelta
