@@ -78,6 +78,11 @@ protected:
     virtual std::string mensagemDuplicado() const = 0;
     // A failure of validation: the message with the error icon, focus on the field.
     bool falhar(const std::string& mensagem, const std::string& campo, Icone icone = Icone::Erro);
+    // Writes the row on screen (INSERT while including, else UPDATE of every column) and
+    // answers its key; a register with its own way of writing replaces it. Throws ErroBanco.
+    virtual bool gravarLinha(long long& chaveGravada);
+    // The field to focus when the validation has shown its message itself.
+    void definirFoco(const std::string& campo) { campoFoco_ = campo; }
 
     Camada_BaseDados& db_;
     std::string tabela_, chave_, ordem_, nomeTela_;
@@ -86,7 +91,6 @@ private:
     bool lerChaves();
     bool carregarLinha(long pos);
     void limpar();
-    bool gravarLinha(long long& chaveGravada);
     Valor paraParametro(const ColunaCadastro& c, const std::string& texto) const;
 
     std::vector<ColunaCadastro> colunas_;

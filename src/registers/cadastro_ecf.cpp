@@ -177,17 +177,21 @@ bool GravarEcf(Camada_BaseDados& db, Ecf& e, bool incluindo, CampoEcf* campo) {
     return false;
 }
 
+bool EcfPodeSerApagada(Camada_BaseDados& db, const std::string& numSerie) {
+    auto reducoes = db.Preparar("SELECT idReducao FROM Tabela_ReducaoZ WHERE NumSerie = ? LIMIT 1", true);
+    auto rz = reducoes->bind(1, numSerie).consultar();
+    auto vezes = db.Preparar("SELECT COUNT(*) FROM Tabela_Sped_Ecf WHERE NumSerie = ?", true);
+    auto rv = vezes->bind(1, numSerie).consultar();
+    const bool temReducoes = rz && !rz->vazio();
+    const bool duplicada = rv && !rv->vazio() && (*rv)[0].inteiro() > 1;
+    return !temReducoes || duplicada;
+}
+
 bool DeletarEcf(Camada_BaseDados& db, const Ecf& e) {
     if (ui().pergunta("Deseja deletar o registro selecionado?", Botoes::SimNao, Resposta::Nao) != Resposta::Sim)
         return false;
     try {
-        auto reducoes = db.Preparar("SELECT idReducao FROM Tabela_ReducaoZ WHERE NumSerie = ? LIMIT 1", true);
-        auto rz = reducoes->bind(1, e.numSerie).consultar();
-        auto vezes = db.Preparar("SELECT COUNT(*) FROM Tabela_Sped_Ecf WHERE NumSerie = ?", true);
-        auto rv = vezes->bind(1, e.numSerie).consultar();
-        const bool temReducoes = rz && !rz->vazio();
-        const bool duplicada = rv && !rv->vazio() && (*rv)[0].inteiro() > 1;
-        if (temReducoes && !duplicada) {
+        if (!EcfPodeSerApagada(db, e.numSerie)) {
             ui().mensagem("Este registro não pode ser apagado pois existem vinculações a ele.", Icone::Informacao);
             return false;
         }
@@ -198,6 +202,58 @@ bool DeletarEcf(Camada_BaseDados& db, const Ecf& e) {
         relatar(x, "Deleta_Registro");
         return false;
     }
+}
+
+RegistroEcf::RegistroEcf(Camada_BaseDados& db)
+    : Cadastro(db, "Tabela_Sped_Ecf", "Codigo", "NumSerie",
+               {{"NumECF", TipoColuna::Numero},
+                {"NumSerie", TipoColuna::Texto},
+                {"MarcaImpressora", TipoColuna::Texto},
+                {"ModeloImpressora", TipoColuna::Texto},
+                {"NumLoja", TipoColuna::Numero},
+                {"VersaoImpressora", TipoColuna::Texto},
+                {"COOReinicio", TipoColuna::Numero}},
+               "frm_Cad_Ecf") {}
+
+bool RegistroEcf::AbrirRegistro() {
+    try {
+        auto um = db_.CONSULTA_Carregar("SELECT CODIGO FROM TABELA_SPED_ECF LIMIT 1", true);
+        if (um && um->vazio()) Sub_Preenche_Tbl_ECF(db_, true);
+    } catch (const std::exception& e) {
+        relatar(e, "Form_Load");
+    }
+    return Abrir();
+}
+
+Ecf RegistroEcf::atual() const {
+    Ecf e;
+    e.codigo = static_cast<long>(chaveAtual());
+    e.numEcf = valor("NumECF");
+    e.numSerie = valor("NumSerie");
+    e.marca = valor("MarcaImpressora");
+    e.modelo = valor("ModeloImpressora");
+    e.numLoja = valor("NumLoja");
+    e.versao = valor("VersaoImpressora");
+    e.cooReinicio = valor("COOReinicio");
+    return e;
+}
+
+bool RegistroEcf::Critica_esta_OK() {
+    static const std::pair<CampoEcf, const char*> colunas[] = {
+        {CampoEcf::NumEcf, "NumECF"},           {CampoEcf::NumSerie, "NumSerie"},
+        {CampoEcf::Marca, "MarcaImpressora"},   {CampoEcf::Modelo, "ModeloImpressora"},
+        {CampoEcf::NumLoja, "NumLoja"},         {CampoEcf::Versao, "VersaoImpressora"},
+        {CampoEcf::COOReinicio, "COOReinicio"},
+    };
+    // The checks show their own message; only the field to focus is kept here.
+    const CampoEcf c = ValidarEcf(db_, atual(), emInclusao());
+    if (c == CampoEcf::Nenhum) return true;
+    for (const auto& [campo, coluna] : colunas)
+        if (campo == c) {
+            definirFoco(coluna);
+            break;
+        }
+    return false;
 }
 
 }  // namespace zelta

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "db/camada_basedados.h"
+#include "registers/cadastro.h"
 
 namespace zelta {
 
@@ -44,5 +45,23 @@ bool GravarEcf(Camada_BaseDados& db, Ecf& e, bool incluindo, CampoEcf* campo = n
 // Asks, then deletes the printer; a printer with closings stays (unless its serial is
 // registered twice). Answers true only when the row was deleted.
 bool DeletarEcf(Camada_BaseDados& db, const Ecf& e);
+
+// Whether the printer may be deleted: not while closings refer to its serial, unless the
+// serial is registered twice. Shows nothing.
+bool EcfPodeSerApagada(Camada_BaseDados& db, const std::string& numSerie);
+
+// The register behind the screen: TABELA_SPED_ECF in serial order, with the checks above.
+class RegistroEcf : public Cadastro {
+public:
+    explicit RegistroEcf(Camada_BaseDados& db);
+    // Fills an empty register from the closings, then opens it.
+    bool AbrirRegistro();
+    Ecf atual() const;
+    bool Critica_esta_OK() override;
+
+protected:
+    bool podeDeletar() override { return EcfPodeSerApagada(db_, valor("NumSerie")); }
+    std::string mensagemDuplicado() const override { return "Esta ECF já está cadastrada."; }
+};
 
 }  // namespace zelta

@@ -537,61 +537,60 @@ ResultadoReducao ValidarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova) {
 
 // ---- save and delete
 
-bool GravarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova, const ReducaoZ* armazenada, bool suporte,
-                    CampoReducao* campo) {
-    if (campo) *campo = CampoReducao::Nenhum;
-    if (nova && Trim(r.dataInclusao).empty()) r.dataInclusao = Data::hoje().ddmmyyyy_barras();
-    ResultadoReducao res = ValidarReducaoZ(db, r, nova);
-    if (!res.ok) {
-        if (campo) *campo = res.campo;
-        return false;
-    }
-    bool emTransacao = false;
-    try {
-        // Everything is converted before the first write.
-        std::vector<std::string> nomes;
-        std::vector<Valor> valores;
-        const bool tudo = nova || suporte;
-        for (const Coluna& c : COLUNAS) {
-            if (!tudo) {
-                if (!c.restrita) {
-                    const bool vaziaAntes = armazenada && ((c.campo == &ReducaoZ::numMaquina &&
-                                                            Trim(armazenada->numMaquina).empty()) ||
-                                                           (c.campo == &ReducaoZ::unidadeNegocio &&
-                                                            Trim(armazenada->unidadeNegocio).empty()));
-                    if (!vaziaAntes) continue;
-                }
-                if (armazenada && !mudou(c, r, *armazenada)) continue;
-            } else if (!nova && c.campo == &ReducaoZ::dataInclusao && Trim(r.dataInclusao).empty()) {
-                continue;
-            }
-            nomes.push_back(c.nome);
-            valores.push_back(valorColuna(c, r));
-        }
-        if (tudo) {
-            auto dh = Data::analisar(Trim(r.dataReducao) + " " + Trim(r.horaReducao));
-            nomes.push_back("DATAHORAREDUCAO");
-            valores.push_back(dh ? Valor(dh->iso()) : Valor());
-            std::vector<Aliquota> boxes;
-            if (contador(r.numAliquotas) > 0) boxes = r.aliquotas;
-            for (Aliquota& a : boxes) dinheiro(a.valor);   // an amount that is no amount stops the save
-            const auto textos = TextosAliquotas(boxes);
-            nomes.push_back("ALIQUOTAS");
-            valores.push_back(textoOuNulo(textos.first));
-            nomes.push_back("TOTALIZADORESTRIBUTADOS");
-            valores.push_back(textoOuNulo(textos.second));
-        }
+namespace {
 
-        emTransacao = db.IniciarTransacao();
-        if (!emTransacao) throw ErroBanco(db.ErroNumero ? db.ErroNumero : erro::GENERICO, db.ErroDescricao);
+// Writes the closing (and, for a new one, ties its coupons first) in one transaction and
+// answers its key. Throws ValorInvalido before any write when an amount is no amount, and
+// ErroBanco when the database refuses; nothing stays half-written.
+long long escrever(Camada_BaseDados& db, const ReducaoZ& r, bool nova, const ReducaoZ* armazenada, bool suporte,
+                   const AmarracaoCupons& amarracao) {
+    std::vector<std::string> nomes;
+    std::vector<Valor> valores;
+    const bool tudo = nova || suporte;
+    for (const Coluna& c : COLUNAS) {
+        if (!tudo) {
+            if (!c.restrita) {
+                // The till and the unit may be filled in while they are still empty.
+                const bool vaziaAntes =
+                    armazenada && ((c.campo == &ReducaoZ::numMaquina && Trim(armazenada->numMaquina).empty()) ||
+                                   (c.campo == &ReducaoZ::unidadeNegocio && Trim(armazenada->unidadeNegocio).empty()));
+                if (!vaziaAntes) continue;
+            }
+            if (armazenada && !mudou(c, r, *armazenada)) continue;
+        } else if (!nova && c.campo == &ReducaoZ::dataInclusao && Trim(r.dataInclusao).empty()) {
+            continue;
+        }
+        nomes.push_back(c.nome);
+        valores.push_back(valorColuna(c, r));
+    }
+    if (tudo) {
+        auto dh = Data::analisar(Trim(r.dataReducao) + " " + Trim(r.horaReducao));
+        nomes.push_back("DATAHORAREDUCAO");
+        valores.emplace_back();
+        if (dh) valores.back() = Valor(dh->iso());
+        std::vector<Aliquota> caixas;
+        if (contador(r.numAliquotas) > 0) caixas = r.aliquotas;
+        for (const Aliquota& a : caixas) dinheiro(a.valor);
+        const auto textos = TextosAliquotas(caixas);
+        nomes.push_back("ALIQUOTAS");
+        valores.push_back(textoOuNulo(textos.first));
+        nomes.push_back("TOTALIZADORESTRIBUTADOS");
+        valores.push_back(textoOuNulo(textos.second));
+    }
+
+    if (!db.IniciarTransacao()) throw ErroBanco(db.ErroNumero ? db.ErroNumero : erro::GENERICO, db.ErroDescricao);
+    try {
+        long long chave = r.idReducao;
         if (nova) {
-            amarrarCupons(db, r, res.amarracao);
+            amarrarCupons(db, r, amarracao);
             std::string sql = "INSERT INTO TABELA_REDUCAOZ (" + Juntar(nomes, ", ") + ") VALUES (";
             for (size_t i = 0; i < nomes.size(); ++i) sql += i ? ", ?" : "?";
             sql += ")";
             auto cmd = db.Preparar(sql, true);
             for (size_t i = 0; i < valores.size(); ++i) cmd->bind(static_cast<int>(i + 1), valores[i]);
             cmd->executar();
+            auto rs = db.CONSULTA_Carregar("SELECT MAX(IDREDUCAO) FROM TABELA_REDUCAOZ", true);
+            chave = rs && !rs->vazio() ? (*rs)[0].inteiro() : 0;
         } else if (!nomes.empty()) {
             std::string sql = "UPDATE TABELA_REDUCAOZ SET ";
             for (size_t i = 0; i < nomes.size(); ++i) sql += (i ? ", " : "") + nomes[i] + " = ?";
@@ -601,21 +600,33 @@ bool GravarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova, const ReducaoZ
             cmd->bind(static_cast<int>(valores.size() + 1), static_cast<long long>(r.idReducao));
             cmd->executar();
         }
-        if (!db.ConfirmarTransacao()) throw ErroBanco(db.ErroNumero ? db.ErroNumero : erro::GENERICO, db.ErroDescricao);
-        emTransacao = false;
-        if (nova) {
-            auto q = db.Preparar("SELECT MAX(IDREDUCAO) FROM TABELA_REDUCAOZ WHERE NUMSERIE = ? AND DATAMOVIMENTO = ?",
-                                 true);
-            auto rs = q->bind(1, Trim(r.numSerie)).bind(2, dataTexto(r.dataMovimento)->soData()).consultar();
-            if (rs && !rs->vazio()) r.idReducao = static_cast<long>((*rs)[0].inteiro());
-        }
+        if (!db.ConfirmarTransacao())
+            throw ErroBanco(db.ErroNumero ? db.ErroNumero : erro::GENERICO, db.ErroDescricao);
+        return chave;
+    } catch (...) {
+        db.DesfazerTransacao();
+        throw;
+    }
+}
+
+}  // namespace
+
+bool GravarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova, const ReducaoZ* armazenada, bool suporte,
+                    CampoReducao* campo) {
+    if (campo) *campo = CampoReducao::Nenhum;
+    if (nova && Trim(r.dataInclusao).empty()) r.dataInclusao = Data::hoje().ddmmyyyy_barras();
+    ResultadoReducao res = ValidarReducaoZ(db, r, nova);
+    if (!res.ok) {
+        if (campo) *campo = res.campo;
+        return false;
+    }
+    try {
+        r.idReducao = static_cast<long>(escrever(db, r, nova, armazenada, suporte, res.amarracao));
         return true;
     } catch (const ValorInvalido&) {
-        if (emTransacao) db.DesfazerTransacao();
         ui().mensagem("Os campos devem ser preenchidos corretamente.", Icone::Informacao);
         if (campo) *campo = CampoReducao::NumSerie;
     } catch (const std::exception& e) {
-        if (emTransacao) db.DesfazerTransacao();
         sub_Grava_Log("Err", std::string("Ocorreu o erro ") + e.what() + " (" + MODULO + "Atualiza_ReducaoZ)");
         ui().mensagem(std::string("Ocorreu o erro ") + e.what() + " e a operação será cancelada!", Icone::Erro);
     }
@@ -634,6 +645,114 @@ bool DeletarReducaoZ(Camada_BaseDados& db, const ReducaoZ& r) {
         ui().mensagem("Este registro não pode ser apagado pois existem vinculações a ele.", Icone::Informacao);
         return false;
     }
+}
+
+// ---- the register behind the screen
+
+namespace {
+
+std::vector<ColunaCadastro> colunasCadastro() {
+    std::vector<ColunaCadastro> r;
+    for (const Coluna& c : COLUNAS)
+        r.push_back({c.nome, c.tipo == Tipo::Numero ? TipoColuna::Numero
+                             : c.tipo == Tipo::Data ? TipoColuna::Data
+                                                    : TipoColuna::Texto});
+    for (const char* extra : {"DATAREDUCAO", "HORAREDUCAO", "NUMALIQUOTAS"}) r.push_back({extra, TipoColuna::Texto});
+    return r;
+}
+
+}  // namespace
+
+RegistroReducaoZ::RegistroReducaoZ(Camada_BaseDados& db, bool suporte)
+    : Cadastro(db, "TABELA_REDUCAOZ", "IDREDUCAO", "DATAMOVIMENTO, MARCAIMPRESSORA", colunasCadastro(),
+               "frm_Cad_Reducao_Z"),
+      suporte_(suporte) {}
+
+std::string RegistroReducaoZ::colunaDoCampo(CampoReducao c) {
+    switch (c) {
+        case CampoReducao::DataMovimento: return "DATAMOVIMENTO";
+        case CampoReducao::CooRedZ: return "COOREDZ";
+        case CampoReducao::CooInicial: return "COOINICIAL";
+        case CampoReducao::CooFinal: return "COOFINAL";
+        case CampoReducao::DataReducao: return "DATAREDUCAO";
+        case CampoReducao::HoraReducao: return "HORAREDUCAO";
+        case CampoReducao::NumReducao: return "NUMEROREDUCAO";
+        case CampoReducao::GrandeTotal: return "GRANDETOTAL";
+        case CampoReducao::NumSerie: return "NUMSERIE";
+        case CampoReducao::NumMaquina: return "NUM_MAQUINA";
+        case CampoReducao::UnidadeNegocio: return "UNIDADE_NEGOCIO";
+        case CampoReducao::NumAliquotas: return "NUMALIQUOTAS";
+        case CampoReducao::Aliquota: return "txtAliquotaPorcentagem0";
+        case CampoReducao::Nenhum: break;
+    }
+    return {};
+}
+
+ReducaoZ RegistroReducaoZ::atual() const {
+    ReducaoZ r;
+    r.idReducao = static_cast<long>(chaveAtual());
+    for (const Coluna& c : COLUNAS) r.*(c.campo) = valor(c.nome);
+    r.dataReducao = valor("DATAREDUCAO");
+    r.horaReducao = valor("HORAREDUCAO");
+    r.numAliquotas = valor("NUMALIQUOTAS");
+    r.aliquotas = aliquotas;
+    r.aliquotasCriadas = aliquotasCriadas;
+    return r;
+}
+
+void RegistroReducaoZ::aoCarregar() {
+    // The stored row read again in the screen's own forms (amounts "1.234,56", date and
+    // time of the closing apart, the rate boxes from the two texts).
+    armazenada_ = ReducaoZ{};
+    try {
+        auto cmd = db_.Preparar("SELECT * FROM TABELA_REDUCAOZ WHERE IDREDUCAO = ?", true);
+        auto rs = cmd->bind(1, chaveAtual()).consultar();
+        if (rs && !rs->vazio()) armazenada_ = daLinha(*rs);
+    } catch (const std::exception& e) {
+        relatar(e, "CARREGA_Dados");
+    }
+    for (const Coluna& c : COLUNAS) definirSemMarcar(c.nome, armazenada_.*(c.campo));
+    definirSemMarcar("DATAREDUCAO", armazenada_.dataReducao);
+    definirSemMarcar("HORAREDUCAO", armazenada_.horaReducao);
+    definirSemMarcar("NUMALIQUOTAS", armazenada_.numAliquotas);
+    aliquotas = armazenada_.aliquotas;
+    aliquotasCriadas = true;
+}
+
+bool RegistroReducaoZ::Critica_esta_OK() {
+    const bool nova = emInclusao();
+    if (nova && Trim(valor("DATA_INCLUSAO")).empty())
+        definirSemMarcar("DATA_INCLUSAO", Data::hoje().ddmmyyyy_barras());
+    ReducaoZ r = atual();
+    ResultadoReducao res = ValidarReducaoZ(db_, r, nova);
+    if (r.aliquotasCriadas != aliquotasCriadas || r.aliquotas.size() != aliquotas.size()) {
+        aliquotas = r.aliquotas;
+        aliquotasCriadas = r.aliquotasCriadas;
+    }
+    if (!res.ok) {
+        definirFoco(colunaDoCampo(res.campo));
+        return false;
+    }
+    // Every amount must read as one before anything is written.
+    try {
+        for (const Coluna& c : COLUNAS)
+            if (c.tipo == Tipo::Dinheiro) dinheiro(r.*(c.campo));
+        for (const Aliquota& a : r.aliquotas) dinheiro(a.valor);
+    } catch (const ValorInvalido&) {
+        return falhar("Os campos devem ser preenchidos corretamente.", "NUMSERIE", Icone::Informacao);
+    }
+    amarracao_ = res.amarracao;
+    return true;
+}
+
+bool RegistroReducaoZ::gravarLinha(long long& chaveGravada) {
+    try {
+        chaveGravada = escrever(db_, atual(), emInclusao(), emInclusao() ? nullptr : &armazenada_, suporte_,
+                                amarracao_);
+    } catch (const ValorInvalido& e) {
+        throw ErroBanco(3421, e.what());
+    }
+    return true;
 }
 
 }  // namespace zelta

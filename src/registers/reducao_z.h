@@ -8,6 +8,7 @@
 #include <vector>
 #include "base/currency.h"
 #include "db/camada_basedados.h"
+#include "registers/cadastro.h"
 
 namespace zelta {
 
@@ -118,5 +119,37 @@ bool GravarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova, const ReducaoZ
 // Asks, then deletes the closing. Answers true only when it was deleted; a refusal of the
 // database shows that the row has links and keeps it.
 bool DeletarReducaoZ(Camada_BaseDados& db, const ReducaoZ& r);
+
+// The register behind the screen: TABELA_REDUCAOZ browsed by movement date and brand, the
+// inputs bound by column. Besides the table's columns it holds the closing's date and time
+// apart ("DATAREDUCAO", "HORAREDUCAO") and the rate count ("NUMALIQUOTAS"); the rate boxes
+// are `aliquotas`. Saving uses the checks and the writing above.
+class RegistroReducaoZ : public Cadastro {
+public:
+    RegistroReducaoZ(Camada_BaseDados& db, bool suporte);
+    bool suporte() const { return suporte_; }
+    // The row on screen with its rate boxes.
+    ReducaoZ atual() const;
+    // The row as stored (empty while a new one is typed).
+    const ReducaoZ& armazenada() const { return armazenada_; }
+    std::vector<Aliquota> aliquotas;
+    bool aliquotasCriadas = false;
+
+    bool Critica_esta_OK() override;
+    // The column (or screen field) a check points at.
+    static std::string colunaDoCampo(CampoReducao c);
+
+protected:
+    void aoCarregar() override;
+    bool gravarLinha(long long& chaveGravada) override;
+    std::string mensagemDuplicado() const override {
+        return "Já existem lançamentos com o mesmo Nº de ECF, Nº de Série e Data Movimento!";
+    }
+
+private:
+    bool suporte_;
+    ReducaoZ armazenada_;
+    AmarracaoCupons amarracao_;
+};
 
 }  // namespace zelta
