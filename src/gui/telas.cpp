@@ -5,6 +5,8 @@
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/efd/frm_selecionar_unidades_negocio.h"
+#include "gui/registers/frm_cad_ecf.h"
+#include "gui/registers/frm_cad_reducao_z.h"
 
 namespace zelta {
 
@@ -12,6 +14,8 @@ void registrarTelasPadrao() {
     Principal::registrarTela(cmd::GERAR_ARQUIVO, [] { return new frm_Ope_Gerar_Arquivo; });
     Principal::registrarTela(cmd::UNIDADES_NEGOCIO, [] { return new frm_Selecionar_Unidades_Negocio; });
     Principal::registrarTela(cmd::RECALCULAR_VALORES, [] { return new frm_Ope_Recalcular_Valores; });
+    Principal::registrarTela(cmd::REDUCAO_Z, [] { return new frm_Cad_Reducao_Z; });
+    Principal::registrarTela(cmd::ECF, [] { return new frm_Cad_Ecf; });
     // The check run shows the recalculation screen in its automatic form.
     formaAutomaticaRecalculo() = [](Camada_BaseDados& db, ExecucaoSPED& run, const AcompanhamentoRecalculo& a) {
         return frm_Ope_Recalcular_Valores::ExecutarAutomatico(db, run, a);

@@ -60,7 +60,7 @@ Valor dinheiroOuNulo(const std::string& texto) {
 
 std::optional<Data> dataTexto(const std::string& texto) {
     const std::string t = Trim(texto);
-    if (t.empty() || t == "__/__/____") return std::nullopt;
+    if (Fun_Somente_Numeros(t).empty()) return std::nullopt;
     return Data::analisar(t);
 }
 Valor dataOuNulo(const std::string& texto) {
@@ -439,12 +439,13 @@ ResultadoReducao ValidarReducaoZ(Camada_BaseDados& db, ReducaoZ& r, bool nova) {
             return res;
         }
         if (nova) {
-            if (!dataTexto(r.dataReducao) && (Trim(r.dataReducao).empty() || Trim(r.dataReducao) == "__/__/____")) {
+            // A masked field reads "__/__/____" or "//" when nothing was typed.
+            if (Fun_Somente_Numeros(r.dataReducao).empty()) {
                 falhar(res, CampoReducao::DataReducao, "A Data da Redução Z deve ser definida!");
                 return res;
             }
             const std::string hora = Trim(r.horaReducao);
-            if (hora.empty() || hora == "__:__:__" || hora == "__:__") {
+            if (Fun_Somente_Numeros(hora).empty()) {
                 falhar(res, CampoReducao::HoraReducao, "A Hora da Redução Z deve ser definida!");
                 return res;
             }
