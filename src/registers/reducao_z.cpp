@@ -53,9 +53,11 @@ Currency dinheiroOuZero(const std::string& texto) {
     auto c = Currency::analisar(Trim(texto));
     return c ? *c : Currency();
 }
-Valor dinheiroOuNulo(const std::string& texto) {
+// An empty amount of a closing is stored as 0: the file's writer refuses a closing whose
+// totalizers are null, so a field left empty would stop the whole generation.
+Valor valorDinheiro(const std::string& texto) {
     auto c = dinheiro(texto);
-    return c ? Valor(c->paraSql()) : Valor();
+    return Valor((c ? *c : Currency()).paraSql());
 }
 
 std::optional<Data> dataTexto(const std::string& texto) {
@@ -122,7 +124,7 @@ Valor valorColuna(const Coluna& c, const ReducaoZ& r) {
     switch (c.tipo) {
         case Tipo::Texto: return textoOuNulo(t);
         case Tipo::Numero: return numeroOuNulo(t);
-        case Tipo::Dinheiro: return dinheiroOuNulo(t);
+        case Tipo::Dinheiro: return valorDinheiro(t);
         case Tipo::Data: return dataOuNulo(t);
     }
     return Valor();
@@ -575,8 +577,9 @@ long long escrever(Camada_BaseDados& db, const ReducaoZ& r, bool nova, const Red
         const auto textos = TextosAliquotas(caixas);
         nomes.push_back("ALIQUOTAS");
         valores.push_back(textoOuNulo(textos.first));
+        // Never null, for the same reason as the amounts.
         nomes.push_back("TOTALIZADORESTRIBUTADOS");
-        valores.push_back(textoOuNulo(textos.second));
+        valores.emplace_back(textos.second);
     }
 
     if (!db.IniciarTransacao()) throw ErroBanco(db.ErroNumero ? db.ErroNumero : erro::GENERICO, db.ErroDescricao);

@@ -135,8 +135,11 @@ TEST_P(RegistroReducao, NovaGravadaComTodosOsCampos) {
                          std::to_string(r.idReducao)),
               "100,00;50,00;");
     EXPECT_EQ(lida.dataInclusao, Data::hoje().ddmmyyyy_barras());
-    EXPECT_EQ(lida.sangria, "");   // an empty field is null
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM TABELA_REDUCAOZ WHERE SANGRIA IS NULL"), 2);
+    // An amount left empty is 0: the file's writer refuses null totalizers.
+    EXPECT_EQ(lida.naoTributados, "0,00");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM TABELA_REDUCAOZ WHERE NAOTRIBUTADOS = 0 AND SANGRIA = 0"), 1);
+    EXPECT_EQ(lida.cancelamentoIssqn, "0,00");
+    EXPECT_EQ(lida.dataInclusao, Data::hoje().ddmmyyyy_barras());
 }
 
 TEST_P(RegistroReducao, ValidacaoNaOrdemComSuasMensagens) {
