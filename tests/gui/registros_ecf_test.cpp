@@ -49,6 +49,8 @@ protected:
         OpcoesInicio inicio;
         inicio.diretorioBase = amb->dir.string();
         pIniciarSessao(inicio);
+        // Other tests put stand-ins in place of some screens; these tests want the real ones.
+        registrarTelasPadrao();
         janela = std::make_unique<Principal>();
         janela->montarBarras();
         janela->show();
