@@ -81,6 +81,7 @@ void Cadastro::limpar() {
     valores_.clear();
     for (const auto& c : colunas_) valores_[chaveColuna(c.nome)] = {};
     alterado_ = false;
+    aoLimpar();
 }
 
 bool Cadastro::carregarLinha(long pos) {

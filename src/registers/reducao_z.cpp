@@ -723,6 +723,13 @@ void RegistroReducaoZ::aoCarregar() {
     aliquotasCriadas = true;
 }
 
+void RegistroReducaoZ::aoLimpar() {
+    // A new closing starts without rate boxes (the count lays them out).
+    armazenada_ = ReducaoZ{};
+    aliquotas.clear();
+    aliquotasCriadas = false;
+}
+
 bool RegistroReducaoZ::Critica_esta_OK() {
     const bool nova = emInclusao();
     if (nova && Trim(valor("DATA_INCLUSAO")).empty())

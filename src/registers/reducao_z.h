@@ -141,6 +141,7 @@ public:
 
 protected:
     void aoCarregar() override;
+    void aoLimpar() override;
     bool gravarLinha(long long& chaveGravada) override;
     std::string mensagemDuplicado() const override {
         return "Já existem lançamentos com o mesmo Nº de ECF, Nº de Série e Data Movimento!";

@@ -410,3 +410,51 @@ TEST_P(RegistroReducao, ListasESerieCopiada) {
 }
 
 ZELTA_MOTORES(RegistroReducao);
+
+// The register as the screen drives it: fields set by column, New/Save/Cancel and browsing.
+TEST_P(RegistroReducao, RegistroDaTelaIncluiAmarraENavega) {
+    cupom(1, 1, std::nullopt, 5);
+    reducao("SERIE-B", 4, "10", 1);
+    RegistroReducaoZ reg(db(), false);
+    ASSERT_TRUE(reg.Abrir());
+    EXPECT_EQ(reg.Mostrador(), "  Registro 1/1");
+    EXPECT_EQ(reg.valor("GRANDETOTAL"), "10,00");
+    EXPECT_EQ(reg.valor("HORAREDUCAO"), "22:00:00");
+    EXPECT_EQ(reg.valor("NUMALIQUOTAS"), "1");
+    ASSERT_EQ(reg.aliquotas.size(), 1u);
+    EXPECT_EQ(reg.aliquotas[0].taxa, "17");
+
+    ASSERT_TRUE(reg.Novo());
+    EXPECT_EQ(reg.Mostrador(), " Inclusão");
+    const ReducaoZ r = nova();
+    const std::pair<const char*, std::string> campos[] = {
+        {"DATAMOVIMENTO", r.dataMovimento}, {"COOREDZ", r.cooRedZ},       {"COOINICIAL", r.cooInicial},
+        {"COOFINAL", r.cooFinal},           {"DATAREDUCAO", r.dataReducao}, {"HORAREDUCAO", r.horaReducao},
+        {"NUMEROREDUCAO", r.numReducao},    {"GRANDETOTAL", r.grandeTotal}, {"NUMSERIE", r.numSerie},
+        {"NUMECF", r.numEcf},               {"NUM_MAQUINA", r.numMaquina},  {"UNIDADE_NEGOCIO", r.unidadeNegocio},
+        {"NUMALIQUOTAS", "1"},              {"ISENTOS", "1.234,50"},       {"MARCAIMPRESSORA", "BEMATECH"}};
+    for (const auto& [coluna, texto] : campos) reg.definir(coluna, texto);
+    // The count typed but its boxes not laid out: they are made and must be filled.
+    EXPECT_FALSE(reg.Gravar());
+    EXPECT_EQ(reg.campoFoco(), "txtAliquotaPorcentagem0");
+    ASSERT_EQ(reg.aliquotas.size(), 1u);
+    reg.aliquotas[0] = {"17", "100,00"};
+    ASSERT_TRUE(reg.Gravar());
+    EXPECT_FALSE(reg.emInclusao());
+    EXPECT_EQ(reg.Mostrador(), "  Registro 2/2");
+    EXPECT_EQ(reg.valor("ISENTOS"), "1.234,50");
+    EXPECT_EQ(serieDoCupom(1), "SERIE-A");
+    EXPECT_EQ(amb->valor("SELECT TOTALIZADORESTRIBUTADOS FROM TABELA_REDUCAOZ WHERE NUMSERIE = 'SERIE-A'"), "100,00;");
+
+    // A stored closing changed by an ordinary user: only the amount is written; Cancel
+    // brings back what is stored.
+    reg.definir("SANGRIA", "5,00");
+    reg.definir("MARCAIMPRESSORA", "OUTRA");
+    EXPECT_TRUE(reg.alterado());
+    ASSERT_TRUE(reg.Gravar());
+    EXPECT_EQ(amb->valor("SELECT MARCAIMPRESSORA FROM TABELA_REDUCAOZ WHERE SANGRIA = 5"), "BEMATECH");
+    reg.definir("SANGRIA", "9,00");
+    reg.Cancelar();
+    EXPECT_EQ(reg.valor("SANGRIA"), "5,00");
+    EXPECT_FALSE(reg.alterado());
+}
