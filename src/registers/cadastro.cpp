@@ -66,6 +66,11 @@ std::string Cadastro::valor(const std::string& coluna) const {
     return it == valores_.end() ? std::string() : it->second;
 }
 
+std::string Cadastro::valorOriginal(const std::string& coluna) const {
+    auto it = originais_.find(chaveColuna(coluna));
+    return it == originais_.end() ? std::string() : it->second;
+}
+
 void Cadastro::definir(const std::string& coluna, const std::string& texto) {
     std::string& v = valores_[chaveColuna(coluna)];
     if (v == texto) return;
@@ -79,6 +84,7 @@ void Cadastro::definirSemMarcar(const std::string& coluna, const std::string& te
 
 void Cadastro::limpar() {
     valores_.clear();
+    originais_.clear();
     for (const auto& c : colunas_) valores_[chaveColuna(c.nome)] = {};
     alterado_ = false;
     aoLimpar();
@@ -110,6 +116,7 @@ bool Cadastro::carregarLinha(long pos) {
                 valores_[chaveColuna(c.nome)] = t;
             }
         }
+        originais_ = valores_;
         posicao_ = pos;
         inclusao_ = false;
         aoCarregar();
@@ -186,32 +193,55 @@ Valor Cadastro::paraParametro(const ColunaCadastro& c, const std::string& bruto)
     }
 }
 
-bool Cadastro::gravarLinha(long long& chaveGravada) {
+bool Cadastro::gravarLinhaNaTransacao(long long& chaveGravada) {
+    std::vector<const ColunaCadastro*> gravadas;
+    for (const auto& c : colunas_)
+        if (gravarColuna(c, inclusao_)) gravadas.push_back(&c);
+    if (!inclusao_) chaveGravada = chaves_[posicao_];
+    if (!inclusao_ && gravadas.empty()) return gravarJunto(chaveGravada);
     std::string sql;
     if (inclusao_) {
         std::vector<std::string> nomes, marcas;
-        for (const auto& c : colunas_) {
-            nomes.push_back(c.nome);
+        for (const auto* c : gravadas) {
+            nomes.push_back(c->nome);
             marcas.push_back("?");
         }
         sql = "INSERT INTO " + tabela_ + " (" + Juntar(nomes, ", ") + ") VALUES (" + Juntar(marcas, ", ") + ")";
     } else {
         std::vector<std::string> pares;
-        for (const auto& c : colunas_) pares.push_back(c.nome + " = ?");
+        for (const auto* c : gravadas) pares.push_back(c->nome + " = ?");
         sql = "UPDATE " + tabela_ + " SET " + Juntar(pares, ", ") + " WHERE " + chave_ + " = ?";
     }
     auto cmd = db_.Preparar(sql, true);
     int i = 1;
-    for (const auto& c : colunas_) cmd->bind(i++, paraParametro(c, valor(c.nome)));
+    for (const auto* c : gravadas) cmd->bind(i++, paraParametro(*c, valor(c->nome)));
     if (!inclusao_) cmd->bind(i, chaves_[posicao_]);
     cmd->executar();
-    if (!inclusao_) {
-        chaveGravada = chaves_[posicao_];
-        return true;
+    if (inclusao_) {
+        // The new row is the one with the greatest key (counters only grow; the transaction
+        // keeps another user's row out of sight until it ends).
+        auto rs = db_.CONSULTA_Carregar("SELECT MAX(" + chave_ + ") FROM " + tabela_, true);
+        chaveGravada = rs->vazio() ? 0 : rs->linha(0)[0].inteiro();
     }
-    // The new row is the one with the greatest key (counters only grow).
-    auto rs = db_.CONSULTA_Carregar("SELECT MAX(" + chave_ + ") FROM " + tabela_, true);
-    chaveGravada = rs->vazio() ? 0 : rs->linha(0)[0].inteiro();
+    return gravarJunto(chaveGravada);
+}
+
+bool Cadastro::gravarLinha(long long& chaveGravada) {
+    // The row and the register's own write go together or not at all.
+    const bool propria = !db_.EmTransacao;
+    if (propria && !db_.IniciarTransacao())
+        throw ErroBanco(db_.ErroNumero ? db_.ErroNumero : erro::GENERICO, db_.ErroDescricao);
+    try {
+        if (!gravarLinhaNaTransacao(chaveGravada)) {
+            if (propria) db_.DesfazerTransacao();
+            return false;
+        }
+    } catch (...) {
+        if (propria && db_.EmTransacao) db_.DesfazerTransacao();
+        throw;
+    }
+    if (propria && !db_.ConfirmarTransacao())
+        throw ErroBanco(db_.ErroNumero ? db_.ErroNumero : erro::GENERICO, db_.ErroDescricao);
     return true;
 }
 
@@ -221,7 +251,7 @@ bool Cadastro::Gravar() {
     if (!Critica_esta_OK()) return false;
     long long chave = 0;
     try {
-        gravarLinha(chave);
+        if (!gravarLinha(chave)) return false;
     } catch (const ErroBanco& e) {
         if (e.numero == erro::CHAVE_DUPLICADA) {
             ui().mensagem(mensagemDuplicado(), Icone::Erro);
@@ -265,6 +295,23 @@ bool Cadastro::Deletar() {
         return true;
     }
     return carregarLinha(std::min(antes, quantidade() - 1));
+}
+
+std::vector<std::string> Cadastro::textosListagem(const std::vector<std::string>& colunas) {
+    std::vector<std::string> r;
+    try {
+        auto rs = db_.CONSULTA_Carregar("SELECT " + Juntar(colunas, ", ") + " FROM " + tabela_ + " ORDER BY " + ordem_ +
+                                            ", " + chave_,
+                                        true);
+        for (long i = 0; i < rs->RecordCount(); ++i) {
+            std::vector<std::string> partes;
+            for (const auto& v : rs->linha(i)) partes.push_back(Trim(v.texto()));
+            r.push_back(Juntar(partes, " - "));
+        }
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), nomeTela_ + ".FUNCAO_LISTAR");
+    }
+    return r;
 }
 
 bool Cadastro::falhar(const std::string& mensagem, const std::string& campo, Icone icone) {

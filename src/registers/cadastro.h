@@ -40,7 +40,7 @@ public:
     bool alterado() const { return alterado_; }
     long long chaveAtual() const;                      // 0 while a new row is typed
     // "  Registro 3/10", or " Inclusão".
-    std::string Mostrador() const;
+    virtual std::string Mostrador() const;
     // The field the last failed validation points at (a column name or a screen field).
     const std::string& campoFoco() const { return campoFoco_; }
 
@@ -48,6 +48,9 @@ public:
     const std::vector<ColunaCadastro>& colunas() const { return colunas_; }
     bool temColuna(const std::string& coluna) const;
     std::string valor(const std::string& coluna) const;
+    // The value as the row was read (what a browse-mode save compares with); "" while a new
+    // row is typed.
+    std::string valorOriginal(const std::string& coluna) const;
     // A change by the person: marks the row as changed when the text differs.
     void definir(const std::string& coluna, const std::string& texto);
     // Loading without marking (the screen filling itself from the row).
@@ -66,6 +69,8 @@ public:
     bool Deletar();
     // Position of the row with this key (-1 when absent).
     long posicaoDaChave(long long chave) const;
+    // One text per row in browse order (the columns joined by " - "), for the record list.
+    std::vector<std::string> textosListagem(const std::vector<std::string>& colunas);
 
     // Validation of the row on screen: shows its message and sets campoFoco on failure.
     virtual bool Critica_esta_OK() = 0;
@@ -76,11 +81,18 @@ protected:
     virtual void aoLimpar() {}                           // after the values were emptied
     virtual std::string paraGravar(const std::string& /*coluna*/, const std::string& texto) const { return texto; }
     virtual bool podeDeletar() { return true; }
+    // Which columns a save writes (default: all of them). A register that writes only what
+    // changed in browse mode compares valor() with valorOriginal() here.
+    virtual bool gravarColuna(const ColunaCadastro& /*coluna*/, bool /*inclusao*/) const { return true; }
+    // Runs in the same transaction as the row's INSERT/UPDATE, after it (chave: the row's key);
+    // throwing ErroBanco or answering false undoes both.
+    virtual bool gravarJunto(long long /*chave*/) { return true; }
     virtual std::string mensagemDuplicado() const = 0;
     // A failure of validation: the message with the error icon, focus on the field.
     bool falhar(const std::string& mensagem, const std::string& campo, Icone icone = Icone::Erro);
     // Writes the row on screen (INSERT while including, else UPDATE of every column) and
     // answers its key; a register with its own way of writing replaces it. Throws ErroBanco.
+    // The default writes the chosen columns and gravarJunto in one transaction.
     virtual bool gravarLinha(long long& chaveGravada);
     // The field to focus when the validation has shown its message itself.
     void definirFoco(const std::string& campo) { campoFoco_ = campo; }
@@ -92,11 +104,13 @@ private:
     bool lerChaves();
     bool carregarLinha(long pos);
     void limpar();
+    bool gravarLinhaNaTransacao(long long& chaveGravada);
     Valor paraParametro(const ColunaCadastro& c, const std::string& texto) const;
 
     std::vector<ColunaCadastro> colunas_;
     std::vector<long long> chaves_;
     std::map<std::string, std::string> valores_;        // upper-cased column -> text
+    std::map<std::string, std::string> originais_;      // as read
     long posicao_ = -1;
     long posicaoAntesInclusao_ = -1;
     bool inclusao_ = false;

@@ -303,6 +303,52 @@ TEST_P(Cadastros, CfopCreditoNaturezaECfopsDeEntrada) {
     EXPECT_EQ(ultimaMensagem(), "O CFOP 1.102 já está na natureza 01!");
 }
 
+// The hooks a register can use: writing only what changed, and a second write in the same
+// transaction whose failure undoes the row too.
+class ContadorSoAlterados : public CadastroContador {
+public:
+    using CadastroContador::CadastroContador;
+    bool falharJunto = false;
+    long long chaveJunto = -1;
+
+protected:
+    bool gravarColuna(const ColunaCadastro& c, bool inclusao) const override {
+        return inclusao || valor(c.nome) != valorOriginal(c.nome);
+    }
+    bool gravarJunto(long long chave) override {
+        chaveJunto = chave;
+        db_.COMANDO_Executar("INSERT INTO TABELA_SPED_CFOP_CONTA (CFOP) VALUES ('9.999')", true);
+        return !falharJunto;
+    }
+};
+
+TEST_P(Cadastros, GravaSoOAlteradoEJuntoNaMesmaTransacao) {
+    dados().contabilista({.nome = "A"});
+    ContadorSoAlterados c(db);
+    ASSERT_TRUE(c.Abrir());
+    // Someone else changes the e-mail meanwhile: a save of the name alone keeps it.
+    db.COMANDO_Executar("UPDATE TABELA_SPED_CONTABILISTA SET EMAIL = 'outro@x.com' WHERE CODIGO = 1", true);
+    EXPECT_EQ(c.valorOriginal("Nome"), "A");
+    c.definir("Nome", "A2");
+    ASSERT_TRUE(c.Gravar()) << ultimaMensagem();
+    EXPECT_EQ(c.chaveJunto, 1);
+    EXPECT_EQ(texto("SELECT NOME FROM TABELA_SPED_CONTABILISTA"), "A2");
+    EXPECT_EQ(texto("SELECT EMAIL FROM TABELA_SPED_CONTABILISTA"), "outro@x.com");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM TABELA_SPED_CFOP_CONTA"), "1");
+
+    // A failing second write leaves neither the new row nor its own write.
+    c.falharJunto = true;
+    ASSERT_TRUE(c.Novo());
+    preencher(c);
+    c.definir("CPF", "111.444.777-35");
+    c.definir("CRC", "OUTRO");
+    EXPECT_FALSE(c.Gravar());
+    EXPECT_TRUE(c.emInclusao());
+    EXPECT_EQ(contar("TABELA_SPED_CONTABILISTA"), 1);
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM TABELA_SPED_CFOP_CONTA"), "1");   // the first save's only
+    EXPECT_FALSE(db.EmTransacao);
+}
+
 ZELTA_MOTORES(Cadastros);
 
 // ---- the CFOP table, without a database
