@@ -16,6 +16,7 @@
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "gui/registers/capturas_ecf.h"
 #include "gui/registers/capturas_cadastros.h"
 
 namespace zelta {
@@ -97,6 +98,8 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     sobre->show();
     salvar(sobre.get(), pasta, QStringLiteral("dravik-sobre.png"));
     sobre->hide();
+
+    GravarCapturasEcf(janela, pastaTexto);
     return r.resultado == ResultadoGeracao::Gerado ? 0 : 1;
 }
 

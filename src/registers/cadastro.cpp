@@ -87,6 +87,7 @@ void Cadastro::limpar() {
     originais_.clear();
     for (const auto& c : colunas_) valores_[chaveColuna(c.nome)] = {};
     alterado_ = false;
+    aoLimpar();
 }
 
 bool Cadastro::carregarLinha(long pos) {

@@ -78,6 +78,7 @@ public:
 protected:
     // Hooks for a register's own conversions.
     virtual void aoCarregar() {}                         // after a row was read into the values
+    virtual void aoLimpar() {}                           // after the values were emptied
     virtual std::string paraGravar(const std::string& /*coluna*/, const std::string& texto) const { return texto; }
     virtual bool podeDeletar() { return true; }
     // Which columns a save writes (default: all of them). A register that writes only what
