@@ -38,14 +38,14 @@ struct GrupoColunas {
 
 struct CelulaGrade {
     std::string texto;                      // as shown
-    std::optional<Currency> numero;         // the amount behind a money cell (null when empty)
+    std::optional<Currency> numero{};       // the amount behind a money cell (null when empty)
 };
 
 struct LinhaGrade {
-    std::vector<CelulaGrade> celulas;
+    std::vector<CelulaGrade> celulas{};
     bool negrito = false;
     unsigned corTexto = cor::PRETO;
-    std::optional<unsigned> corFundo;
+    std::optional<unsigned> corFundo{};
     bool titulo = false;                    // a title row ("Entradas"), not data
 };
 
