@@ -32,8 +32,8 @@ struct ColunaImpressa {
 class Trabalho {
 public:
     Trabalho(const GradeRelatorio& g, SuperficieImpressao& s, const ConfigImpressao& cfg, const CabecalhoPagina& cab,
-             const AcompanhamentoImpressao& a)
-        : g_(g), s_(s), cfg_(cfg), cab_(cab), a_(a) {}
+             const AcompanhamentoImpressao& a, const std::vector<BarraGrafico>* grafico)
+        : g_(g), s_(s), cfg_(cfg), cab_(cab), a_(a), grafico_(grafico) {}
 
     TrabalhoImpressao executar() {
         TrabalhoImpressao t;
@@ -119,6 +119,11 @@ public:
                 y_ += h_;
             }
             s_.fonte(FONTE, tamanho_, false);
+        }
+        if (grafico_ && !grafico_->empty()) {
+            s_.novaPagina();
+            ++pagina_;
+            DesenharResumo(s_, g_.titulo, g_.legenda, g_.resumo, *grafico_, cab_, pagina_);
         }
         t.paginas = pagina_;
         t.resultado = s_.finalizar() ? ResultadoImpressao::Impresso : ResultadoImpressao::Falhou;
@@ -231,6 +236,7 @@ private:
     const ConfigImpressao& cfg_;
     const CabecalhoPagina& cab_;
     const AcompanhamentoImpressao& a_;
+    const std::vector<BarraGrafico>* grafico_;
     std::string titulo_;
     std::vector<ColunaImpressa> colunas_;
     int tamanho_ = 10, h_ = 1, W_ = 0, H_ = 0, lpp_ = 1, paginas_ = 1, pagina_ = 1, y_ = 0;
@@ -239,20 +245,28 @@ private:
 }  // namespace
 
 TrabalhoImpressao ImprimirGrade(const GradeRelatorio& g, SuperficieImpressao& s, const ConfigImpressao& cfg,
-                                const CabecalhoPagina& cab, const AcompanhamentoImpressao& a) {
-    return Trabalho(g, s, cfg, cab, a).executar();
+                                const CabecalhoPagina& cab, const AcompanhamentoImpressao& a,
+                                const std::vector<BarraGrafico>* grafico) {
+    return Trabalho(g, s, cfg, cab, a, grafico).executar();
 }
 
 bool ImprimirResumo(SuperficieImpressao& s, const std::string& titulo, const std::string& legenda,
                     const std::vector<LinhaResumo>& linhas, const std::vector<BarraGrafico>& grafico,
                     const CabecalhoPagina& cab) {
+    DesenharResumo(s, titulo, legenda, linhas, grafico, cab);
+    return s.finalizar();
+}
+
+void DesenharResumo(SuperficieImpressao& s, const std::string& titulo, const std::string& legenda,
+                    const std::vector<LinhaResumo>& linhas, const std::vector<BarraGrafico>& grafico,
+                    const CabecalhoPagina& cab, int pagina) {
     const int W = s.larguraPagina();
     s.fonte(FONTE, 10, false);
     const int h = s.alturaTexto("M");
     int y = 0;
     s.texto(0, y, cab.empresa, cor::PRETO);
     const std::string direita = "Zelta SPED - Pis/Cofins " + cab.versao + cab.momento.formatar(" - dd/mm/yy - ") +
-                                cab.momento.formatar("hh:nn - ") + "Pág. 1";
+                                cab.momento.formatar("hh:nn - ") + "Pág. " + std::to_string(pagina);
     s.texto(W - s.larguraTexto(direita), y, direita, cor::PRETO);
     y += h;
     s.texto(0, y, titulo, cor::PRETO);
@@ -309,7 +323,6 @@ bool ImprimirResumo(SuperficieImpressao& s, const std::string& titulo, const std
             s.texto(static_cast<int>(i) * grupo + (grupo - s.larguraTexto(rot)) / 2, base + 60, rot, cor::PRETO);
         }
     }
-    return s.finalizar();
 }
 
 std::vector<BarraGrafico> Grafico_CST(const std::vector<LinhaApuracaoCST>& linhas) {

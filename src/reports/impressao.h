@@ -40,6 +40,8 @@ struct ConfigImpressao {
     int tamanhoFonte = 0;        // requested size; below 4 prints as 10
 };
 
+struct BarraGrafico;
+
 struct CabecalhoPagina {
     std::string empresa;
     std::string versao;
@@ -63,9 +65,11 @@ struct TrabalhoImpressao {
     int tamanhoFonte = 10;
 };
 
-// Prints the grid with its summary lines (g.resumo) on the surface.
+// Prints the grid with its summary lines (g.resumo) on the surface. With a chart, a summary
+// page with it (and the summary lines) closes the document.
 TrabalhoImpressao ImprimirGrade(const GradeRelatorio& g, SuperficieImpressao& s, const ConfigImpressao& cfg,
-                                const CabecalhoPagina& cab, const AcompanhamentoImpressao& a = {});
+                                const CabecalhoPagina& cab, const AcompanhamentoImpressao& a = {},
+                                const std::vector<BarraGrafico>* grafico = nullptr);
 
 // A summary page: the header, then each line (label at the margin, value ending at the right
 // margin, lines 90 twips apart beyond their height), then, when given, a bar chart of
@@ -74,6 +78,10 @@ struct BarraGrafico {
     std::string cst;
     Currency pisCredito, pisDebito, cofinsCredito, cofinsDebito;
 };
+// Draws the page without finishing the document.
+void DesenharResumo(SuperficieImpressao& s, const std::string& titulo, const std::string& legenda,
+                    const std::vector<LinhaResumo>& linhas, const std::vector<BarraGrafico>& grafico,
+                    const CabecalhoPagina& cab, int pagina = 1);
 bool ImprimirResumo(SuperficieImpressao& s, const std::string& titulo, const std::string& legenda,
                     const std::vector<LinhaResumo>& linhas, const std::vector<BarraGrafico>& grafico,
                     const CabecalhoPagina& cab);
