@@ -2,7 +2,8 @@
 # Pictures of the desktop application for the documentation: builds Dravik, makes the demo
 # databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
 # save the main window, the generation screen after a run of the demo month, the settings and
-# the unit screens as PNG files in docs/. Qt's offscreen platform draws them: no X server.
+# the unit screens, the accountant and CFOP-account registers, the CFOP picker, the credit-CFOP
+# screen and the NF-e key correction as PNG files in docs/. Qt's offscreen platform draws them: no X server.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}

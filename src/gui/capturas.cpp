@@ -16,6 +16,7 @@
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "gui/registers/capturas_cadastros.h"
 
 namespace zelta {
 
@@ -89,6 +90,8 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     login.show();
     salvar(&login, pasta, QStringLiteral("dravik-login.png"));
     login.hide();
+
+    if (mesAno.size() == 2) GravarCapturasCadastros(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
 
     std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
     sobre->show();
