@@ -31,11 +31,20 @@ std::unique_ptr<SuperficieQt> SuperficieQt::pdf(const std::string& arquivo, int 
                                        orientacao == 2 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                        QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
     s->dispositivo_ = s->pdf_.get();
+    s->paginado_ = s->pdf_.get();
     if (!s->comecar()) return nullptr;
     return s;
 }
 
-SuperficieQt::SuperficieQt(QPrinter* impressora) : dispositivo_(impressora), impressora_(impressora) { comecar(); }
+SuperficieQt::SuperficieQt(QPrinter* impressora)
+    : dispositivo_(impressora), paginado_(impressora), impressora_(impressora) {
+    comecar();
+}
+
+SuperficieQt::SuperficieQt(QPaintDevice* janela) : dispositivo_(janela) {
+    comecar();
+    pintor_.setRenderHint(QPainter::Antialiasing);
+}
 
 SuperficieQt::~SuperficieQt() {
     if (!fechado_) abandonar();
@@ -89,7 +98,9 @@ void SuperficieQt::fundo(int x1, int y1, int x2, int y2, unsigned cor) {
     pintor_.fillRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), qcor(cor));
 }
 
-void SuperficieQt::novaPagina() { dispositivo_->newPage(); }
+void SuperficieQt::novaPagina() {
+    if (paginado_) paginado_->newPage();
+}
 
 bool SuperficieQt::finalizar() {
     fechado_ = true;

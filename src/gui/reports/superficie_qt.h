@@ -21,6 +21,8 @@ public:
     static std::unique_ptr<SuperficieQt> pdf(const std::string& arquivo, int orientacao);
     // A printer already set up by the print dialog.
     explicit SuperficieQt(QPrinter* impressora);
+    // A window (the summary drawn on the screen): one page, nothing to send.
+    explicit SuperficieQt(QPaintDevice* janela);
     ~SuperficieQt() override;
 
     int larguraPagina() const override;
@@ -39,7 +41,8 @@ public:
 private:
     SuperficieQt() = default;
     bool comecar();
-    QPagedPaintDevice* dispositivo_ = nullptr;
+    QPaintDevice* dispositivo_ = nullptr;
+    QPagedPaintDevice* paginado_ = nullptr;
     std::unique_ptr<QPdfWriter> pdf_;
     QPrinter* impressora_ = nullptr;
     QPainter pintor_;
