@@ -186,9 +186,10 @@ private:
     void cabecalho() {
         s_.fonte(FONTE, 10, false);
         const int h = s_.alturaTexto("M");
-        s_.texto(0, y_, cab_.empresa, cor::PRETO);
         const std::string direita = "Zelta SPED - Pis/Cofins " + cab_.versao + cab_.momento.formatar(" - dd/mm/yy - hh:nn - ") +
                                     "Pág. " + Fmt_Milhar(Currency::deInteiro(pagina_), 0);
+        // A long company name is cut short of the program's line rather than run into it.
+        s_.texto(0, y_, cortar(s_, cab_.empresa, W_ - s_.larguraTexto(direita) - 200), cor::PRETO);
         s_.texto(W_ - s_.larguraTexto(direita), y_, direita, cor::PRETO);
         y_ += h;
         if (!titulo_.empty()) {

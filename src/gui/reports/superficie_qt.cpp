@@ -70,22 +70,24 @@ int SuperficieQt::alturaPagina() const { return static_cast<int>(dispositivo_->h
 void SuperficieQt::fonte(const std::string& nome, int tamanho, bool negrito) {
     fonte_ = QFont(q(nome));
     fonte_.setStyleHint(QFont::Serif);
-    fonte_.setPointSize(std::max(1, tamanho));
+    // Sized in twips (20 a point): the painter's scale takes it to the device, whatever its
+    // resolution, so the window and the paper get the same layout.
+    fonte_.setPixelSize(std::max(1, tamanho) * 20);
     fonte_.setBold(negrito);
     pintor_.setFont(fonte_);
 }
 
 int SuperficieQt::larguraTexto(const std::string& texto) const {
-    return static_cast<int>(QFontMetricsF(fonte_, dispositivo_).horizontalAdvance(q(texto)) / escala_ + 0.5);
+    return static_cast<int>(QFontMetricsF(fonte_, dispositivo_).horizontalAdvance(q(texto)) + 0.5);
 }
 
 int SuperficieQt::alturaTexto(const std::string&) const {
-    return static_cast<int>(QFontMetricsF(fonte_, dispositivo_).height() / escala_ + 0.5);
+    return static_cast<int>(QFontMetricsF(fonte_, dispositivo_).height() + 0.5);
 }
 
 void SuperficieQt::texto(int x, int y, const std::string& texto, unsigned cor) {
     pintor_.setPen(qcor(cor));
-    const double ascent = QFontMetricsF(fonte_, dispositivo_).ascent() / escala_;
+    const double ascent = QFontMetricsF(fonte_, dispositivo_).ascent();
     pintor_.drawText(QPointF(x, y + ascent), q(texto));
 }
 
