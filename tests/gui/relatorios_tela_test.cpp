@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/janela_principal.h"
+#include "gui/app/principal.h"
 #include "gui/reports/frm_con_apuracao_cst.h"
 #include "gui/reports/frm_con_apuracao_pc_produto.h"
 #include "gui/reports/frm_ope_exportar.h"
@@ -183,4 +185,16 @@ TEST(ApuracaoProdutoTela, ConsultaComGruposDeColunasEAspasRecusadas) {
     tela.Datafim->setText(QStringLiteral("01/03/2024"));
     tela.Botao_Ok->click();
     EXPECT_TRUE(amb.ui.contem("Período inválido! A data inicial é maior do que a data final."));
+}
+
+TEST(RelatoriosFaixa, ComandosAbremAsTelasDeApuracao) {
+    teste::AmbienteSessao amb;
+    dadosDeMarco(amb);
+    Principal janela;
+    janela.show();
+    janela.executarComando(cmd::APURACAO_CST);
+    EXPECT_NE(qobject_cast<frm_Con_Apuracao_CST*>(janela.telaAberta(cmd::APURACAO_CST)), nullptr);
+    janela.executarComando(cmd::APURACAO_PRODUTO);
+    EXPECT_NE(qobject_cast<frm_Con_Apuracao_PC_Produto*>(janela.telaAberta(cmd::APURACAO_PRODUTO)), nullptr);
+    EXPECT_FALSE(amb.ui.contem("não está disponível nesta versão"));
 }
