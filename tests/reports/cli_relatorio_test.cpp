@@ -40,16 +40,20 @@ protected:
         mes = d.mes;
         ano = d.ano;
     }
+    // A build without Qt has no PDF; the program says so.
+    static bool semPdf(const teste::SaidaComando& s) {
+        return s.codigo == 2 && s.texto.find("o formato pdf não está disponível") != std::string::npos;
+    }
     static void TearDownTestSuite() {
         fs::remove_all(pasta);
         unsetenv("ZELTA_INI");
     }
 
-    teste::SaidaComando relatorio(const std::string& tipo, const std::string& formato, const std::string& extra = {}) {
+    teste::SaidaComando relatorio(const std::string& tipo, const std::string& formato, bool comErros = false) {
         return ExecutarComando(std::string(ZELTA_CLI) + " relatorio " + tipo + " --base '" + pasta.string() + "' --mes " +
                                    std::to_string(mes) + " --ano " + std::to_string(ano) + " --formato " + formato +
-                                   " --saida '" + (pasta / (tipo + "." + formato)).string() + "'" + extra,
-                               false);
+                                   " --saida '" + (pasta / (tipo + "." + formato)).string() + "'",
+                               comErros);
     }
 
     static fs::path pasta;
@@ -59,11 +63,12 @@ fs::path CliRelatorio::pasta;
 int CliRelatorio::mes = 0, CliRelatorio::ano = 0;
 
 TEST_F(CliRelatorio, CadaFormatoTrazOsMesmosTotais) {
-    for (const char* f : {"csv", "html", "xlsx", "pdf"}) {
+    for (const char* f : {"csv", "html", "xlsx"}) {
         const auto s = relatorio("cst", f);
         ASSERT_EQ(s.codigo, 0) << f;
         EXPECT_EQ(s.texto, (pasta / (std::string("cst.") + f)).string() + "\n");
     }
+    const bool comPdf = !semPdf(relatorio("cst", "pdf", true));
     // The CSV's rows are the grid's; each amount appears in the HTML page with thousands separator.
     const std::string csv = ler(pasta / "cst.csv");
     ASSERT_EQ(csv.rfind("CST;Base PIS;Valor PIS;Base COFINS;Valor COFINS\n", 0), 0u) << csv;
@@ -71,8 +76,11 @@ TEST_F(CliRelatorio, CadaFormatoTrazOsMesmosTotais) {
     const std::string html = ler(pasta / "cst.html");
     const auto xml = ExecutarComando("unzip -p '" + (pasta / "cst.xlsx").string() + "' xl/worksheets/sheet1.xml", false);
     ASSERT_EQ(xml.codigo, 0);
-    const auto pdf = ExecutarComando("pdftotext -layout '" + (pasta / "cst.pdf").string() + "' -", false);
-    ASSERT_EQ(pdf.codigo, 0);
+    const auto pdf = comPdf ? ExecutarComando("pdftotext -layout '" + (pasta / "cst.pdf").string() + "' -", false)
+                            : teste::SaidaComando{};
+    if (comPdf) {
+        ASSERT_EQ(pdf.codigo, 0);
+    }
     std::istringstream linhas(csv);
     std::string linha;
     std::getline(linhas, linha);
@@ -88,7 +96,9 @@ TEST_F(CliRelatorio, CadaFormatoTrazOsMesmosTotais) {
             std::string milhar = v;
             for (int p = static_cast<int>(milhar.find(',')) - 3; p > 0; p -= 3) milhar.insert(p, ".");
             EXPECT_NE(html.find(">" + milhar + "<"), std::string::npos) << milhar;
-            EXPECT_NE(pdf.texto.find(milhar), std::string::npos) << milhar;
+            if (comPdf) {
+                EXPECT_NE(pdf.texto.find(milhar), std::string::npos) << milhar;
+            }
             std::string ponto = v;
             ponto[ponto.find(',')] = '.';
             while (ponto.back() == '0') ponto.pop_back();
@@ -100,8 +110,9 @@ TEST_F(CliRelatorio, CadaFormatoTrazOsMesmosTotais) {
 }
 
 TEST_F(CliRelatorio, ProdutoEmPdfComResumoEGrafico) {
-    const auto s = relatorio("produto", "pdf");
-    ASSERT_EQ(s.codigo, 0);
+    const auto s = relatorio("produto", "pdf", true);
+    if (semPdf(s)) GTEST_SKIP() << "compilado sem Qt: sem PDF";
+    ASSERT_EQ(s.codigo, 0) << s.texto;
     const auto info = ExecutarComando("pdfinfo '" + (pasta / "produto.pdf").string() + "'", false);
     EXPECT_NE(info.texto.find("842 x 595 pts (A4)"), std::string::npos) << info.texto;   // landscape
     const auto txt = ExecutarComando("pdftotext '" + (pasta / "produto.pdf").string() + "' -", false);
