@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -18,6 +20,7 @@
 #include "gui/reports/frm_con_apuracao_cst.h"
 #include "gui/reports/frm_con_apuracao_pc_produto.h"
 #include "gui/reports/frm_ope_exportar.h"
+#include "gui/reports/frm_ope_impressao.h"
 #include "gui/reports/superficie_qt.h"
 #include "support/ambiente_sessao.h"
 #include "support/comando_teste.h"
@@ -197,4 +200,34 @@ TEST(RelatoriosFaixa, ComandosAbremAsTelasDeApuracao) {
     janela.executarComando(cmd::APURACAO_PRODUTO);
     EXPECT_NE(qobject_cast<frm_Con_Apuracao_PC_Produto*>(janela.telaAberta(cmd::APURACAO_PRODUTO)), nullptr);
     EXPECT_FALSE(amb.ui.contem("não está disponível nesta versão"));
+}
+
+TEST(DialogoImpressao, SalvarComoPdfSempreNaListaEConfiguracaoGuardada) {
+    sessaoImpressao() = {};
+    {
+        frm_Ope_Impressao d(false, false);
+        ASSERT_GE(d.lstImpressoras->count(), 1);
+        EXPECT_EQ(d.lstImpressoras->item(d.lstImpressoras->count() - 1)->text(), QStringLiteral("Salvar como PDF"));
+        d.lstImpressoras->setCurrentRow(d.lstImpressoras->count() - 1);
+        // No file chosen: the dialog stays open, nothing is kept.
+        d.perguntarArquivo = [] { return QString(); };
+        d.botImprimir_Click();
+        EXPECT_EQ(d.Resultado, "CANCELADO");
+        d.perguntarArquivo = [] { return QStringLiteral("/tmp/relatorio"); };
+        d.optPaisagem->setChecked(true);
+        d.txtIntervalo->setValue(5);
+        d.botImprimir_Click();
+        EXPECT_EQ(d.Resultado, "OK");
+        EXPECT_EQ(d.arquivoPdf, "/tmp/relatorio.pdf");
+    }
+    EXPECT_EQ(sessaoImpressao().orientacao, 2);
+    EXPECT_EQ(sessaoImpressao().intervalo, 5);
+    // The next dialog starts from the kept choices; the summary print hides both groups.
+    frm_Ope_Impressao outro(false, false);
+    EXPECT_TRUE(outro.optPaisagem->isChecked());
+    EXPECT_EQ(outro.txtIntervalo->value(), 5);
+    frm_Ope_Impressao resumo(true, true);
+    EXPECT_FALSE(resumo.optRetrato->parentWidget()->isEnabled());
+    EXPECT_FALSE(resumo.txtIntervalo->parentWidget()->isEnabled());
+    sessaoImpressao() = {};
 }
