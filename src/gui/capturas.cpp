@@ -18,6 +18,7 @@
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/registers/capturas_ecf.h"
 #include "gui/registers/capturas_cadastros.h"
+#include "gui/reports/capturas_relatorios.h"
 
 namespace zelta {
 
@@ -93,6 +94,7 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     login.hide();
 
     if (mesAno.size() == 2) GravarCapturasCadastros(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+    if (mesAno.size() == 2) GravarCapturasRelatorios(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
 
     std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
     sobre->show();

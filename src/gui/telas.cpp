@@ -8,6 +8,8 @@
 #include "gui/efd/frm_selecionar_unidades_negocio.h"
 #include "gui/registers/frm_cad_ecf.h"
 #include "gui/registers/frm_cad_reducao_z.h"
+#include "gui/reports/frm_con_apuracao_cst.h"
+#include "gui/reports/frm_con_apuracao_pc_produto.h"
 #include "gui/registers/frm_cad_cfop_conta.h"
 #include "gui/registers/frm_cad_contador.h"
 #include "gui/registers/frm_listagem_cfop.h"
@@ -20,6 +22,8 @@ void registrarTelasPadrao() {
     Principal::registrarTela(cmd::RECALCULAR_VALORES, [] { return new frm_Ope_Recalcular_Valores; });
     Principal::registrarTela(cmd::REDUCAO_Z, [] { return new frm_Cad_Reducao_Z; });
     Principal::registrarTela(cmd::ECF, [] { return new frm_Cad_Ecf; });
+    Principal::registrarTela(cmd::APURACAO_CST, [] { return new frm_Con_Apuracao_CST; });
+    Principal::registrarTela(cmd::APURACAO_PRODUTO, [] { return new frm_Con_Apuracao_PC_Produto; });
     Principal::registrarTela(cmd::CONTABILISTA, [] { return new frm_Cad_Contador; });
     Principal::registrarTela(cmd::CFOP_CONTA, [] { return new frm_Cad_Cfop_Conta; });
     Principal::registrarTela(cmd::CHAVE_NFE_COMPRAS, [] { return new frm_Ope_Alterar_Chv_NFE; });
