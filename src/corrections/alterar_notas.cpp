@@ -147,6 +147,21 @@ bool Fun_Verifica_Aliquota_Pis_Cofins(Camada_BaseDados& sped, int cst, Currency 
     }
 }
 
+std::vector<std::pair<std::string, std::string>> ListarCST(Camada_BaseDados& db, const std::string& referencia) {
+    std::vector<std::pair<std::string, std::string>> lista;
+    try {
+        auto cmd = db.Preparar("SELECT CODIGO, DESCRICAO FROM TABELA_STATUS WHERE REFERENCIA = ? ORDER BY CODIGO", true);
+        cmd->bind(1, referencia);
+        auto rs = cmd->consultar();
+        for (long i = 0; rs && i < rs->RecordCount(); ++i)
+            lista.emplace_back(rs->linha(i)[0].texto(), rs->linha(i)[1].texto());
+    } catch (const ErroBanco& e) {
+        Sub_MsgErr_GravaLog(e.numero, e.what(), "frm_Selecionar_CST.Carregar");
+        lista.clear();
+    }
+    return lista;
+}
+
 AlteracaoNotas::AlteracaoNotas(Camada_BaseDados& db, Camada_BaseDados& sped, const TabelaCFOP* tabela)
     : db_(db), sped_(sped), tabela_(tabela ? tabela : &TabelaCFOP::instancia()) {}
 
@@ -223,7 +238,9 @@ bool AlteracaoNotas::Fun_Buscar_Dados(long long numero, std::vector<NotaAlteraca
                     regime = l[38].inteiro();
                     break;
             }
-            n.csosn = regime != 0;
+            // Only the Simples Nacional regime (1) fills the ICMS column with a CSOSN; the normal
+            // regime (3) keeps the CST.
+            n.csosn = regime == 1;
             n.mesmaUF = Trim(uf) == "RS";
             if (n.tipo == 20) n.cnpjEmitente = Trim(l[36].texto());
             else if (temFornecedor) n.cnpjEmitente = Trim(l[27].texto());

@@ -52,7 +52,7 @@ struct NotaAlteracao {
     std::string emissao;           // "Própria" or "Terceiro"
     int tipoImpressao = 0;
     bool importacao = false;
-    bool csosn = false;            // the ICMS column holds a CSOSN
+    bool csosn = false;            // counterpart in Simples Nacional: the ICMS column holds a CSOSN
     bool mesmaUF = false;          // counterpart in RS
     std::string chave;             // trimmed
     std::string dataCompra;        // DATA_NF_COMPRA "dd/mm/yyyy", "" when null
@@ -85,6 +85,10 @@ bool Fun_Tolerancia(Currency calculado, Currency informado, int itens);
 // Whether a PIS ("PIS") or COFINS ("COFINS") rate suits the CST, against the rate tables of the
 // program's database. CSTs as plain numbers.
 bool Fun_Verifica_Aliquota_Pis_Cofins(Camada_BaseDados& sped, int cst, Currency aliquota, const std::string& tributo);
+
+// The codes of one TABELA_STATUS reference, by code: (code, description). Empty on failure
+// (reported under frm_Selecionar_CST.Carregar).
+std::vector<std::pair<std::string, std::string>> ListarCST(Camada_BaseDados& db, const std::string& referencia);
 
 class AlteracaoNotas {
 public:

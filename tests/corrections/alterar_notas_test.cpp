@@ -112,6 +112,7 @@ protected:
 };
 
 TEST_P(AlterarNotas, BuscaComColunasCalculadas) {
+    dados().executar("UPDATE TABELA_FOR SET REGIME_TRIBUTARIO = 3").executar("UPDATE TABELA_CLI SET REGIME_TRIBUTARIO = 1");
     std::vector<NotaAlteracao> notas;
     ASSERT_TRUE(ed->Fun_Buscar_Dados(500, notas));
     ASSERT_EQ(notas.size(), 2u);   // the cancelled one is left out
@@ -124,6 +125,8 @@ TEST_P(AlterarNotas, BuscaComColunasCalculadas) {
     EXPECT_EQ(compra.emissao, "Terceiro");
     EXPECT_FALSE(compra.importacao);
     EXPECT_TRUE(compra.mesmaUF);
+    EXPECT_FALSE(compra.csosn);   // normal regime: ICMS CST
+    EXPECT_TRUE(notas[1].csosn);  // Simples Nacional: CSOSN
     EXPECT_EQ(compra.totais.valor, Currency::deInteiro(300));
     const auto& venda = notas[1];
     EXPECT_EQ(venda.link, 2);
@@ -131,6 +134,13 @@ TEST_P(AlterarNotas, BuscaComColunasCalculadas) {
     EXPECT_EQ(venda.cnpjEmitente, "04.252.011/0001-10");
     EXPECT_FALSE(venda.entrada);
     EXPECT_EQ(venda.emissao, "Própria");
+
+    ASSERT_TRUE(ed->Buscar("600"));
+    EXPECT_EQ(ed->referenciaCST(C::CstIcms), "SITUAÇÃO TRIBUTÁRIA");
+    EXPECT_EQ(ed->referenciaCST(C::CstPis), "PIS-ENTRADA");
+    EXPECT_EQ(ed->resumo(), (std::vector<std::string>{"Nota: 600", "Emissão: Terceiro", "DEST\\REMET: FORNECEDOR D'OESTE",
+                                                     "Tipo da Nota: Entrada", "CNPJ: 11.222.333/0001-81",
+                                                     "Data: 08/03/2024"}));
 }
 
 TEST_P(AlterarNotas, NumeroRepetidoOfereceCadaNota) {
