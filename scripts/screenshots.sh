@@ -3,7 +3,7 @@
 # databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
 # save the main window, the generation screen after a run of the demo month, the settings and
 # the unit screens, the accountant and CFOP-account registers, the CFOP picker, the credit-CFOP
-# screen and the NF-e key correction as PNG files in docs/. Qt's offscreen platform draws them: no X server.
+# screen, the NF-e key correction and the note item editor as PNG files in docs/. Qt's offscreen platform draws them: no X server.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}
