@@ -397,6 +397,25 @@ bool AlteracaoNotas::Fun_Verifica_CFOP(const std::string& cfop) const {
     return tabela_->contem(Fun_Somente_Numeros(cfop), "I");
 }
 
+bool AlteracaoNotas::Fun_Valida_CFOP_Notas(std::string& cfop) {
+    try {
+        if (!tabela_->existe()) return true;
+        const std::string d = Fun_Somente_Numeros(cfop);
+        const std::string direcao = nota_.entrada ? (nota_.importacao ? "3" : "12") : "56";
+        if (!d.empty() && direcao.find(d[0]) != std::string::npos && tabela_->contem(d, "I")) return true;
+        if (!Trim(cfop).empty()) ui().mensagem("O campo CFOP não é valido.", Icone::Informacao);
+        const std::string filtro =
+            nota_.entrada ? (nota_.importacao ? "3" : nota_.mesmaUF ? "1" : "2") : (nota_.mesmaUF ? "5" : "6");
+        std::string escolhido;   // empty: the picker is offered without a second message
+        if (!Func_Valida_CFOP(escolhido, "I", true, filtro, *tabela_) || escolhido.empty()) return false;
+        cfop = escolhido;
+        return true;
+    } catch (const std::exception& e) {
+        Sub_MsgErr_GravaLog(e.what(), "Rotinas_All.Fun_Valida_CFOP_Notas");
+        return false;
+    }
+}
+
 std::string AlteracaoNotas::verificarCfop(const std::string& texto) const {
     const std::string d = Substituir(Trim(texto), ".", "");
     if (!soDigitos(d)) return "CFOP inválido!";

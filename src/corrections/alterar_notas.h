@@ -124,6 +124,10 @@ public:
     // The header CFOP's check (same rules as an item's).
     bool CriticarCfopCabecalho();
     bool Fun_Verifica_CFOP(const std::string& cfop) const;
+    // The header CFOP lookup: a CFOP of the note's direction (entry 1/2, import 3, outgoing 5/6)
+    // that is an individual CFOP of the table is accepted; otherwise, when something was typed,
+    // it is said so and the picker is offered; a picked CFOP replaces it as d.ddd.
+    bool Fun_Valida_CFOP_Notas(std::string& cfop);
     bool Fun_Valida_CST(const std::string& cst, const std::string& referencia);
 
     void Fun_Calcular();

@@ -6,6 +6,7 @@
 #include "base/formato.h"
 #include "corrections/alterar_notas.h"
 #include "db/bases_referencia.h"
+#include "registers/tabela_cfop.h"
 #include "support/geracao_teste.h"
 
 using namespace zelta;
@@ -220,6 +221,34 @@ TEST_P(AlterarNotas, CelulasConferidasComSuasMensagens) {
     EXPECT_TRUE(ed->CriticarCelula(1, C::Cfop));
     EXPECT_TRUE(ui.registros.empty());
     EXPECT_TRUE(ed->alterada());
+}
+
+TEST_P(AlterarNotas, CfopDoCabecalhoConformeADirecao) {
+    carregarCompra();
+    std::vector<std::string> filtros;
+    definirEscolhaCFOP([&](const std::string& filtro) {
+        filtros.push_back(filtro);
+        return std::string("1102");
+    });
+    struct Caso { const char* digitado; bool mensagem; const char* fica; } casos[] = {
+        {"1.403", false, "1.403"},   // an entry CFOP of the table
+        {"2403", false, "2403"},
+        {"5.102", true, "1.102"},    // outgoing on an entry: said, picked
+        {"1.100", true, "1.102"},    // a group, not a CFOP
+        {"", false, "1.102"},        // nothing typed: the picker without a message
+    };
+    for (const auto& c : casos) {
+        ui.registros.clear();
+        filtros.clear();
+        std::string cfop = c.digitado;
+        EXPECT_TRUE(ed->Fun_Valida_CFOP_Notas(cfop)) << c.digitado;
+        EXPECT_EQ(cfop, c.fica) << c.digitado;
+        EXPECT_EQ(ui.contem("O campo CFOP não é valido."), c.mensagem) << c.digitado;
+        if (std::string(c.fica) == "1.102") {
+            EXPECT_EQ(filtros, std::vector<std::string>{"1"}) << c.digitado;   // same state
+        }
+    }
+    definirEscolhaCFOP(nullptr);
 }
 
 TEST_P(AlterarNotas, ValorForaDaToleranciaPergunta) {

@@ -211,9 +211,10 @@ frm_Ope_Alterar_Notas::frm_Ope_Alterar_Notas(QWidget* parent)
             if (!preenchendo_) editor_->marcarAlterada();
         });
     connect(txCFOP, &QLineEdit::editingFinished, this, [this] {
-        const QString t = txCFOP->text();
-        const QString digitos = QString(t).remove(QLatin1Char('.'));
-        if (digitos.size() == 4) txCFOP->setText(qs(FormatarCFOP(ss(digitos))));
+        if (preenchendo_ || !editor_->carregada() || !txCFOP->isModified()) return;
+        txCFOP->setModified(false);
+        std::string cfop = ss(txCFOP->text());
+        if (editor_->Fun_Valida_CFOP_Notas(cfop)) txCFOP->setText(qs(FormatarCFOP(cfop)));
     });
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
         if (preenchendo_) return;
