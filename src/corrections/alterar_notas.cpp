@@ -28,7 +28,11 @@ bool soDigitos(const std::string& s) {
 std::optional<Currency> numero(const std::string& texto) {
     const std::string t = Trim(texto);
     if (t.empty()) return Currency{};
-    return Currency::analisar(t);
+    auto v = Currency::analisar(t);
+    // A billion or more in one cell is a typing slip; refusing it keeps base x rate and the
+    // note's sums within the fixed-point range.
+    if (v && v->abs() >= Currency::deInteiro(1'000'000'000)) return std::nullopt;
+    return v;
 }
 Currency valorCelula(const std::string& texto) { return numero(texto).value_or(Currency{}); }
 
@@ -121,7 +125,9 @@ std::string CfopEntrada(const std::string& cfop, const std::string& cstIcms) {
 
 bool Fun_Tolerancia(Currency calculado, Currency informado, int itens) {
     if (calculado.zero()) return true;
-    return (calculado - informado).abs() * 100 > Currency::deInteiro(itens);
+    const __int128 diferenca = static_cast<__int128>(calculado.bruto()) - informado.bruto();
+    const __int128 centavos = (diferenca < 0 ? -diferenca : diferenca) * 100;
+    return centavos > static_cast<__int128>(itens) * Currency::ESCALA;
 }
 
 bool Fun_Verifica_Aliquota_Pis_Cofins(Camada_BaseDados& sped, int cst, Currency aliquota,

@@ -202,6 +202,7 @@ TEST_P(AlterarNotas, CelulasConferidasComSuasMensagens) {
         {C::AliqCofins, "9", "Alíquota de COFINS inválida ou incompatível com a CST escolhida!"},
         {C::ValorIcms, "5", "Valor calculado de ICMS é zero!"},
         {C::ValorPis, "-2", "Valor de PIS inválido!"},
+        {C::BasePis, "999999999999999", "Base de PIS inválida!"},   // beyond any note: refused, no overflow
     };
     for (const auto& c : casos) {
         ui.registros.clear();
