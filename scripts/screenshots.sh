@@ -3,8 +3,9 @@
 # databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
 # save the main window, the generation screen after a run of the demo month, the settings and
 # the unit screens, the accountant and CFOP-account registers, the CFOP picker, the credit-CFOP
-# screen, the NF-e key correction, the assessment screens with their summary and the first page
-# of a printed report as PNG files in docs/. Qt's offscreen platform draws them: no X server.
+# screen, the NF-e key correction, the note item editor, the assessment screens with their
+# summary and the first page of a printed report as PNG files in docs/. Qt's offscreen platform
+# draws them: no X server.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}

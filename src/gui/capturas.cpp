@@ -15,6 +15,7 @@
 #include "gui/app/principal.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
+#include "gui/corrections/capturas_correcoes.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/registers/capturas_ecf.h"
 #include "gui/registers/capturas_cadastros.h"
@@ -93,8 +94,11 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     salvar(&login, pasta, QStringLiteral("dravik-login.png"));
     login.hide();
 
-    if (mesAno.size() == 2) GravarCapturasCadastros(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
-    if (mesAno.size() == 2) GravarCapturasRelatorios(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+    if (mesAno.size() == 2) {
+        GravarCapturasCadastros(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+        GravarCapturaAlterarNotas(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+        GravarCapturasRelatorios(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+    }
 
     std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
     sobre->show();

@@ -3,6 +3,7 @@
 #include "app/janela_principal.h"
 #include "gui/app/principal.h"
 #include "gui/corrections/frm_ope_alterar_chv_nfe.h"
+#include "gui/corrections/frm_ope_alterar_notas.h"
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/efd/frm_selecionar_unidades_negocio.h"
@@ -27,6 +28,7 @@ void registrarTelasPadrao() {
     Principal::registrarTela(cmd::CONTABILISTA, [] { return new frm_Cad_Contador; });
     Principal::registrarTela(cmd::CFOP_CONTA, [] { return new frm_Cad_Cfop_Conta; });
     Principal::registrarTela(cmd::CHAVE_NFE_COMPRAS, [] { return new frm_Ope_Alterar_Chv_NFE; });
+    Principal::registrarTela(cmd::ALTERAR_NOTAS, [] { return new frm_Ope_Alterar_Notas; });
     // The CFOP check of the core offers the picker on the desktop.
     RegistrarEscolhaCFOP();
     // The check run shows the recalculation screen in its automatic form.
