@@ -3,10 +3,12 @@
 # databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
 # save the main window, the generation screen after a run of the demo month, the settings and
 # the unit screens as PNG files in docs/. Qt's offscreen platform draws them: no X server.
+#   bash scripts/screenshots.sh [LARGURAxALTURA] [PASTA]      (default 1366x768 docs/)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}
-saida=${1:-$raiz/docs}
+tamanho=${1:-1366x768}
+saida=${2:-$raiz/docs}
 
 cmake -S "$raiz" -B "$build" -G "Unix Makefiles" -DZELTA_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target Dravik dravik-cli
@@ -26,6 +28,6 @@ INI
 "$build/dravik-cli" demo --base "$base" >/dev/null
 
 mkdir -p "$saida"
-QT_QPA_PLATFORM=offscreen "$build/Dravik" --base "$base" --capturas "$saida" --periodo 11/2026 \
+QT_QPA_PLATFORM=offscreen "$build/Dravik" --base "$base" --capturas "$saida" --periodo 11/2026 --tamanho "$tamanho" \
     "LOGIN:USUARIO=1;SENHA=demo"
 ls -l "$saida"/dravik-*.png

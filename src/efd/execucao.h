@@ -2,6 +2,7 @@
 // The state of one generation run: its parameters (set at the start of each run and read by
 // every block writer and check), the abort flags, the message log and the progress. One run
 // at a time; reached through execucao().
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,8 +68,9 @@ struct ExecucaoSPED {
     std::string contaDoCfop(const std::string& cfop) const;
 
     // ---- flags
-    bool cancelar = false;            // Cancel pressed
-    bool janelaFechada = false;       // the screen was closed during the run
+    // Set by the desktop's window thread while the run works in another: atomic.
+    std::atomic<bool> cancelar{false};       // Cancel pressed
+    std::atomic<bool> janelaFechada{false};  // the screen was closed during the run
     bool nfeDeixadaDeFora = false;    // block C left an NF-e out (pendencies report written)
     bool abortado() const { return cancelar || janelaFechada; }
 

@@ -141,10 +141,6 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!o.NfVenda && !o.NfEntrada && !o.NfCompra && !o.NfCupom && !o.NfVendaNaoECF)
             return parar(ResultadoGeracao::SemOpcao, "É necessário ter alguma opção selecionada na configuração!",
                          Icone::Informacao);
-        if (p.tipo != TipoPeriodo::MesCompleto)
-            tela.mensagem("******** ATENÇÃO ******** \nEsse arquivo NÃO PODERÁ ser validado no PVA. "
-                          "Para validar escolha o período COMPLETO do mês.",
-                          Icone::Erro);
 
         tela.ocupado(true);
         r.reiniciar();
@@ -173,6 +169,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.dataFinal = periodo->fim;
         r.inicio = *Data::analisar(r.dataInicial);
         r.fim = *Data::analisar(r.dataFinal);
+        // Only a period that could be read earns the warning about the validator.
+        if (p.tipo != TipoPeriodo::MesCompleto)
+            tela.mensagem("******** ATENÇÃO ******** \nEsse arquivo NÃO PODERÁ ser validado no PVA. "
+                          "Para validar escolha o período COMPLETO do mês.",
+                          Icone::Erro);
 
         Camada_BaseDados& db = banco();
         // Daruma printers stored their serial cut to 15 characters in the coupons; the brand is

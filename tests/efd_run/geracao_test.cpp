@@ -115,7 +115,7 @@ TEST_P(Geracao, ParadasComSuasMensagens) {
         {"atividade", [](ParametrosGeracao& p) { p.indAtividade = " "; }, ResultadoGeracao::SemIndicador,
          "O Indicador de Tipo de Atividade precisa ser definido!"},
         {"intervalo", [](ParametrosGeracao& p) { p.tipo = TipoPeriodo::Intervalo; p.dataIni = "31/03/2024"; p.dataFim = "01/03/2024"; },
-         ResultadoGeracao::PeriodoInvalido, "A data final do período não pode ser menor do que a data de inicial."},
+         ResultadoGeracao::PeriodoInvalido, "A data final do período não pode ser menor do que a data inicial."},
     };
     for (const auto& c : casos) {
         ui.registros.clear();

@@ -48,9 +48,11 @@ TEST(Periodo, IntervaloInvalido) {
     struct Caso { const char* de; const char* ate; const char* msg; };
     const Caso casos[] = {
         {"", "31/03/2024", "Informe a data inicial do período."},
-        {"32/03/2024", "31/03/2024", "Informe a data inicial do período."},
-        {"01/03/2024", "abc", "Informe a data final do período."},
-        {"02/03/2024", "01/03/2024", "A data final do período não pode ser menor do que a data de inicial."},
+        {"32/03/2024", "31/03/2024", "A data inicial do período (32/03/2024) não é uma data válida."},
+        {"31/02/2026", "28/02/2026", "A data inicial do período (31/02/2026) não é uma data válida."},
+        {"01/03/2024", "abc", "A data final do período (abc) não é uma data válida."},
+        {"01/03/2024", " ", "Informe a data final do período."},
+        {"02/03/2024", "01/03/2024", "A data final do período não pode ser menor do que a data inicial."},
     };
     for (const auto& c : casos) {
         std::string erro;

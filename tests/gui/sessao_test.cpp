@@ -30,6 +30,7 @@
 #include "demo/demo.h"
 #include "gui/app/frm_cust_senha.h"
 #include "gui/app/principal.h"
+#include "gui/base/trabalho.h"
 #include "gui/app/principal_faixa.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/corrections/frm_ope_recalcular_valores.h"
@@ -302,7 +303,8 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
         QObject::connect(janela.area(), &QMdiArea::subWindowActivated, [&](QMdiSubWindow* j) {
             if (j && j->widget()) ativadas << j->widget()->windowTitle();
         });
-        RetornoGeracao r = tela->Botao_Gerar_Click();
+        ASSERT_TRUE(tela->Botao_Gerar_Click());
+        RetornoGeracao r = tela->aguardarGeracao();
         EXPECT_TRUE(ativadas.contains(QStringLiteral("Recalcular Valores"))) << ss(ativadas.join(", "));
         EXPECT_EQ(janela.area()->activeSubWindow()->widget(), tela);
         ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado);
@@ -367,7 +369,10 @@ TEST(SessaoDemo, CadaComandoECadaBotaoSemDerrubarOPrograma) {
             for (QMdiSubWindow* j : janela.area()->subWindowList()) {
                 if (!j->widget()) continue;
                 for (QAbstractButton* b : j->widget()->findChildren<QAbstractButton*>()) {
-                    if (b->isVisible() && b->isEnabled()) b->click();
+                    if (!b->isVisible() || !b->isEnabled()) continue;
+                    b->click();
+                    // A job started by the button ends before the next button is tried.
+                    TrabalhoSegundoPlano::aguardar();
                 }
             }
         }
