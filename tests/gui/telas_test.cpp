@@ -358,7 +358,7 @@ TEST_F(TelaTeste, UnidadesMatrizPrimeiroUmaEmpresaSoEGravaTudo) {
         return static_cast<QTreeWidgetItem*>(nullptr);
     };
     EXPECT_TRUE(linha(4)->text(0).endsWith(QStringLiteral("(SEM CNPJ)")));
-    EXPECT_EQ(linha(3)->text(0), QStringLiteral("OUTRA (44555666000199)"));
+    EXPECT_EQ(linha(3)->text(0), QStringLiteral("OUTRA (44.555.666/0001-99) - Matriz"));
     EXPECT_FALSE(tela.Botao_Ok->isEnabled());
 
     // A branch alone is taken back at once.
@@ -395,12 +395,28 @@ TEST_F(TelaTeste, UnidadesFecharComAlteracaoPergunta) {
     tela->TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
     auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
     amb->ui.respostas = {Resposta::Sim};
-    sub->close();   // Yes saves and stays open
-    EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "-1");
-    sub->close();   // nothing unsaved: closes without asking
+    sub->close();   // Yes saves and closes
     EXPECT_FALSE(sub->isVisible());
-    EXPECT_EQ(amb->ui.registros.size(), 2u);   // the question and the success message
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "-1");
+    ASSERT_EQ(amb->ui.registros.size(), 2u);   // the question and the success message
+    EXPECT_EQ(amb->ui.registros[0].texto, "As Unidades de Negócio escolhidas foram alteradas. Deseja gravá-las?");
+}
+
+TEST_F(TelaTeste, UnidadesMostramMatrizECNPJFormatadoEDizemPorQueRecusam) {
+    DadosTeste(amb->db)
+        .unidade({.codigo = 1, .cnpj = "11222333000181", .sped = 0})
+        .unidade({.codigo = 2, .cnpj = "11222333000262", .sped = 0});
+    frm_Selecionar_Unidades_Negocio tela;
+    ASSERT_EQ(tela.TreeView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(tela.TreeView1->topLevelItem(0)->text(0).endsWith(QStringLiteral("(11.222.333/0001-81) - Matriz")))
+        << ss(tela.TreeView1->topLevelItem(0)->text(0));
+    EXPECT_TRUE(tela.TreeView1->topLevelItem(1)->text(0).endsWith(QStringLiteral("(11.222.333/0002-62)")));
+    // A branch before its head office: the tick is taken back and the screen says why.
+    tela.TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(tela.TreeView1->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(tela.lblAviso->text().contains(QStringLiteral("Matriz"))) << ss(tela.lblAviso->text());
+    tela.TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(tela.lblAviso->text().isEmpty());
 }
 
 TEST_F(TelaTeste, UnidadesDeDuasEmpresasNuncaHabilitamOk) {

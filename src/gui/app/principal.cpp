@@ -58,6 +58,8 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent) {
     area_->setObjectName(QStringLiteral("AreaMdi"));
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A screen of fixed size brought forward over a maximised one keeps its own size.
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(area_);
     linhaComando_ = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     static bool registradas = false;
@@ -233,8 +235,24 @@ QWidget* Principal::abrirTela(long id) {
     telas_.insert(id, j);
     if (pedido.isValid() && w->minimumSize() != w->maximumSize()) j->resize(j->sizeHint() - w->sizeHint() + pedido);
     j->show();
+    encaixarNaArea(j);
     area_->setActiveSubWindow(j);
     return w;
+}
+
+// A screen opens inside the visible area: no larger than it (a resizable screen lays out to
+// the room it gets) and moved so that its bottom and right edges show.
+void Principal::encaixarNaArea(QMdiSubWindow* j) {
+    const QSize livre = area_->viewport()->size();
+    if (livre.width() <= 0 || livre.height() <= 0) return;
+    QSize s = j->size();
+    if (j->widget() && j->widget()->minimumSize() != j->widget()->maximumSize())
+        s = s.boundedTo(livre).expandedTo(j->minimumSizeHint().boundedTo(livre));
+    if (s != j->size()) j->resize(s);
+    QPoint p = j->pos();
+    p.setX(std::max(0, std::min(p.x(), livre.width() - j->width())));
+    p.setY(std::max(0, std::min(p.y(), livre.height() - j->height())));
+    if (p != j->pos()) j->move(p);
 }
 
 void Principal::alternarFaixa() {

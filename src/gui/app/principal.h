@@ -79,6 +79,7 @@ private:
     void mostrarSobre();
     void arranjarJanelas(long id);
     void alternarFaixa();
+    void encaixarNaArea(QMdiSubWindow* j);
 
     QMdiArea* area_ = nullptr;
     FaixaComandos* faixa_ = nullptr;
