@@ -23,7 +23,7 @@ const std::vector<ComandoFaixa>& TabelaComandos() {
          "frm_Cad_Cfop_Conta"},
         {"Consultas", "&Apuração por Produto", "Apuração por Produto", 75, cmd::APURACAO_PRODUTO,
          "frm_Con_Apuracao_PC_Produto"},
-        {"Consultas", "&Apuração por CST", "Apuração por Situacão Tributária", 75, cmd::APURACAO_CST,
+        {"Consultas", "&Apuração por CST", "Apuração por Situação Tributária", 75, cmd::APURACAO_CST,
          "frm_Con_Apuracao_CST"},
         {"Manutenção", "&Recalcular Valores", "Recalcular Valores", 155, cmd::RECALCULAR_VALORES,
          "frm_Ope_Recalcular_Valores"},
@@ -68,8 +68,9 @@ std::string NomeDiaSemana(int diaDaSemana) {
 }
 
 std::string DataStatus(const Data& d) {
-    std::string texto = NomeDiaSemana(d.diaDaSemana()) + ", " + Fmt_Zeros(d.dia, 2) + " " +
-                        NomeMesMinusculo(d.mes) + " " + std::to_string(d.ano) + ".";
+    // "Domingo, 13 de dezembro de 2026." as a date is said in Portuguese.
+    std::string texto = NomeDiaSemana(d.diaDaSemana()) + ", " + Fmt_Zeros(d.dia, 2) + " de " +
+                        NomeMesMinusculo(d.mes) + " de " + std::to_string(d.ano) + ".";
     // Every weekday name begins with an ASCII letter.
     if (!texto.empty()) texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
     return texto + " ";

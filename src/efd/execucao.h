@@ -26,7 +26,7 @@ struct UnidadeNegocioRun {
     bool matriz = false;           // characters 9 to 12 of the stored CNPJ are "0001"
 };
 
-// Period kinds of the generation screen ("Mês completo", "1º Quinzena", "2º Quinzena",
+// Period kinds of the generation screen ("Mês completo", "1ª Quinzena", "2ª Quinzena",
 // "Gerar por período").
 enum class TipoPeriodo { MesCompleto, PrimeiraQuinzena, SegundaQuinzena, Intervalo };
 
@@ -78,7 +78,7 @@ struct ExecucaoSPED {
     std::string log;
     // Appends a text (and CR LF when asked) and tells the front.
     void mensagem(const std::string& texto, bool quebraLinha = true);
-    void linhaInicio();               // " ===================== Inicio - hh:mm:ss ===================="
+    void linhaInicio();               // " ===================== Início - hh:mm:ss ===================="
     void linhaFim();
     std::function<void(const std::string& logInteiro, const std::string& acrescimo)> aoMudarLog;
 

@@ -127,8 +127,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         return ret;
     };
     auto cancelado = [&]() {
-        r.mensagem("", true);
-        r.mensagem(" Operação Cancelada!", true);
+        // The check run may have said it already at its cancel point.
+        if (r.log.find(" Operação Cancelada!") == std::string::npos) {
+            r.mensagem("", true);
+            r.mensagem(" Operação Cancelada!", true);
+        }
         r.linhaFim();
         r.progresso(r.progressoMax);
         ret.resultado = ResultadoGeracao::Cancelado;
@@ -226,7 +229,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
             r.mensagem(" Não foi possível gerar o arquivo!", true);
             r.linhaFim();
             tela.ocupado(false);
-            tela.mensagem("Existem Inconsistências nas informações dos cadastros que impossíbilitam a geração do "
+            tela.mensagem("Existem Inconsistências nas informações dos cadastros que impossibilitam a geração do "
                           "arquivo. \n Verifique o arquivo de log e corrija essas informações!",
                           Icone::Informacao);
             tela.abrirArquivo(r.caminhoRelatorioValidacao);

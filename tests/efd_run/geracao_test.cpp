@@ -60,7 +60,7 @@ TEST_P(Geracao, ArquivoCompletoNaOrdemDosBlocos) {
 
     // The log: frame lines, the blocks' progress, the success line.
     const std::string& log = execucao().log;
-    EXPECT_NE(log.find(" ===================== Inicio - "), std::string::npos);
+    EXPECT_NE(log.find(" ===================== Início - "), std::string::npos);
     EXPECT_NE(log.find(" Gerando Bloco A...OK!\r\n"), std::string::npos);
     EXPECT_NE(log.find(" Gerando Bloco 0\r\n"), std::string::npos);
     EXPECT_NE(log.find(" Arquivo Gerado com Sucesso!\r\n ======================= Fim - "), std::string::npos);

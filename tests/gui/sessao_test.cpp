@@ -131,6 +131,27 @@ TEST_F(LoginTeste, OkSoComSenhaEUsuarioEPreselecaoDoUltimoUsuario) {
     EXPECT_EQ(sessao().usuario.tema, 2891);
 }
 
+TEST_F(LoginTeste, SenhaTemOFocoEnterEntraEOTemaDaPreviaNaoFica) {
+    principal();
+    AplicarTema(TEMA_OFFICE2013);
+    ClassINI::WriteString("Operação", "Usuario", "0000000001");   // ANA has no theme of her own
+    principal().definirLinhaComando(QString{});
+    bool focoNaSenha = false;
+    QTimer::singleShot(100, [&] {
+        auto* d = qobject_cast<frm_Cust_Senha*>(QApplication::activeModalWidget());
+        if (!d) return;
+        focoNaSenha = d->focusWidget() == d->txtSenha;
+        // The preview of a user without a theme is on while the dialog shows.
+        EXPECT_EQ(TemaEmUso(), TEMA_SEM_USUARIO);
+        QTest::keyClicks(d->txtSenha, QStringLiteral("Senha1"));
+        QTest::keyClick(d->txtSenha, Qt::Key_Return);
+    });
+    ASSERT_TRUE(principal().pLogar_Funcionario());
+    EXPECT_TRUE(focoNaSenha);
+    EXPECT_EQ(sessao().usuario.codigo, 1);
+    EXPECT_EQ(TemaEmUso(), TEMA_OFFICE2013);
+}
+
 TEST_F(LoginTeste, BiometriaSemLeitorAvisaEAPistaF2FicaOculta) {
     frm_Cust_Senha d(QStringLiteral("BIOMETRIA"));
     EXPECT_FALSE(d.leitorPresente());
@@ -233,7 +254,15 @@ TEST_F(LoginTeste, DesistirDaTrocaDeUsuarioEncerraOPrograma) {
     };
     // A generation is running: the session closes only once it has stopped.
     janela->execucaoIniciada();
+    // No: the program goes on with the user it had.
     desistir();
+    amb->ui.respostas = {Resposta::Nao};
+    janela->executarComando(cmd::TROCAR_USUARIO);
+    EXPECT_TRUE(amb->ui.contem("Deseja encerrar o programa?"));
+    EXPECT_EQ(sessao().usuario.codigo, 1);
+    EXPECT_TRUE(janela->isVisible());
+    desistir();
+    amb->ui.respostas = {Resposta::Sim};
     janela->executarComando(cmd::TROCAR_USUARIO);
     EXPECT_FALSE(encerrou);
     janela->execucaoTerminada();

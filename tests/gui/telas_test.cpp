@@ -216,7 +216,7 @@ TEST_F(TelaTeste, DuranteAExecucaoSoCancelarFicaHabilitado) {
     ASSERT_TRUE(tela->Botao_Gerar_Click());
     ASSERT_TRUE(pausa.esperarChegada());
     // The window's thread is free while the run works: the screen shows the run going on.
-    EXPECT_TRUE(EsperarAte([&] { return tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral("Inicio")); }));
+    EXPECT_TRUE(EsperarAte([&] { return tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral("Início")); }));
     for (QWidget* w : entradas) EXPECT_FALSE(w->isEnabled()) << ss(w->objectName());
     EXPECT_TRUE(tela->Botao_Cancelar->isEnabled());
     EXPECT_TRUE(tela->lblTempo->text().startsWith(QStringLiteral("Tempo decorrido: ")));

@@ -128,12 +128,18 @@ bool Principal::pLogar_Funcionario() {
     QMdiSubWindow* ativa = area_->activeSubWindow();
     QPointer<QWidget> telaAtiva = ativa ? ativa->widget() : nullptr;
     sessao().permissaoLogin = 9999003;
+    // The login's preview changes the theme as users are picked; what stays afterwards is the
+    // theme of whoever is logged in.
+    temaAntesLogin_ = TemaEmUso();
     bool entrou = false;
     {
         frm_Cust_Senha login(linhaComando_, this);
         entrou = login.exec() == QDialog::Accepted;
     }
-    if (!entrou) return false;
+    if (!entrou) {
+        if (temaAntesLogin_ && TemaEmUso() != temaAntesLogin_) AplicarTema(temaAntesLogin_);
+        return false;
+    }
     if (telaAtiva)
         if (auto* t = dynamic_cast<TelaMdi*>(telaAtiva.data())) t->ConfigTela();
     reaplicarEstadoUsuario();
@@ -147,7 +153,12 @@ void Principal::reaplicarEstadoUsuario() {
         faixa_->definirUsuario(qs(u.nome));
         faixa_->definirBotoesVisiveis(fPermissao(PERMISSAO_FAIXA_VISIVEL, u.codigo, false, true));
     }
-    if (int tema = TemaAposLogin(u.tema, TemaEmUso())) AplicarTema(tema);
+    if (int tema = TemaAposLogin(u.tema, TemaEmUso())) {
+        AplicarTema(tema);
+    } else if (u.tema <= 0 && temaAntesLogin_ > 0 && TemaEmUso() != temaAntesLogin_) {
+        // A user without a theme of their own keeps the one of the program, not the preview.
+        AplicarTema(temaAntesLogin_);
+    }
 }
 
 void Principal::previaTemaUsuario(int temaUsuario) {
@@ -165,7 +176,11 @@ void Principal::executarComando(long id) {
     if (id == cmd::TROCAR_USUARIO) {
         // Giving up the login ends the program, by the same road as "Sair do Sistema", so
         // that a generation running meanwhile is stopped before the session closes.
-        if (!pLogar_Funcionario()) close();
+        // Cancelling the change of user asks before it ends the program; No keeps the user
+        // who was logged in.
+        if (!pLogar_Funcionario() &&
+            ui().pergunta("Deseja encerrar o programa?", Botoes::SimNao, Resposta::Nao) == Resposta::Sim)
+            close();
         return;
     }
     ui().ocupado(true);

@@ -88,6 +88,7 @@ private:
     QString linhaComando_;
     bool arranjando_ = false;
     bool encerrando_ = false;
+    int temaAntesLogin_ = 0;
     int execucoes_ = 0;
     bool fecharAposExecucao_ = false;
     std::function<void()> aoEncerrar_;

@@ -108,7 +108,7 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     auto* hPeriodo = new QHBoxLayout(grupoPeriodo);
     cboPeriodo = new QComboBox(grupoPeriodo);
     cboPeriodo->setObjectName(QStringLiteral("cboPeriodo"));
-    cboPeriodo->addItems({QStringLiteral("Mês completo"), QStringLiteral("1º Quinzena"), QStringLiteral("2º Quinzena"),
+    cboPeriodo->addItems({QStringLiteral("Mês completo"), QStringLiteral("1ª Quinzena"), QStringLiteral("2ª Quinzena"),
                           QStringLiteral("Gerar por período")});
     MesApuracao = new QComboBox(grupoPeriodo);
     MesApuracao->setObjectName(QStringLiteral("MesApuracao"));
@@ -230,8 +230,8 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
 
     // The inputs and the result side by side, so that the log keeps its room on a laptop.
     auto* linhaDados = new QHBoxLayout;
-    linhaDados->addWidget(grupoDados, 3);
-    linhaDados->addWidget(grupoResultado, 2);
+    linhaDados->addWidget(grupoDados, 1);
+    linhaDados->addWidget(grupoResultado, 1);
     auto* linhaFase = new QHBoxLayout;
     linhaFase->addWidget(lblFase, 1);
     linhaFase->addWidget(lblTempo);
@@ -266,6 +266,8 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     cboPeriodo->setCurrentIndex(0);
     aoMudarPeriodo(0);
     habilitarControles(true);
+    // The size it asks for; the main window fits it into the room there is.
+    resize(1120, 620);
 }
 
 // The run's hooks reach the screen through guarded queued calls and are taken off when the
@@ -567,7 +569,7 @@ void frm_Ope_Gerar_Arquivo::aoTerminarGeracao(const RetornoGeracao& r, const Res
 void frm_Ope_Gerar_Arquivo::mostrarResultado(const RetornoGeracao& r, const std::string& anterior) {
     const ResumoGeracao& x = resumo_;
     auto linha = [](const QString& rotulo, const QString& valor) {
-        return QStringLiteral("<tr><td>%1</td><td><b>%2</b></td></tr>").arg(rotulo.toHtmlEscaped(), valor.toHtmlEscaped());
+        return QStringLiteral("<tr><td nowrap>%1&nbsp;</td><td><b>%2</b></td></tr>").arg(rotulo.toHtmlEscaped(), valor.toHtmlEscaped());
     };
     QString html;
     bool mostrar = true;
