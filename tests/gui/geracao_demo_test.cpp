@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,12 +37,24 @@ using namespace zelta::teste;
 
 namespace {
 
+bool EsperarAteNoLog(frm_Ope_Gerar_Arquivo* tela, const QString& trecho) {
+    QElapsedTimer t;
+    t.start();
+    while (!tela->txtMensagemGeracao->toPlainText().contains(trecho)) {
+        if (t.elapsed() > 120000 || !tela->emExecucao()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 class GeracaoDemo : public testing::TestWithParam<bool> {
 protected:
+    virtual long long itens() const { return 0; }
     void SetUp() override {
         OpcoesDemo demo;
         demo.diretorioBase = amb.dir.string();
         demo.sujo = GetParam();
+        demo.itens = itens();
         ASSERT_TRUE(CriarDemo(demo));
         for (const char* chave : {"NfVenda", "NfEntrada", "NfCompra", "NfCupom", "NfVendaNaoECF"})
             ClassINI::WriteString("SPED_FISCAL", chave, "True");
@@ -148,5 +161,43 @@ TEST_P(GeracaoDemo, MaximizadaGeraComAJanelaRespondendoEMostraOResultado) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, GeracaoDemo, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Suja" : "Limpa"; });
+
+}  // namespace
+
+namespace {
+
+// A base large enough to cancel during block C.
+class GeracaoGrande : public GeracaoDemo {
+protected:
+    long long itens() const override { return 30000; }
+};
+
+TEST_P(GeracaoGrande, CancelarNoBlocoCDizOQueFicouDoArquivoAnterior) {
+    auto* tela = geracaoMaximizada();
+    ASSERT_NE(tela, nullptr);
+    // A file of this month from an earlier run.
+    const std::string pasta = (amb.dir / "SPED Pis-Cofins").string();
+    std::filesystem::create_directories(pasta);
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    RetornoGeracao primeiro = tela->aguardarGeracao();
+    ASSERT_EQ(primeiro.resultado, ResultadoGeracao::Gerado);
+
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    ASSERT_TRUE(EsperarAteNoLog(tela, QStringLiteral("Gravando Notas Fiscais")));
+    amb.ui.respostas = {Resposta::Sim};
+    tela->Botao_Cancelar->click();
+    const RetornoGeracao r = tela->aguardarGeracao();
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Cancelado) << ss(tela->txtMensagemGeracao->toPlainText()) << amb.ui.contem("cancelar a opera");
+    const QString log = tela->txtMensagemGeracao->toPlainText();
+    EXPECT_EQ(log.count(QStringLiteral("Operação Cancelada!")), 1) << ss(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("Gerando Bloco M"))) << ss(log);
+    // The panel names the earlier file and says, as the disk shows, whether it was kept.
+    EXPECT_TRUE(tela->grupoResultado->isVisible());
+    const QString painel = tela->lblResultado->text();
+    EXPECT_TRUE(painel.contains(QStringLiteral("Operação cancelada."))) << ss(painel);
+    EXPECT_TRUE(painel.contains(qs(primeiro.caminho).toHtmlEscaped())) << ss(painel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grande, GeracaoGrande, testing::Values(false));
 
 }  // namespace

@@ -272,6 +272,7 @@ TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
     };
     ASSERT_TRUE(tela->Botao_Gerar_Click());
     ASSERT_TRUE(pausa.esperarChegada());
+    ASSERT_TRUE(EsperarAte([&] { return tela->Botao_Cancelar->isEnabled(); }));
     amb->ui.respostas = {Resposta::Nao, Resposta::Sim};
     tela->Botao_Cancelar->click();   // No: goes on
     EXPECT_FALSE(execucao().cancelar);

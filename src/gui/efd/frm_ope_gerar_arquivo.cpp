@@ -365,6 +365,7 @@ void frm_Ope_Gerar_Arquivo::acrescentarLog(const QString& texto, bool substituir
     fim.movePosition(QTextCursor::End);
     txtMensagemGeracao->setTextCursor(fim);
     txtMensagemGeracao->ensureCursorVisible();
+    if (emExecucao_ && !Botao_Gerar->isEnabled() && !t.isEmpty()) Botao_Cancelar->setEnabled(true);
 
     // The step or block now starting names the phase beside the bar.
     static const QRegularExpression linhaProgresso(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\s+(-\\s+)?(.*?)(\\.\\.\\.)?$"));
@@ -446,12 +447,20 @@ bool frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
         const std::string caminho = Pasta_Saida_SPED() + Fun_Nome_Arquivo("PC", Nome_Mes(p.mes), std::to_string(p.ano));
         if (QFileInfo::exists(qs(caminho))) anterior = caminho;
     }
+    // What it was like, so that the screen only says it was kept when it truly was.
+    const QFileInfo antes(qs(anterior));
+    anteriorTamanho_ = anterior.empty() ? -1 : antes.size();
+    anteriorData_ = anterior.empty() ? QDateTime() : antes.lastModified();
 
     emExecucao_ = true;
     fecharAoTerminar_ = false;
     Principal* principal = Principal::instancia();
     if (principal) principal->execucaoIniciada();
     habilitarControles(false);
+    // Cancel waits for the run's first line: before it the run has not yet cleared its flags,
+    // and a cancel pressed then would be lost.
+    Botao_Cancelar->setEnabled(false);
+    txtMensagemGeracao->clear();
     grupoResultado->hide();
     ProgressBar->setMaximum(100);
     ProgressBar->setValue(0);
@@ -607,10 +616,15 @@ void frm_Ope_Gerar_Arquivo::mostrarResultado(const RetornoGeracao& r, const std:
             html = r.resultado == ResultadoGeracao::Cancelado ? QStringLiteral("Operação cancelada.")
                                                               : QStringLiteral("O arquivo não foi gerado.");
             html = html.toHtmlEscaped();
-            if (!anterior.empty())
-                html += QStringLiteral("<br>O arquivo anterior foi mantido:<br><b>%1</b>").arg(qs(anterior).toHtmlEscaped());
-            else
+            if (!anterior.empty()) {
+                const QFileInfo agora(qs(anterior));
+                const bool mantido = agora.exists() && agora.size() == anteriorTamanho_ && agora.lastModified() == anteriorData_;
+                html += (mantido ? QStringLiteral("<br>O arquivo anterior foi mantido:<br><b>%1</b>")
+                                 : QStringLiteral("<br>O arquivo anterior deste período não foi mantido:<br><b>%1</b>"))
+                            .arg(qs(anterior).toHtmlEscaped());
+            } else {
                 html += QStringLiteral("<br>Nenhum arquivo anterior deste período.");
+            }
             break;
         default: mostrar = false; break;
     }

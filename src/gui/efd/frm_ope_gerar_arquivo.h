@@ -3,6 +3,7 @@
 // whole generation (Gerar_Arquivo_EFD) in a job thread with its message log, progress and
 // elapsed time shown live; Cancel and closing the screen only set the run's flags. After the
 // run a result panel tells where the file is and what it holds.
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSpinBox>
 #include <QWidget>
@@ -111,6 +112,8 @@ private:
     void fecharJanela();
 
     RetornoGeracao ultimo_;
+    qint64 anteriorTamanho_ = -1;
+    QDateTime anteriorData_;
     ResumoGeracao resumo_;
     QElapsedTimer cronometro_;
     QTimer* relogio_ = nullptr;
