@@ -6,7 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QSet>
+#include <QTest>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
@@ -575,4 +579,25 @@ TEST_F(TelaTeste, FecharAPrincipalDuranteAExecucaoEsperaARunParar) {
     for (int i = 0; i < 5 && !encerrou; ++i) QApplication::processEvents();
     EXPECT_TRUE(encerrou);
     EXPECT_FALSE(principal().isVisible());
+}
+
+TEST(GeracaoTela, LetrasAltUnicasEEscFecha) {
+    frm_Ope_Gerar_Arquivo tela(nullptr, Data::de(2025, 3, 20));
+    QSet<QChar> vistas;
+    auto conferir = [&](const QString& texto) {
+        const int i = texto.indexOf(QLatin1Char('&'));
+        if (i < 0 || i + 1 >= texto.size()) return;
+        const QChar l = texto.at(i + 1).toUpper();
+        EXPECT_FALSE(vistas.contains(l)) << ss(texto);
+        vistas.insert(l);
+    };
+    for (QAbstractButton* b : tela.findChildren<QAbstractButton*>()) conferir(b->text());
+    for (QLabel* l : tela.findChildren<QLabel*>())
+        if (l->buddy()) conferir(l->text());
+    EXPECT_TRUE(vistas.contains(QLatin1Char('G')));
+    EXPECT_EQ(tela.Botao_Gerar->shortcut(), QKeySequence(QStringLiteral("Alt+G")));
+
+    tela.show();
+    QTest::keyClick(&tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
 }

@@ -16,9 +16,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "app/janela_principal.h"
+#include "efd/geracao.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
@@ -99,6 +101,7 @@ void Principal::montarBarras() {
     faixa_ = new FaixaComandos(this);
     setMenuWidget(faixa_);
     connect(faixa_, &FaixaComandos::comando, this, &Principal::executarComando);
+    connect(area_, &QMdiArea::subWindowActivated, faixa_, [this](QMdiSubWindow* j) { faixa_->definirAtalhos(!j); });
     faixa_->definirVersao(qs(sessao().versao()),
                           qs(DicaVersao(sessao().numeroEstacao, banco().MinhaUN)));
     faixa_->definirUsuario(qs(sessao().usuario.nome));
@@ -115,7 +118,7 @@ void Principal::montarBarras() {
     novoPainel(QLatin1Char(' ') + qs(sessao().nomeEmpresaExibicao), 1);
     novoPainel(qs(DataStatus(Data::hoje())), 0);
     QLabel* local = novoPainel(QString(), 0);
-    local->setToolTip(QStringLiteral("Local da Instalação"));
+    local->setToolTip(QStringLiteral("Pasta dos arquivos gerados (SPED Pis-Cofins)"));
     local->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
     local->setCursor(Qt::PointingHandCursor);
     local->installEventFilter(this);
@@ -313,7 +316,11 @@ void Principal::mostrarSobre() {
 
 bool Principal::eventFilter(QObject* alvo, QEvent* e) {
     if (paineis_.size() > 2 && alvo == paineis_[2] && e->type() == QEvent::MouseButtonRelease) {
-        executarComando(cmd::LOCAL_INSTALACAO);
+        // The folder a person looks for here is the one of the generated files.
+        const std::string pasta = Pasta_Saida_SPED();
+        std::error_code ec;
+        std::filesystem::create_directories(pasta, ec);
+        ui().abrirArquivo(pasta);
         return true;
     }
     return QMainWindow::eventFilter(alvo, e);

@@ -20,6 +20,9 @@ class FaixaComandos : public QWidget {
 public:
     explicit FaixaComandos(QWidget* parent = nullptr);
 
+    // The buttons' Alt letters: off while a screen is active, so that a screen's own letters
+    // are never shared with the ribbon's.
+    void definirAtalhos(bool ativos);
     void definirUsuario(const QString& nome);
     void definirVersao(const QString& versao, const QString& dica);
     // true: buttons shown; false: the ribbon is minimised to its tabs. Sets the checks of
