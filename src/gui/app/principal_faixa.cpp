@@ -198,17 +198,11 @@ QToolButton* FaixaComandos::novoBotaoGrande(long id, const QString& legenda, con
     b->setToolTip(dica);
     // Captions wrap to two lines so that the ribbon fits the narrowest window; with room to
     // spare the buttons grow to their usual width.
-    const QFontMetrics fm = b->fontMetrics();
-    int duasLinhas = 0;
-    for (QString l : QuebrarLegenda(legenda, fm, 0).split(QLatin1Char('\n')))
-        duasLinhas = std::max(duasLinhas, fm.horizontalAdvance(l.remove(QLatin1Char('&'))));
-    const int minima = std::min(largura, std::max(40, duasLinhas + 12));
-    b->setText(QuebrarLegenda(legenda, fm, minima - 8));
-    b->setMinimumWidth(minima);
-    b->setMaximumWidth(std::max(largura, minima));
+    b->setProperty("largura", largura);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     b->setProperty("comandoId", static_cast<qlonglong>(id));
     b->setProperty("legenda", legenda);
+    ajustarBotao(b);
     connect(b, &QToolButton::clicked, this, [this, id] { emit comando(id); });
     botoes_.insert(id, b);
     return b;
@@ -230,6 +224,28 @@ QFrame* FaixaComandos::novoGrupo(const QString& titulo, const QList<QToolButton*
     rotulo->setAlignment(Qt::AlignCenter);
     v->addWidget(rotulo);
     return g;
+}
+
+void FaixaComandos::ajustarBotao(QToolButton* b) {
+    const QString legenda = b->property("legenda").toString();
+    const int largura = b->property("largura").toInt();
+    b->ensurePolished();
+    const QFontMetrics fm = b->fontMetrics();
+    int duasLinhas = 0;
+    for (QString l : QuebrarLegenda(legenda, fm, 0).split(QLatin1Char('\n')))
+        duasLinhas = std::max(duasLinhas, fm.horizontalAdvance(l.remove(QLatin1Char('&'))));
+    const int minima = duasLinhas + 8;
+    const bool atalho = !b->shortcut().isEmpty();
+    b->setText(QuebrarLegenda(legenda, fm, minima - 8));
+    if (!atalho) b->setShortcut(QKeySequence());
+    b->setMinimumWidth(minima);
+    b->setMaximumWidth(std::max(largura, minima));
+}
+
+void FaixaComandos::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
+        for (QToolButton* b : std::as_const(botoes_)) ajustarBotao(b);
 }
 
 void FaixaComandos::definirAtalhos(bool ativos) {

@@ -41,7 +41,12 @@ public:
 signals:
     void comando(long id);
 
+protected:
+    // A theme changes the font: the captions are wrapped and measured again.
+    void changeEvent(QEvent* e) override;
+
 private:
+    void ajustarBotao(QToolButton* b);
     QAction* novaAcao(const QString& texto, long id, QObject* dono);
     QToolButton* novoBotaoGrande(long id, const QString& legenda, const QString& dica, int largura);
     QFrame* novoGrupo(const QString& titulo, const QList<QToolButton*>& botoes);

@@ -1,5 +1,7 @@
 #include "gui/efd/frm_selecionar_unidades_negocio.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +41,8 @@ frm_Selecionar_Unidades_Negocio::frm_Selecionar_Unidades_Negocio(QWidget* parent
     connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { aoMarcar(item); });
     connect(Botao_Ok, &QPushButton::clicked, this, [this] { Botao_Ok_Click(); });
     pCarregarUN();
+    // Room for a company name, its CNPJ and the head-office mark; the main window fits it in.
+    resize(std::max(TreeView1->minimumWidth() + 24, 560), 340);
 }
 
 void frm_Selecionar_Unidades_Negocio::pCarregarUN() {
