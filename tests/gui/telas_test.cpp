@@ -482,15 +482,19 @@ TEST_F(TelaTeste, UnidadesFalhaAoGravarDesfazTudoAvisaERegistra) {
 TEST_F(TelaTeste, RecalculoAvulsoRecusadoDuranteAGeracao) {
     auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
+    auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
+    EXPECT_NE(recalculo, nullptr);
     Pausa pausa;
     ganchosGeracao().criticaEstaOK = [&] {
         pausa.chegar();
         return false;
     };
+    ASSERT_TRUE(principal().abrirTela(cmd::GERAR_ARQUIVO));
     ASSERT_TRUE(tela->Botao_Gerar_Click());
     ASSERT_TRUE(pausa.esperarChegada());
-    auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
-    EXPECT_NE(recalculo, nullptr);
+    // No new screen opens meanwhile: it would read the database the run is using.
+    EXPECT_EQ(principal().abrirTela(cmd::UNIDADES_NEGOCIO), nullptr);
+    EXPECT_TRUE(amb->ui.contem("Aguarde o término da operação em andamento!"));
     if (recalculo) {
         recalculo->MesApuracao->setCurrentIndex(0);
         recalculo->AnoApuracao->setValue(2023);

@@ -29,6 +29,7 @@
 #include "gui/aplicacao.h"
 #include "gui/app/frm_cust_senha.h"
 #include "gui/app/principal_faixa.h"
+#include "gui/base/trabalho.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 #include "gui/tela.h"
@@ -231,6 +232,11 @@ QWidget* Principal::abrirTela(long id) {
     }
     if (!fabricas().contains(id)) {
         ui().mensagem("Esta opção não está disponível nesta versão.", Icone::Informacao);
+        return nullptr;
+    }
+    // Screens read the database as they open; while a job uses it no new one opens.
+    if (TrabalhoSegundoPlano::emAndamento()) {
+        ui().mensagem("Aguarde o término da operação em andamento!", Icone::Informacao);
         return nullptr;
     }
     std::unique_ptr<QWidget> nova(fabricas().value(id)());
