@@ -30,6 +30,7 @@
 #include "gui/base/trabalho.h"
 #include "gui/efd/dlg_pendencias.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "pausa_trabalho.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;
@@ -182,10 +183,21 @@ TEST_P(GeracaoGrande, CancelarNoBlocoCDizOQueFicouDoArquivoAnterior) {
     RetornoGeracao primeiro = tela->aguardarGeracao();
     ASSERT_EQ(primeiro.resultado, ResultadoGeracao::Gerado);
 
+    // The run waits inside block C while Cancel is pressed.
+    Pausa pausa;
+    bool parou = false;
+    tela->aoLogDoTrabalho = [&](const std::string& acrescimo) {
+        if (parou || acrescimo.find("Gravando Notas Fiscais...") == std::string::npos) return;
+        parou = true;
+        pausa.chegar();
+    };
     ASSERT_TRUE(tela->Botao_Gerar_Click());
-    ASSERT_TRUE(EsperarAteNoLog(tela, QStringLiteral("Gravando Notas Fiscais")));
+    ASSERT_TRUE(pausa.esperarChegada());
+    ASSERT_TRUE(EsperarAteNoLog(tela, QStringLiteral("Gerando Bloco C")));
     amb.ui.respostas = {Resposta::Sim};
+    ASSERT_TRUE(tela->Botao_Cancelar->isEnabled());
     tela->Botao_Cancelar->click();
+    pausa.liberar();
     const RetornoGeracao r = tela->aguardarGeracao();
     ASSERT_EQ(r.resultado, ResultadoGeracao::Cancelado) << ss(tela->txtMensagemGeracao->toPlainText()) << amb.ui.contem("cancelar a opera");
     const QString log = tela->txtMensagemGeracao->toPlainText();

@@ -478,7 +478,8 @@ bool frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
     QPointer<frm_Ope_Gerar_Arquivo> eu(this);
     ExecucaoSPED& e = execucao();
     auto mostrado = std::make_shared<size_t>(0);
-    e.aoMudarLog = [eu, mostrado](const std::string& log, const std::string& acrescimo) {
+    e.aoMudarLog = [eu, mostrado, teste = aoLogDoTrabalho](const std::string& log, const std::string& acrescimo) {
+        if (teste) teste(acrescimo);
         const bool continua = log.size() == *mostrado + acrescimo.size() && !acrescimo.empty();
         *mostrado = log.size();
         const QString texto = qs(continua ? acrescimo : log);

@@ -5,6 +5,7 @@
 // run a result panel tells where the file is and what it holds.
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <functional>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -54,6 +55,9 @@ public:
     const RetornoGeracao& ultimoRetorno() const { return ultimo_; }
     RetornoGeracao aguardarGeracao();
     const ResumoGeracao& resumo() const { return resumo_; }
+    // Tests: called in the job's thread with each text the run adds to its log, before the
+    // screen is told (set it before "Gerar").
+    std::function<void(const std::string& acrescimo)> aoLogDoTrabalho;
     void Botao_Cancelar_Click();
     void btnCopiar_Click();
     void btnConfiguracao_Click();
