@@ -6,10 +6,12 @@
 # screen, the NF-e key correction, the note item editor, the assessment screens with their
 # summary and the first page of a printed report as PNG files in docs/. Qt's offscreen platform
 # draws them: no X server.
+#   bash scripts/screenshots.sh [LARGURAxALTURA] [PASTA]      (default 1366x768 docs/)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}
-saida=${1:-$raiz/docs}
+tamanho=${1:-1366x768}
+saida=${2:-$raiz/docs}
 
 cmake -S "$raiz" -B "$build" -G "Unix Makefiles" -DZELTA_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target Dravik dravik-cli
@@ -29,7 +31,7 @@ INI
 "$build/dravik-cli" demo --base "$base" >/dev/null
 
 mkdir -p "$saida"
-QT_QPA_PLATFORM=offscreen "$build/Dravik" --base "$base" --capturas "$saida" --periodo 11/2026 \
+QT_QPA_PLATFORM=offscreen "$build/Dravik" --base "$base" --capturas "$saida" --periodo 11/2026 --tamanho "$tamanho" \
     "LOGIN:USUARIO=1;SENHA=demo"
 # The first page of the printed CST report, as the PDF has it.
 "$build/dravik-cli" relatorio cst --base "$base" --mes 11 --ano 2026 --formato pdf --saida "$base/cst.pdf" >/dev/null

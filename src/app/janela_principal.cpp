@@ -19,17 +19,17 @@ const std::vector<ComandoFaixa>& TabelaComandos() {
         {"Cadastros", "&Contabilista", "Cadastro do Contabilista", 75, cmd::CONTABILISTA, "frm_Cad_Contador"},
         {"Cadastros", "&Redução Z", "Cadastro de Redução Z", 65, cmd::REDUCAO_Z, "frm_Cad_Reducao_Z"},
         {"Cadastros", "&ECF", "Cadastro de ECF", 65, cmd::ECF, "frm_Cad_Ecf"},
-        {"Cadastros", "&CFOPs e Contas", "Cadastro de CFOPs e contas contábeis", 65, cmd::CFOP_CONTA,
+        {"Cadastros", "C&FOPs e Contas", "Cadastro de CFOPs e contas contábeis", 65, cmd::CFOP_CONTA,
          "frm_Cad_Cfop_Conta"},
         {"Consultas", "&Apuração por Produto", "Apuração por Produto", 75, cmd::APURACAO_PRODUTO,
          "frm_Con_Apuracao_PC_Produto"},
-        {"Consultas", "&Apuração por CST", "Apuração por Situacão Tributária", 75, cmd::APURACAO_CST,
+        {"Consultas", "Apuração por C&ST", "Apuração por Situação Tributária", 75, cmd::APURACAO_CST,
          "frm_Con_Apuracao_CST"},
-        {"Manutenção", "&Recalcular Valores", "Recalcular Valores", 155, cmd::RECALCULAR_VALORES,
+        {"Manutenção", "Recalcular &Valores", "Recalcular Valores", 155, cmd::RECALCULAR_VALORES,
          "frm_Ope_Recalcular_Valores"},
         {"Manutenção", "Alterar &Notas", "Alterar os valores das notas", 155, cmd::ALTERAR_NOTAS,
          "frm_Ope_Alterar_Notas"},
-        {"Manutenção", "Chave NFe - Compras", "Alterar Chaves de NFe's nas notas de compras", 155,
+        {"Manutenção", "C&have NFe - Compras", "Alterar Chaves de NFe's nas notas de compras", 155,
          cmd::CHAVE_NFE_COMPRAS, "frm_Ope_Alterar_Chv_NFE"},
     };
     return tabela;
@@ -68,8 +68,9 @@ std::string NomeDiaSemana(int diaDaSemana) {
 }
 
 std::string DataStatus(const Data& d) {
-    std::string texto = NomeDiaSemana(d.diaDaSemana()) + ", " + Fmt_Zeros(d.dia, 2) + " " +
-                        NomeMesMinusculo(d.mes) + " " + std::to_string(d.ano) + ".";
+    // "Domingo, 13 de dezembro de 2026." as a date is said in Portuguese.
+    std::string texto = NomeDiaSemana(d.diaDaSemana()) + ", " + Fmt_Zeros(d.dia, 2) + " de " +
+                        NomeMesMinusculo(d.mes) + " de " + std::to_string(d.ano) + ".";
     // Every weekday name begins with an ASCII letter.
     if (!texto.empty()) texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
     return texto + " ";

@@ -13,7 +13,13 @@ void ContextoCritica::inicioPasso(const std::string& texto) {
     run.mensagem(Hora_Log() + texto, false);
 }
 
-void ContextoCritica::fimPasso() { run.mensagem("OK!", true); }
+void ContextoCritica::fimPasso() {
+    if (fimPeloRoteiro) {
+        fimPendente = true;
+        return;
+    }
+    run.mensagem("OK!", true);
+}
 
 std::string ContextoCritica::dataInicial() const {
     auto d = Data::analisar(run.dataInicial);

@@ -23,8 +23,11 @@ struct ContextoCritica {
 
     // Progress line of a step: the time of day and the text, no line break.
     void inicioPasso(const std::string& texto);
-    // "OK!" and a line break.
+    // "OK!" and a line break; inside the check run the run ends the line itself, with what
+    // the step found (fimPeloRoteiro set, fimPendente tells it the step got this far).
     void fimPasso();
+    bool fimPeloRoteiro = false;
+    bool fimPendente = false;
 
     // Period literals: the start as a date, the end with 23:59:59.
     std::string dataInicial() const;

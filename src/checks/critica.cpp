@@ -1,5 +1,6 @@
 #include "checks/critica.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/interacao.h"
@@ -75,6 +76,13 @@ bool Fun_Verifica_Notas(ContextoCritica& c) {
     }
 }
 
+std::string Texto_Fim_Passo(bool passou, int achados) {
+    if (passou && achados == 0) return "OK!";
+    const std::string palavra = passou ? "AVISO" : "PENDENTE";
+    if (achados == 0) return palavra;
+    return std::to_string(achados) + " " + palavra + (achados > 1 ? "S" : "");
+}
+
 bool Critica_esta_OK() { return Critica_esta_OK(banco(), execucao()); }
 
 void Registrar_Critica_Na_Geracao() {
@@ -85,6 +93,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
     static const char* ROTINA = "frm_Ope_Gerar_Arquivo.Critica_esta_OK";
     GanchosCritica& g = ganchosCritica();
     g.passosExecutados.clear();
+    g.passosFalhos.clear();
     RelatorioValidacao rel;
     Camada_BaseDados sped;
     try {
@@ -116,18 +125,45 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             }
         }
         ContextoCritica c{db, run, rel, spedAberto ? &sped : nullptr, sessao().caminho("Ceps.db")};
+        c.fimPeloRoteiro = true;
 
         const OpcoesGeracao& o = run.opcoes;
         const std::string& un = run.unidades;
         bool falhou = false;
+        const bool comNCM = atividadeEhPrimeiraDaLista(c.sped, run.indAtividade);
+
+        // How many steps these options call for, so that the front can say "n of m".
+        int totalPassos = 2 + 2 + 5 + (comNCM ? 1 : 0);
+        if (o.NfVenda || o.NfCupom || o.NfVendaNaoECF) totalPassos += 3 + (o.NfCupom ? 1 : 0);
+        if (o.NfEntrada || o.NfCompra) totalPassos += 4 + 2;
+        if (o.NfVenda || o.NfEntrada || o.NfCompra || o.NfVendaNaoECF) {
+            totalPassos += 4 + 1;
+            if (o.NfEntrada || o.NfCompra) totalPassos += 3 + 8;
+        }
+        if (o.NfCupom) totalPassos += 8;
+        int numeroPasso = 0;
 
         // Runs one step: pending events first, then the step (or the test's answer for it).
+        // Its progress line ends with what it found, one step per line.
         auto passo = [&](const std::string& nome, bool conta, const std::function<bool()>& fn) {
             ui().processarEventos();
             g.passosExecutados.push_back(nome);
+            ++numeroPasso;
+            if (g.aoPasso) g.aoPasso(numeroPasso, std::max(numeroPasso, totalPassos));
+            const size_t inicioLog = run.log.size();
+            const int itensAntes = rel.itens();
+            c.fimPendente = false;
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
             const bool ok = simulado ? *simulado : fn();
-            if (conta && !ok) falhou = true;
+            const int achados = rel.itens() - itensAntes;
+            if (c.fimPendente) run.mensagem(Texto_Fim_Passo(ok || !conta, achados), true);
+            else if (!run.log.empty() && run.log.back() != '\n') run.mensagem("", true);
+            if (conta && !ok) {
+                falhou = true;
+                std::string linha = run.log.size() >= inicioLog ? Trim(run.log.substr(inicioLog)) : std::string();
+                linha = Substituir(linha, "\r\n", " ");
+                g.passosFalhos.push_back({nome, linha.empty() ? nome : linha, achados});
+            }
             return ok;
         };
         // The cancel point after each step.
@@ -183,7 +219,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         PASSO("Fun_Verifica_NCM_CST4", false, Fun_Verifica_NCM_CST4(c, un));
 
         // 7. NCM, for the first activity indicator.
-        if (atividadeEhPrimeiraDaLista(c.sped, run.indAtividade))
+        if (comNCM)
             PASSO("Fun_Verifica_Produto_NCM", true, Fun_Verifica_Produto_NCM(c));
 
         // 8. Parties, for notes (not for coupons alone).

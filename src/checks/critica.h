@@ -38,9 +38,25 @@ struct GanchosCritica {
     // the routine's, with the table or column for the steps that take one, e.g.
     // "Fun_Verifica_IBGE(TABELA_CLI)".
     std::function<std::optional<bool>(const std::string& passo)> simularPasso;
+    // Progress of the run: called as each step starts, with its number (1-based) and the
+    // number of steps the options call for (the recalculation and rate steps counted as if
+    // the configuration passed).
+    std::function<void(int passo, int total)> aoPasso;
     // The steps the last check run started, in order (same names).
     std::vector<std::string> passosExecutados;
+    // The counting steps of the last check run that failed: the routine's name, its progress
+    // line as the log shows it and the number of item lines it wrote into the report.
+    struct PassoFalho {
+        std::string nome;
+        std::string linha;
+        int achados = 0;
+    };
+    std::vector<PassoFalho> passosFalhos;
 };
+
+// The end of a step's progress line: "OK!" when it passed and found nothing, otherwise the
+// count of what it found and "PENDENTE" (or "AVISO" for a step that informs without blocking).
+std::string Texto_Fim_Passo(bool passou, int achados);
 GanchosCritica& ganchosCritica();
 
 }  // namespace zelta

@@ -131,7 +131,7 @@ bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, con
 
 bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unidades) {
     static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_PIS_Saida",
-                                 " Verificando Produtos Aliquota PIS...",
+                                 " Verificando Produtos Alíquota PIS...",
                                  "SITUACAO_TRIBUTARIA_PIS",
                                  "ALIQUOTA_PIS",
                                  "0.65",
@@ -146,7 +146,7 @@ bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unid
 
 bool Fun_Verifica_Aliquota_COFINS_Saida(ContextoCritica& c, const std::string& unidades) {
     static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_COFINS_Saida",
-                                 " Verificando Produtos Aliquota COFINS Saída...",
+                                 " Verificando Produtos Alíquota COFINS Saída...",
                                  "SITUACAO_TRIBUTARIA_COFINS",
                                  "ALIQUOTA_COFINS",
                                  "3.00",
@@ -231,7 +231,7 @@ bool Fun_Verifica_Aliquota_Cofins_Entrada(ContextoCritica& c, bool creditoPresum
 }
 
 bool Fun_Verifica_Aliquota_PIS_Entrada(ContextoCritica& c, bool creditoPresumido) {
-    return normalizarAliquotaEntrada(c, "PIS", " Verificando Produtos Aliquota PIS Entrada ", creditoPresumido,
+    return normalizarAliquotaEntrada(c, "PIS", " Verificando Produtos Alíquota PIS Entrada ", creditoPresumido,
                                      "ModuloLocal.Fun_Verifica_Aliquota_PIS_Entrada");
 }
 

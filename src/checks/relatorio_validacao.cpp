@@ -32,6 +32,14 @@ void RelatorioValidacao::secao(const std::string& titulo, const std::string& int
     arquivo_.escrever(corpo);
     arquivo_.linha("");
     ++secoes_;
+    size_t inicio = 0;
+    while (inicio < corpo.size()) {
+        size_t fim = corpo.find('\n', inicio);
+        if (fim == std::string::npos) fim = corpo.size();
+        const std::string_view l(corpo.data() + inicio, fim - inicio);
+        if (l.find_first_not_of(" \r\t") != std::string_view::npos) ++itens_;
+        inicio = fim + 1;
+    }
 }
 
 }  // namespace zelta

@@ -32,10 +32,13 @@ public:
     void escrever(std::string_view texto) { arquivo_.escrever(texto); }
 
     int secoes() const { return secoes_; }
+    // Item lines written so far (the non-empty lines of every section's body).
+    int itens() const { return itens_; }
 
 private:
     ArquivoTexto arquivo_;
     int secoes_ = 0;
+    int itens_ = 0;
 };
 
 }  // namespace zelta

@@ -38,6 +38,13 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
     const bool ok = Critica_esta_OK();
     r.aoMudarLog = nullptr;
     std::cerr << std::endl;
+    if (!ok) {
+        // Which checks block the file and where their findings are.
+        std::cerr << "Verificações com pendências:" << std::endl;
+        for (const auto& f : ganchosCritica().passosFalhos) std::cerr << "  " << f.linha << std::endl;
+        if (ganchosCritica().passosFalhos.empty() && r.abortado()) std::cerr << "  Operação Cancelada!" << std::endl;
+        std::cerr << "Relatório: " << r.caminhoRelatorioValidacao << std::endl;
+    }
     std::cout << r.caminhoRelatorioValidacao << std::endl;
     pEncerrarSessao();
     return ok ? 0 : 1;

@@ -31,9 +31,9 @@ void ExecucaoSPED::mensagem(const std::string& texto, bool quebraLinha) {
 }
 
 // Both frame lines are the same width: the end line makes up for "Fim" being shorter than
-// "Inicio" with two "=" before it and one more after.
+// "Início" with two "=" before it and one more after.
 void ExecucaoSPED::linhaInicio() {
-    mensagem(" =====================" + std::string(" Inicio") + " - " + horaAtual() + " ====================");
+    mensagem(" =====================" + std::string(" Início") + " - " + horaAtual() + " ====================");
 }
 
 void ExecucaoSPED::linhaFim() {

@@ -2,6 +2,7 @@
 // The state of one generation run: its parameters (set at the start of each run and read by
 // every block writer and check), the abort flags, the message log and the progress. One run
 // at a time; reached through execucao().
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct UnidadeNegocioRun {
     bool matriz = false;           // characters 9 to 12 of the stored CNPJ are "0001"
 };
 
-// Period kinds of the generation screen ("Mês completo", "1º Quinzena", "2º Quinzena",
+// Period kinds of the generation screen ("Mês completo", "1ª Quinzena", "2ª Quinzena",
 // "Gerar por período").
 enum class TipoPeriodo { MesCompleto, PrimeiraQuinzena, SegundaQuinzena, Intervalo };
 
@@ -67,8 +68,9 @@ struct ExecucaoSPED {
     std::string contaDoCfop(const std::string& cfop) const;
 
     // ---- flags
-    bool cancelar = false;            // Cancel pressed
-    bool janelaFechada = false;       // the screen was closed during the run
+    // Set by the desktop's window thread while the run works in another: atomic.
+    std::atomic<bool> cancelar{false};       // Cancel pressed
+    std::atomic<bool> janelaFechada{false};  // the screen was closed during the run
     bool nfeDeixadaDeFora = false;    // block C left an NF-e out (pendencies report written)
     bool abortado() const { return cancelar || janelaFechada; }
 
@@ -76,7 +78,7 @@ struct ExecucaoSPED {
     std::string log;
     // Appends a text (and CR LF when asked) and tells the front.
     void mensagem(const std::string& texto, bool quebraLinha = true);
-    void linhaInicio();               // " ===================== Inicio - hh:mm:ss ===================="
+    void linhaInicio();               // " ===================== Início - hh:mm:ss ===================="
     void linhaFim();
     std::function<void(const std::string& logInteiro, const std::string& acrescimo)> aoMudarLog;
 

@@ -127,8 +127,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         return ret;
     };
     auto cancelado = [&]() {
-        r.mensagem("", true);
-        r.mensagem(" Operação Cancelada!", true);
+        // The check run may have said it already at its cancel point.
+        if (r.log.find(" Operação Cancelada!") == std::string::npos) {
+            r.mensagem("", true);
+            r.mensagem(" Operação Cancelada!", true);
+        }
         r.linhaFim();
         r.progresso(r.progressoMax);
         ret.resultado = ResultadoGeracao::Cancelado;
@@ -141,10 +144,6 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!o.NfVenda && !o.NfEntrada && !o.NfCompra && !o.NfCupom && !o.NfVendaNaoECF)
             return parar(ResultadoGeracao::SemOpcao, "É necessário ter alguma opção selecionada na configuração!",
                          Icone::Informacao);
-        if (p.tipo != TipoPeriodo::MesCompleto)
-            tela.mensagem("******** ATENÇÃO ******** \nEsse arquivo NÃO PODERÁ ser validado no PVA. "
-                          "Para validar escolha o período COMPLETO do mês.",
-                          Icone::Erro);
 
         tela.ocupado(true);
         r.reiniciar();
@@ -173,6 +172,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.dataFinal = periodo->fim;
         r.inicio = *Data::analisar(r.dataInicial);
         r.fim = *Data::analisar(r.dataFinal);
+        // Only a period that could be read earns the warning about the validator.
+        if (p.tipo != TipoPeriodo::MesCompleto)
+            tela.mensagem("******** ATENÇÃO ******** \nEsse arquivo NÃO PODERÁ ser validado no PVA. "
+                          "Para validar escolha o período COMPLETO do mês.",
+                          Icone::Erro);
 
         Camada_BaseDados& db = banco();
         // Daruma printers stored their serial cut to 15 characters in the coupons; the brand is
@@ -225,7 +229,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
             r.mensagem(" Não foi possível gerar o arquivo!", true);
             r.linhaFim();
             tela.ocupado(false);
-            tela.mensagem("Existem Inconsistências nas informações dos cadastros que impossíbilitam a geração do "
+            tela.mensagem("Existem Inconsistências nas informações dos cadastros que impossibilitam a geração do "
                           "arquivo. \n Verifique o arquivo de log e corrija essas informações!",
                           Icone::Informacao);
             tela.abrirArquivo(r.caminhoRelatorioValidacao);

@@ -30,16 +30,22 @@ MesAno Fun_Mes_Ano_Inicial(const Data& hoje) {
 
 std::optional<Periodo> Fun_Calcula_Periodo(TipoPeriodo tipo, int mes, int ano, const std::string& dataIni,
                                            const std::string& dataFim, const Data& hoje, std::string* erro) {
-    auto falha = [&](const char* texto) -> std::optional<Periodo> {
+    auto falha = [&](const std::string& texto) -> std::optional<Periodo> {
         if (erro) *erro = texto;
         return std::nullopt;
     };
+    // Something was typed but it is no day of the calendar (31/02): say so, rather than ask
+    // for a date the person believes was given.
+    auto semData = [&](const std::string& texto, const char* qual) {
+        if (Trim(texto).empty()) return falha(std::string("Informe a data ") + qual + " do período.");
+        return falha(std::string("A data ") + qual + " do período (" + Trim(texto) + ") não é uma data válida.");
+    };
     if (tipo == TipoPeriodo::Intervalo) {
         auto ini = Data::analisar(Trim(dataIni));
-        if (!ini) return falha("Informe a data inicial do período.");
+        if (!ini) return semData(dataIni, "inicial");
         auto fim = Data::analisar(Trim(dataFim));
-        if (!fim) return falha("Informe a data final do período.");
-        if (fim->soData() < ini->soData()) return falha("A data final do período não pode ser menor do que a data de inicial.");
+        if (!fim) return semData(dataFim, "final");
+        if (fim->soData() < ini->soData()) return falha("A data final do período não pode ser menor do que a data inicial.");
         // Written back as dd/mm/yyyy, so the file name carries both dates as eight digits.
         return Periodo{ini->ddmmyyyy_barras(), fim->ddmmyyyy_barras()};
     }

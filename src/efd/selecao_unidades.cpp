@@ -104,10 +104,11 @@ bool SelecaoUnidadesNegocio::Botao_Ok_Click(Camada_BaseDados& db, const std::fun
 
 bool SelecaoUnidadesNegocio::PodeFechar(Camada_BaseDados& db) {
     if (!ok_) return true;
-    if (ui().pergunta("As permissões foram alteradas. Deseja gravá-las?", Botoes::SimNao, Resposta::Sim) == Resposta::Sim) {
-        Botao_Ok_Click(db);
-        return false;
-    }
+    // The question is about units; Yes saves and then lets the screen (or the program) close
+    // as asked, unless the save failed.
+    if (ui().pergunta("As Unidades de Negócio escolhidas foram alteradas. Deseja gravá-las?", Botoes::SimNao,
+                      Resposta::Sim) == Resposta::Sim)
+        return Botao_Ok_Click(db);
     return true;
 }
 

@@ -35,8 +35,8 @@ public:
     // screen grey OK out before the success message shows.
     bool Botao_Ok_Click(Camada_BaseDados& db, const std::function<void()>& aoDesabilitarOk = {});
 
-    // Closing with unsaved changes asks "As permissões foram alteradas. Deseja gravá-las?";
-    // Yes saves (and the screen stays open: answers false), No closes. True when it may close.
+    // Closing with unsaved changes asks whether to save the units chosen; Yes saves and closes
+    // when the save succeeded, No closes without saving. True when it may close.
     bool PodeFechar(Camada_BaseDados& db);
 
     // The line text's head-office test and company root (characters 9 to 12 and 1 to 8 of its

@@ -16,6 +16,7 @@
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
 #include "gui/corrections/capturas_correcoes.h"
+#include "gui/efd/dlg_pendencias.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/registers/capturas_ecf.h"
 #include "gui/registers/capturas_cadastros.h"
@@ -32,7 +33,7 @@ Resposta InteracaoCapturas::pergunta(const std::string& texto, Botoes, Resposta 
     return padrao;
 }
 
-void InteracaoCapturas::processarEventos() { QApplication::processEvents(); }
+void InteracaoCapturas::processarEventos() {}
 
 void InteracaoCapturas::abrirArquivo(const std::string& caminho) { std::cerr << "[arquivo] " << caminho << std::endl; }
 
@@ -52,21 +53,21 @@ bool salvar(QWidget* w, const QDir& pasta, const QString& nome) {
 
 }  // namespace
 
-int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& periodo) {
+int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& periodo, const QSize& tela_) {
     QDir pasta(pastaTexto);
     pasta.mkpath(QStringLiteral("."));
+    // The whole screen of the size asked for, as a maximised window would have it.
+    const QSize tamanho = tela_.isValid() ? tela_ : QSize(1366, 768);
     janela.showNormal();
-    janela.resize(1280, 800);
+    janela.setMinimumSize(0, 0);
+    janela.resize(tamanho);
+    esperarDesenho();
     salvar(&janela, pasta, QStringLiteral("dravik-principal.png"));
 
     auto* tela = qobject_cast<frm_Ope_Gerar_Arquivo*>(janela.abrirTela(cmd::GERAR_ARQUIVO));
     if (!tela) {
         std::cerr << "[falha] a tela de geração não abriu" << std::endl;
         return 1;
-    }
-    if (auto* j = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
-        j->move(10, 10);
-        j->resize(900, 620);
     }
     const QStringList mesAno = periodo.split(QLatin1Char('/'));
     if (mesAno.size() == 2) {
@@ -75,19 +76,25 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     }
     for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
         if (c->currentIndex() < 0 && c->count() > 0) c->setCurrentIndex(0);
-    RetornoGeracao r = tela->Botao_Gerar_Click();
+    salvar(&janela, pasta, QStringLiteral("dravik-geracao-antes.png"));
+    tela->Botao_Gerar_Click();
+    RetornoGeracao r = tela->aguardarGeracao();
     std::cerr << "[geração] " << (r.resultado == ResultadoGeracao::Gerado ? "arquivo gerado: " : "sem arquivo: ")
               << r.caminho << std::endl;
     salvar(&janela, pasta, QStringLiteral("dravik-geracao.png"));
     salvar(tela, pasta, QStringLiteral("dravik-geracao-tela.png"));
+    {
+        dlg_Pendencias pendencias(tela->resumo(), &janela);
+        pendencias.show();
+        salvar(&pendencias, pasta, QStringLiteral("dravik-pendencias.png"));
+    }
 
     frm_Configuracao_SPED configuracao(&janela);
     configuracao.show();
     salvar(&configuracao, pasta, QStringLiteral("dravik-configuracao.png"));
     configuracao.hide();
 
-    if (QWidget* unidades = janela.abrirTela(cmd::UNIDADES_NEGOCIO))
-        salvar(unidades, pasta, QStringLiteral("dravik-unidades.png"));
+    if (janela.abrirTela(cmd::UNIDADES_NEGOCIO)) salvar(&janela, pasta, QStringLiteral("dravik-unidades.png"));
 
     frm_Cust_Senha login(QString{}, &janela);
     login.show();

@@ -1,7 +1,7 @@
 // Dravik: the desktop front of the program.
 //
 //   Dravik [--base DIR] [--banco CONEXAO] [LOGIN:USUARIO=<código>;SENHA=<senha>] [BIOMETRIA]
-//   Dravik ... --capturas DIR [--periodo MM/AAAA]
+//   Dravik ... --capturas DIR [--periodo MM/AAAA] [--tamanho LARGURAxALTURA]
 //
 // --capturas saves pictures of the main window and of the generation screen after a run of
 // the period given (PNG files in DIR) and ends; its messages go to standard error.
@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
                                 QStringLiteral("DIR"));
     QCommandLineOption periodo(QStringLiteral("periodo"), QStringLiteral("Mês da geração das capturas."),
                                QStringLiteral("MM/AAAA"));
-    opcoes.addOptions({base, banco, capturas, periodo});
+    QCommandLineOption tamanho(QStringLiteral("tamanho"), QStringLiteral("Tamanho da janela nas capturas."),
+                               QStringLiteral("LARGURAxALTURA"), QStringLiteral("1366x768"));
+    opcoes.addOptions({base, banco, capturas, periodo, tamanho});
     opcoes.addPositionalArgument(QStringLiteral("LOGIN:USUARIO=...;SENHA=..."), QStringLiteral("Login sem o diálogo."));
     opcoes.process(app);
 
@@ -69,7 +71,9 @@ int main(int argc, char** argv) {
     janela.definirAoEncerrar(pEncerrarSessao);
 
     if (modoCapturas) {
-        int codigo = GravarCapturas(janela, opcoes.value(capturas), opcoes.value(periodo));
+        const QStringList lxa = opcoes.value(tamanho).split(QLatin1Char('x'));
+        const QSize tam = lxa.size() == 2 ? QSize(lxa[0].toInt(), lxa[1].toInt()) : QSize();
+        int codigo = GravarCapturas(janela, opcoes.value(capturas), opcoes.value(periodo), tam);
         pEncerrarSessao();
         return codigo;
     }

@@ -34,9 +34,9 @@ TEST(Temas, EstiloAusenteEPreviaEAposLogin) {
 }
 
 TEST(BarraStatus, DataPorExtensoComMaiusculaEBrancoNoFim) {
-    EXPECT_EQ(DataStatus(Data::de(2025, 5, 5)), "Segunda-feira, 05 maio 2025. ");
-    EXPECT_EQ(DataStatus(Data::de(2024, 3, 9)), "Sábado, 09 março 2024. ");
-    EXPECT_EQ(DataStatus(Data::de(2024, 12, 1)), "Domingo, 01 dezembro 2024. ");
+    EXPECT_EQ(DataStatus(Data::de(2025, 5, 5)), "Segunda-feira, 05 de maio de 2025. ");
+    EXPECT_EQ(DataStatus(Data::de(2024, 3, 9)), "Sábado, 09 de março de 2024. ");
+    EXPECT_EQ(DataStatus(Data::de(2024, 12, 1)), "Domingo, 01 de dezembro de 2024. ");
     EXPECT_EQ(DicaVersao("07", 3), "Máquina: 07\r\nFilial: 03");
     EXPECT_EQ(LegendaUsuario("ANA"), "Usuário: ANA");
 }

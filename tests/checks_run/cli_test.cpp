@@ -56,16 +56,35 @@ TEST_P(Verificar, DemoLimpaPassaEDemoSujaFalha) {
     o.sujo = sujo;
     ASSERT_TRUE(CriarDemo(o)) << (ui.registros.empty() ? std::string() : ui.registros.back().texto);
 
-    const Saida s = executar(std::string(ZELTA_CLI) + " verificar --base " + pasta + " --mes " +
-                             std::to_string(DEMO_MES) + " --ano " + std::to_string(DEMO_ANO));
+    const std::string arquivoErros = pasta + "/stderr.txt";
+    const Saida s = executar("( " + std::string(ZELTA_CLI) + " verificar --base " + pasta + " --mes " +
+                             std::to_string(DEMO_MES) + " --ano " + std::to_string(DEMO_ANO) + " 2>" + arquivoErros +
+                             " )");
+    const std::string erros = lerArquivo(arquivoErros);
     const std::string caminho = pasta + "/LOGs/SPED_PC_-_Erros_Validacao.txt";
     EXPECT_EQ(Trim(s.texto), caminho);
     const std::string relatorio = DeWin1252(lerArquivo(caminho));
     EXPECT_EQ(s.codigo, sujo ? 1 : 0) << relatorio;
     if (!sujo) {
         EXPECT_EQ(relatorio, "");
+        EXPECT_FALSE(Contem(erros, "PENDENTE")) << erros;
         return;
     }
+    // Standard error names the failing checks, each with what it found, and the report; the
+    // progress line of a failing check never claims "OK!".
+    const size_t lista = erros.find("Verificações com pendências:");
+    ASSERT_NE(lista, std::string::npos) << erros;
+    const std::string falhas = erros.substr(lista);
+    EXPECT_TRUE(Contem(falhas, "Relatório: " + caminho)) << erros;
+    for (const char* linha : {"Verificando Clientes CPF/CNPJ...", "Verificando Unidade de Negócio..."}) {
+        const size_t p = falhas.find(linha);
+        ASSERT_NE(p, std::string::npos) << linha << "\n" << erros;
+        const std::string resto = falhas.substr(p, falhas.find('\n', p) - p);
+        EXPECT_TRUE(Contem(resto, "PENDENTE")) << resto;
+    }
+    // In the progress above, no line of a failing check claims "OK!".
+    for (const char* linha : {"Verificando Clientes CPF/CNPJ...OK!", "Verificando Fornecedores CPF/CNPJ...OK!"})
+        EXPECT_FALSE(Contem(erros, linha)) << erros;
     for (const char* titulo :
          {"CLIENTES - CPF/CNPJ", "FORNECEDORES - CNPJ", "UNIDADE DE NEGÓCIO", "CLIENTE - I.E", "FORNECEDOR - CÓD. MUNICÍPIO",
           "PRODUTOS - NÃO CADASTRADOS", "PRODUTO - DIF. ST PIS/COFINS", "SEM CÓD. DA NATUREZA DE RECEITA",

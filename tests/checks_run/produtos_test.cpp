@@ -198,7 +198,7 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
                   secao("+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++",
                         " Os seguintes produtos estão com a alíquota de saída inválida: ",
                         " - Nota nº 2\r\n - Produto: PRODUTO P4 (P4)\r\n\r\n"));
-    EXPECT_TRUE(Contem(run.log, " Verificando Produtos Aliquota PIS...OK!\r\n"));
+    EXPECT_TRUE(Contem(run.log, " Verificando Produtos Alíquota PIS...OK!\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {

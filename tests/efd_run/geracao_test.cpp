@@ -60,7 +60,7 @@ TEST_P(Geracao, ArquivoCompletoNaOrdemDosBlocos) {
 
     // The log: frame lines, the blocks' progress, the success line.
     const std::string& log = execucao().log;
-    EXPECT_NE(log.find(" ===================== Inicio - "), std::string::npos);
+    EXPECT_NE(log.find(" ===================== Início - "), std::string::npos);
     EXPECT_NE(log.find(" Gerando Bloco A...OK!\r\n"), std::string::npos);
     EXPECT_NE(log.find(" Gerando Bloco 0\r\n"), std::string::npos);
     EXPECT_NE(log.find(" Arquivo Gerado com Sucesso!\r\n ======================= Fim - "), std::string::npos);
@@ -115,7 +115,7 @@ TEST_P(Geracao, ParadasComSuasMensagens) {
         {"atividade", [](ParametrosGeracao& p) { p.indAtividade = " "; }, ResultadoGeracao::SemIndicador,
          "O Indicador de Tipo de Atividade precisa ser definido!"},
         {"intervalo", [](ParametrosGeracao& p) { p.tipo = TipoPeriodo::Intervalo; p.dataIni = "31/03/2024"; p.dataFim = "01/03/2024"; },
-         ResultadoGeracao::PeriodoInvalido, "A data final do período não pode ser menor do que a data de inicial."},
+         ResultadoGeracao::PeriodoInvalido, "A data final do período não pode ser menor do que a data inicial."},
     };
     for (const auto& c : casos) {
         ui.registros.clear();

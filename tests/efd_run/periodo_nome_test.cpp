@@ -2,6 +2,8 @@
 // and the item helpers of block 0: nothing here needs a database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -48,9 +50,11 @@ TEST(Periodo, IntervaloInvalido) {
     struct Caso { const char* de; const char* ate; const char* msg; };
     const Caso casos[] = {
         {"", "31/03/2024", "Informe a data inicial do período."},
-        {"32/03/2024", "31/03/2024", "Informe a data inicial do período."},
-        {"01/03/2024", "abc", "Informe a data final do período."},
-        {"02/03/2024", "01/03/2024", "A data final do período não pode ser menor do que a data de inicial."},
+        {"32/03/2024", "31/03/2024", "A data inicial do período (32/03/2024) não é uma data válida."},
+        {"31/02/2026", "28/02/2026", "A data inicial do período (31/02/2026) não é uma data válida."},
+        {"01/03/2024", "abc", "A data final do período (abc) não é uma data válida."},
+        {"01/03/2024", " ", "Informe a data final do período."},
+        {"02/03/2024", "01/03/2024", "A data final do período não pode ser menor do que a data inicial."},
     };
     for (const auto& c : casos) {
         std::string erro;
@@ -157,12 +161,16 @@ TEST(LogDaGeracao, LinhasDeMolduraComMesmaLargura) {
     for (size_t i = 0, p; (p = r.log.find("\r\n", i)) != std::string::npos; i = p + 2) linhas.push_back(r.log.substr(i, p - i));
     ASSERT_EQ(linhas.size(), 3u) << r.log;
     EXPECT_TRUE(r.log.ends_with("\r\n"));
-    EXPECT_TRUE(linhas[0].starts_with(" ===================== Inicio - ")) << linhas[0];
+    EXPECT_TRUE(linhas[0].starts_with(" ===================== Início - ")) << linhas[0];
     EXPECT_TRUE(linhas[0].ends_with(" ====================")) << linhas[0];
     EXPECT_EQ(linhas[1], "meio");
     EXPECT_TRUE(linhas[2].starts_with(" ======================= Fim - ")) << linhas[2];
     EXPECT_TRUE(linhas[2].ends_with(" =====================")) << linhas[2];
-    EXPECT_EQ(linhas[0].size(), linhas[2].size());
+    // Both lines the same width on screen (characters, not bytes: "Início" has an accent).
+    auto caracteres = [](const std::string& t) {
+        return std::count_if(t.begin(), t.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    };
+    EXPECT_EQ(caracteres(linhas[0]), caracteres(linhas[2]));
 }
 
 TEST(ItensBloco0, CodigoDeBarrasNcmEUnidade) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QTableView>
@@ -55,7 +59,7 @@ TEST_F(PrincipalTeste, FaixaTemCadaComandoComLegendaDicaELargura) {
         ASSERT_NE(b, nullptr) << c.id;
         EXPECT_EQ(semQuebra(b->text()), qs(c.legenda)) << c.id;
         EXPECT_EQ(b->toolTip(), qs(c.dica));
-        EXPECT_GE(b->width(), c.largura) << c.legenda;
+        EXPECT_GE(b->width(), std::min(c.largura, b->minimumWidth())) << c.legenda;
         // The caption fits its button: no clipped text.
         for (const QString& linha : b->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
             EXPECT_LE(b->fontMetrics().horizontalAdvance(linha), b->width()) << c.legenda;
@@ -189,4 +193,51 @@ TEST(InstanciaUnicaTeste, SegundaCopiaPedeAPrimeiraParaVirAFrenteETermina) {
 
     InstanciaUnica outroPrograma(titulo + QStringLiteral(" 2"));
     EXPECT_FALSE(outroPrograma.outraCopiaEmExecucao());
+}
+
+TEST_F(PrincipalTeste, FaixaNaLarguraMinimaSemLegendasSobrepostas) {
+    janela->dimensionar();
+    janela->showNormal();
+    janela->resize(800, 600);   // the smallest the window gets
+    QApplication::processEvents();
+    std::vector<QRect> areas;
+    for (const auto& c : TabelaComandos()) {
+        QToolButton* b = janela->faixa()->botao(c.id);
+        ASSERT_NE(b, nullptr);
+        const QRect r(b->mapTo(janela.get(), QPoint(0, 0)), b->size());
+        for (const QRect& outra : areas) EXPECT_FALSE(r.intersects(outra)) << c.legenda << " " << r.x() << "+" << r.width() << " min " << b->minimumWidth() << " janela " << janela->width();
+        areas.push_back(r);
+        for (const QString& linha : b->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(linha), b->width()) << c.legenda;
+        EXPECT_LE(r.right(), janela->width()) << c.legenda;
+    }
+}
+
+TEST_F(PrincipalTeste, LetrasAltUnicasNaFaixaENaTelaAtiva) {
+    // The letter after "&" in a caption, upper-cased; none when there is no mnemonic.
+    auto letra = [](const QString& t) {
+        const int i = t.indexOf(QLatin1Char('&'));
+        return i >= 0 && i + 1 < t.size() ? t.at(i + 1).toUpper() : QChar();
+    };
+    QSet<QChar> faixa;
+    for (const auto& c : TabelaComandos()) {
+        const QChar l = letra(qs(c.legenda));
+        if (l.isNull()) continue;
+        EXPECT_FALSE(faixa.contains(l)) << c.legenda;
+        faixa.insert(l);
+    }
+    // With a screen in front its letters are the only ones: the ribbon's are off.
+    janela->definirLinhaComando(QString{});
+    auto* tela = new QWidget;
+    auto* g = new QPushButton(QStringLiteral("&Gerar"), tela);
+    Q_UNUSED(g);
+    QMdiSubWindow* j = janela->area()->addSubWindow(tela);
+    j->show();
+    janela->area()->setActiveSubWindow(j);
+    for (const auto& c : TabelaComandos())
+        EXPECT_TRUE(janela->faixa()->botao(c.id)->shortcut().isEmpty()) << c.legenda;
+    j->close();
+    QApplication::processEvents();
+    janela->area()->setActiveSubWindow(nullptr);
+    EXPECT_EQ(janela->faixa()->botao(cmd::GERAR_ARQUIVO)->shortcut(), QKeySequence(QStringLiteral("Alt+G")));
 }

@@ -88,19 +88,17 @@ TEST(RecalculoTela, FecharDuranteORecalculoSoFechaAoTerminar) {
     tela->MesApuracao->setCurrentIndex(2);
     tela->AnoApuracao->setValue(2024);
 
-    // The window's close and "Fechar Todas" while the recalculation lets events run.
-    int fechamentos = 0;
-    amb.ui.aoProcessarEventos = [&] {
-        if (fechamentos == 0) sub->close();
-        else if (fechamentos == 1) janela.executarComando(cmd::FECHAR_TODAS);
-        else return;
-        ++fechamentos;
-        EXPECT_FALSE(tela.isNull());
-        EXPECT_TRUE(tela->emExecucao());
-        EXPECT_FALSE(sub->isVisible());
-    };
-    EXPECT_EQ(tela->btnRecalcVal_Click(), ResultadoRecalculo::Concluido);
-    EXPECT_EQ(fechamentos, 2);
+    // The window's close and "Fechar Todas" while the recalculation runs: its end is seen only
+    // once the window's loop runs again.
+    ASSERT_TRUE(tela->btnRecalcVal_Click());
+    sub->close();
+    EXPECT_FALSE(tela.isNull());
+    EXPECT_TRUE(tela->emExecucao());
+    EXPECT_FALSE(sub->isVisible());
+    janela.executarComando(cmd::FECHAR_TODAS);
+    EXPECT_FALSE(tela.isNull());
+    EXPECT_TRUE(tela->emExecucao());
+    EXPECT_EQ(tela->aguardarRecalculo(), ResultadoRecalculo::Concluido);
     EXPECT_TRUE(amb.ui.contem("Valores Atualizados com Sucesso"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tela.isNull());
@@ -134,16 +132,12 @@ TEST(RecalculoTela, GerarRecusadoDuranteORecalculo) {
     // "Gerar" pressed while the recalculation lets events run: it would take over the same
     // period, units and options.
     frm_Ope_Gerar_Arquivo geracao;
-    bool tentou = false;
-    amb.ui.aoProcessarEventos = [&] {
-        if (tentou) return;
-        tentou = true;
-        EXPECT_EQ(geracao.Botao_Gerar_Click().resultado, ResultadoGeracao::Erro);
-        EXPECT_TRUE(amb.ui.contem("Aguarde o término do recálculo dos valores!"));
-        EXPECT_FALSE(geracao.emExecucao());
-        EXPECT_TRUE(geracao.Botao_Gerar->isEnabled());
-    };
-    EXPECT_EQ(tela->btnRecalcVal_Click(), ResultadoRecalculo::Concluido);
-    EXPECT_TRUE(tentou);
+    ASSERT_TRUE(tela->btnRecalcVal_Click());
+    EXPECT_FALSE(geracao.Botao_Gerar_Click());
+    EXPECT_EQ(geracao.ultimoRetorno().resultado, ResultadoGeracao::Erro);
+    EXPECT_TRUE(amb.ui.contem("Aguarde o término do recálculo dos valores!"));
+    EXPECT_FALSE(geracao.emExecucao());
+    EXPECT_TRUE(geracao.Botao_Gerar->isEnabled());
+    EXPECT_EQ(tela->aguardarRecalculo(), ResultadoRecalculo::Concluido);
     EXPECT_EQ(execucao().dataInicial, "01/03/2024");
 }

@@ -30,6 +30,7 @@
 #include "demo/demo.h"
 #include "gui/app/frm_cust_senha.h"
 #include "gui/app/principal.h"
+#include "gui/base/trabalho.h"
 #include "gui/app/principal_faixa.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/corrections/frm_ope_recalcular_valores.h"
@@ -128,6 +129,27 @@ TEST_F(LoginTeste, OkSoComSenhaEUsuarioEPreselecaoDoUltimoUsuario) {
     EXPECT_TRUE(d.Botao_Ok_Click());
     EXPECT_EQ(sessao().usuario.codigo, 2);
     EXPECT_EQ(sessao().usuario.tema, 2891);
+}
+
+TEST_F(LoginTeste, SenhaTemOFocoEnterEntraEOTemaDaPreviaNaoFica) {
+    principal();
+    AplicarTema(TEMA_OFFICE2013);
+    ClassINI::WriteString("Operação", "Usuario", "0000000001");   // ANA has no theme of her own
+    principal().definirLinhaComando(QString{});
+    bool focoNaSenha = false;
+    QTimer::singleShot(100, [&] {
+        auto* d = qobject_cast<frm_Cust_Senha*>(QApplication::activeModalWidget());
+        if (!d) return;
+        focoNaSenha = d->focusWidget() == d->txtSenha;
+        // The preview of a user without a theme is on while the dialog shows.
+        EXPECT_EQ(TemaEmUso(), TEMA_SEM_USUARIO);
+        QTest::keyClicks(d->txtSenha, QStringLiteral("Senha1"));
+        QTest::keyClick(d->txtSenha, Qt::Key_Return);
+    });
+    ASSERT_TRUE(principal().pLogar_Funcionario());
+    EXPECT_TRUE(focoNaSenha);
+    EXPECT_EQ(sessao().usuario.codigo, 1);
+    EXPECT_EQ(TemaEmUso(), TEMA_OFFICE2013);
 }
 
 TEST_F(LoginTeste, BiometriaSemLeitorAvisaEAPistaF2FicaOculta) {
@@ -232,7 +254,15 @@ TEST_F(LoginTeste, DesistirDaTrocaDeUsuarioEncerraOPrograma) {
     };
     // A generation is running: the session closes only once it has stopped.
     janela->execucaoIniciada();
+    // No: the program goes on with the user it had.
     desistir();
+    amb->ui.respostas = {Resposta::Nao};
+    janela->executarComando(cmd::TROCAR_USUARIO);
+    EXPECT_TRUE(amb->ui.contem("Deseja encerrar o programa?"));
+    EXPECT_EQ(sessao().usuario.codigo, 1);
+    EXPECT_TRUE(janela->isVisible());
+    desistir();
+    amb->ui.respostas = {Resposta::Sim};
     janela->executarComando(cmd::TROCAR_USUARIO);
     EXPECT_FALSE(encerrou);
     janela->execucaoTerminada();
@@ -302,7 +332,8 @@ TEST(SessaoDemo, EntraPelaLinhaDeComandoEGeraOMesDeDemonstracao) {
         QObject::connect(janela.area(), &QMdiArea::subWindowActivated, [&](QMdiSubWindow* j) {
             if (j && j->widget()) ativadas << j->widget()->windowTitle();
         });
-        RetornoGeracao r = tela->Botao_Gerar_Click();
+        ASSERT_TRUE(tela->Botao_Gerar_Click());
+        RetornoGeracao r = tela->aguardarGeracao();
         EXPECT_TRUE(ativadas.contains(QStringLiteral("Recalcular Valores"))) << ss(ativadas.join(", "));
         EXPECT_EQ(janela.area()->activeSubWindow()->widget(), tela);
         ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado);
@@ -367,7 +398,10 @@ TEST(SessaoDemo, CadaComandoECadaBotaoSemDerrubarOPrograma) {
             for (QMdiSubWindow* j : janela.area()->subWindowList()) {
                 if (!j->widget()) continue;
                 for (QAbstractButton* b : j->widget()->findChildren<QAbstractButton*>()) {
-                    if (b->isVisible() && b->isEnabled()) b->click();
+                    if (!b->isVisible() || !b->isEnabled()) continue;
+                    b->click();
+                    // A job started by the button ends before the next button is tried.
+                    TrabalhoSegundoPlano::aguardar();
                 }
             }
         }

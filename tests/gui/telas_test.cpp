@@ -6,9 +6,14 @@
 #include <fstream>
 #include <iterator>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QSet>
+#include <QTest>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,6 +40,8 @@
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/efd/frm_selecionar_unidades_negocio.h"
+#include "gui/base/trabalho.h"
+#include "pausa_trabalho.h"
 #include "support/ambiente_sessao.h"
 #include "support/dados_teste.h"
 
@@ -54,6 +61,7 @@ protected:
         ASSERT_TRUE(bancoSped().BASE_Definir((amb->dir / "Sped.db").string(), {}, true));
     }
     void TearDown() override {
+        TrabalhoSegundoPlano::aguardar();
         ganchosGeracao() = GanchosGeracao{};
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -74,6 +82,11 @@ protected:
             janela->show();
         }
         return *janela;
+    }
+    // "Gerar" and the run's answer, once its job has ended.
+    static RetornoGeracao gerar(frm_Ope_Gerar_Arquivo* tela) {
+        tela->Botao_Gerar_Click();
+        return tela->aguardarGeracao();
     }
     frm_Ope_Gerar_Arquivo* abrirGeracao() {
         return qobject_cast<frm_Ope_Gerar_Arquivo*>(principal().abrirTela(cmd::GERAR_ARQUIVO));
@@ -99,12 +112,13 @@ protected:
 
 // ---------------------------------------------------------------- generation screen
 
-TEST(GeracaoTela, PreselecionaMesEAnoPelaData) {
+TEST(GeracaoTela, PreselecionaOUltimoMesFechado) {
+    // The month still open is never offered: its sales are not over.
     struct Caso { Data hoje; const char* mes; int ano; } casos[] = {
         {Data::de(2025, 3, 10), "Fevereiro", 2025},
-        {Data::de(2025, 3, 11), "Março", 2025},
+        {Data::de(2025, 3, 11), "Fevereiro", 2025},
         {Data::de(2025, 1, 5), "Dezembro", 2024},
-        {Data::de(2025, 12, 31), "Dezembro", 2025},
+        {Data::de(2025, 12, 31), "Novembro", 2025},
     };
     for (const auto& c : casos) {
         frm_Ope_Gerar_Arquivo tela(nullptr, c.hoje);
@@ -160,12 +174,17 @@ TEST_F(TelaTeste, GeracaoSemOpcaoNaConfiguracaoRecusaEAbreAConfiguracao) {
     ASSERT_NE(tela, nullptr);
     tela->cbContabilista->setCurrentIndex(0);
     bool configuracaoAberta = false;
-    QTimer::singleShot(0, [&] {
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
-        configuracaoAberta = m && m->objectName() == QLatin1String("frm_Configuracao_SPED");
-        if (m) m->close();
+        if (m && m->objectName() == QLatin1String("frm_Configuracao_SPED")) {
+            configuracaoAberta = true;
+            m->close();
+        }
     });
-    RetornoGeracao r = tela->Botao_Gerar_Click();
+    vigia.start(20);
+    RetornoGeracao r = gerar(tela);
+    EsperarAte([&] { return configuracaoAberta; }, 5000);
     EXPECT_EQ(r.resultado, ResultadoGeracao::SemOpcao);
     EXPECT_TRUE(amb->ui.contem("É necessário ter alguma opção selecionada na configuração!"));
     EXPECT_TRUE(configuracaoAberta);
@@ -193,16 +212,20 @@ TEST_F(TelaTeste, DuranteAExecucaoSoCancelarFicaHabilitado) {
     std::vector<QWidget*> entradas = {tela->cboPeriodo, tela->MesApuracao, tela->AnoApuracao, tela->cbContabilista,
                                       tela->cbNaturezaPj, tela->cbTipoAtivPrepo, tela->cbTipoEspecial,
                                       tela->Botao_Gerar, tela->btnConfiguracao, tela->btnCopiar};
-    bool viuExecucao = false;
+    Pausa pausa;
     ganchosGeracao().criticaEstaOK = [&] {
-        viuExecucao = true;
-        for (QWidget* w : entradas) EXPECT_FALSE(w->isEnabled()) << ss(w->objectName());
-        EXPECT_TRUE(tela->Botao_Cancelar->isEnabled());
-        EXPECT_TRUE(tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral("Inicio")));
+        pausa.chegar();
         return false;   // the checks block the file
     };
-    RetornoGeracao r = tela->Botao_Gerar_Click();
-    EXPECT_TRUE(viuExecucao);
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    ASSERT_TRUE(pausa.esperarChegada());
+    // The window's thread is free while the run works: the screen shows the run going on.
+    EXPECT_TRUE(EsperarAte([&] { return tela->txtMensagemGeracao->toPlainText().contains(QStringLiteral("Início")); }));
+    for (QWidget* w : entradas) EXPECT_FALSE(w->isEnabled()) << ss(w->objectName());
+    EXPECT_TRUE(tela->Botao_Cancelar->isEnabled());
+    EXPECT_TRUE(tela->lblTempo->text().startsWith(QStringLiteral("Tempo decorrido: ")));
+    pausa.liberar();
+    RetornoGeracao r = tela->aguardarGeracao();
     EXPECT_EQ(r.resultado, ResultadoGeracao::Bloqueado);
     for (QWidget* w : entradas) EXPECT_TRUE(w->isEnabled()) << ss(w->objectName());
     EXPECT_FALSE(tela->Botao_Cancelar->isEnabled());
@@ -225,40 +248,46 @@ TEST_F(TelaTeste, RecusasDoPeriodoEDosIndicadoresFocamOCampo) {
     tela->AnoApuracao->setValue(2024);
 
     tela->cbContabilista->setCurrentIndex(-1);
-    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::SemIndicador);
+    EXPECT_EQ(gerar(tela).resultado, ResultadoGeracao::SemIndicador);
     EXPECT_TRUE(amb->ui.contem("O Contabilista precisa ser definido!"));
 
     tela->cbContabilista->setCurrentIndex(0);
     tela->cbNaturezaPj->setCurrentIndex(-1);
-    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::SemIndicador);
+    EXPECT_EQ(gerar(tela).resultado, ResultadoGeracao::SemIndicador);
     EXPECT_TRUE(amb->ui.contem("O Indicador da Natureza precisa ser definido!"));
 
     tela->AnoApuracao->setValue(2010);
-    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::AnoInvalido);
+    EXPECT_EQ(gerar(tela).resultado, ResultadoGeracao::AnoInvalido);
 
     tela->cboPeriodo->setCurrentIndex(3);
     tela->DataIni->setText(QStringLiteral("10/03/2024"));
     tela->Datafim->setText(QStringLiteral("01/03/2024"));
-    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::PeriodoInvalido);
-    EXPECT_TRUE(amb->ui.contem("A data final do período não pode ser menor do que a data de inicial."));
+    EXPECT_EQ(gerar(tela).resultado, ResultadoGeracao::PeriodoInvalido);
+    EXPECT_TRUE(amb->ui.contem("A data final do período não pode ser menor do que a data inicial."));
 }
 
 TEST_F(TelaTeste, CancelarDuranteAExecucaoPerguntaEParaNoProximoPonto) {
     auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
+    Pausa pausa;
     ganchosGeracao().criticaEstaOK = [&] {
-        amb->ui.respostas = {Resposta::Nao, Resposta::Sim};
-        tela->Botao_Cancelar->click();   // No: goes on
-        EXPECT_FALSE(execucao().cancelar);
-        tela->Botao_Cancelar->click();   // Yes
-        // The check run gives the controls back at its cancel point.
-        EXPECT_FALSE(tela->Botao_Gerar->isEnabled());
-        if (ganchosCritica().reabilitarControles) ganchosCritica().reabilitarControles();
-        EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
-        EXPECT_FALSE(tela->Botao_Cancelar->isEnabled());
+        pausa.chegar();
         return !execucao().cancelar;
     };
-    RetornoGeracao r = tela->Botao_Gerar_Click();
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    ASSERT_TRUE(pausa.esperarChegada());
+    ASSERT_TRUE(EsperarAte([&] { return tela->Botao_Cancelar->isEnabled(); }));
+    amb->ui.respostas = {Resposta::Nao, Resposta::Sim};
+    tela->Botao_Cancelar->click();   // No: goes on
+    EXPECT_FALSE(execucao().cancelar);
+    tela->Botao_Cancelar->click();   // Yes
+    // The check run gives the controls back at its cancel point.
+    EXPECT_FALSE(tela->Botao_Gerar->isEnabled());
+    if (ganchosCritica().reabilitarControles) ganchosCritica().reabilitarControles();
+    EXPECT_TRUE(tela->Botao_Gerar->isEnabled());
+    EXPECT_FALSE(tela->Botao_Cancelar->isEnabled());
+    pausa.liberar();
+    RetornoGeracao r = tela->aguardarGeracao();
     EXPECT_EQ(r.resultado, ResultadoGeracao::Cancelado);
     EXPECT_TRUE(amb->ui.contem("Você tem certeza que deseja cancelar a operação?"));
     const QString log = tela->txtMensagemGeracao->toPlainText();
@@ -273,19 +302,24 @@ TEST_F(TelaTeste, FecharDuranteAExecucaoPerguntaEFechaQuandoARunPara) {
     ASSERT_NE(tela, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
     ASSERT_NE(sub, nullptr);
+    Pausa pausa;
     ganchosGeracao().criticaEstaOK = [&] {
-        amb->ui.respostas = {Resposta::Nao};
-        sub->close();                    // No: stays
-        EXPECT_TRUE(sub->isVisible());
-        EXPECT_FALSE(execucao().janelaFechada);
-        amb->ui.respostas = {Resposta::Sim};
-        sub->close();
-        EXPECT_FALSE(sub->isVisible());
-        EXPECT_TRUE(execucao().janelaFechada);
-        EXPECT_TRUE(execucao().log.empty());
+        pausa.chegar();
         return false;
     };
-    RetornoGeracao r = tela->Botao_Gerar_Click();
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    ASSERT_TRUE(pausa.esperarChegada());
+    amb->ui.respostas = {Resposta::Nao};
+    sub->close();                    // No: stays
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_FALSE(execucao().janelaFechada);
+    amb->ui.respostas = {Resposta::Sim};
+    sub->close();
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(execucao().janelaFechada);
+    EXPECT_TRUE(tela->txtMensagemGeracao->toPlainText().isEmpty());
+    pausa.liberar();
+    RetornoGeracao r = tela->aguardarGeracao();
     EXPECT_EQ(r.resultado, ResultadoGeracao::JanelaFechada);
     EXPECT_FALSE(amb->ui.contem("Existem Inconsistências"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -329,7 +363,7 @@ TEST_F(TelaTeste, UnidadesMatrizPrimeiroUmaEmpresaSoEGravaTudo) {
         return static_cast<QTreeWidgetItem*>(nullptr);
     };
     EXPECT_TRUE(linha(4)->text(0).endsWith(QStringLiteral("(SEM CNPJ)")));
-    EXPECT_EQ(linha(3)->text(0), QStringLiteral("OUTRA (44555666000199)"));
+    EXPECT_EQ(linha(3)->text(0), QStringLiteral("OUTRA (44.555.666/0001-99) - Matriz"));
     EXPECT_FALSE(tela.Botao_Ok->isEnabled());
 
     // A branch alone is taken back at once.
@@ -366,12 +400,28 @@ TEST_F(TelaTeste, UnidadesFecharComAlteracaoPergunta) {
     tela->TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
     auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
     amb->ui.respostas = {Resposta::Sim};
-    sub->close();   // Yes saves and stays open
-    EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "-1");
-    sub->close();   // nothing unsaved: closes without asking
+    sub->close();   // Yes saves and closes
     EXPECT_FALSE(sub->isVisible());
-    EXPECT_EQ(amb->ui.registros.size(), 2u);   // the question and the success message
+    EXPECT_EQ(amb->valor("SELECT SPED FROM TABELA_UNIDADE_NEGOCIO WHERE CODIGO = 1"), "-1");
+    ASSERT_EQ(amb->ui.registros.size(), 2u);   // the question and the success message
+    EXPECT_EQ(amb->ui.registros[0].texto, "As Unidades de Negócio escolhidas foram alteradas. Deseja gravá-las?");
+}
+
+TEST_F(TelaTeste, UnidadesMostramMatrizECNPJFormatadoEDizemPorQueRecusam) {
+    DadosTeste(amb->db)
+        .unidade({.codigo = 1, .cnpj = "11222333000181", .sped = 0})
+        .unidade({.codigo = 2, .cnpj = "11222333000262", .sped = 0});
+    frm_Selecionar_Unidades_Negocio tela;
+    ASSERT_EQ(tela.TreeView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(tela.TreeView1->topLevelItem(0)->text(0).endsWith(QStringLiteral("(11.222.333/0001-81) - Matriz")))
+        << ss(tela.TreeView1->topLevelItem(0)->text(0));
+    EXPECT_TRUE(tela.TreeView1->topLevelItem(1)->text(0).endsWith(QStringLiteral("(11.222.333/0002-62)")));
+    // A branch before its head office: the tick is taken back and the screen says why.
+    tela.TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(tela.TreeView1->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(tela.lblAviso->text().contains(QStringLiteral("Matriz"))) << ss(tela.lblAviso->text());
+    tela.TreeView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(tela.lblAviso->text().isEmpty());
 }
 
 TEST_F(TelaTeste, UnidadesDeDuasEmpresasNuncaHabilitamOk) {
@@ -432,22 +482,30 @@ TEST_F(TelaTeste, UnidadesFalhaAoGravarDesfazTudoAvisaERegistra) {
 TEST_F(TelaTeste, RecalculoAvulsoRecusadoDuranteAGeracao) {
     auto* tela = geracaoProntaMarco2024();
     ASSERT_NE(tela, nullptr);
-    bool tentou = false;
+    auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
+    EXPECT_NE(recalculo, nullptr);
+    Pausa pausa;
     ganchosGeracao().criticaEstaOK = [&] {
-        auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal().abrirTela(cmd::RECALCULAR_VALORES));
-        EXPECT_NE(recalculo, nullptr);
-        if (!recalculo) return false;
+        pausa.chegar();
+        return false;
+    };
+    ASSERT_TRUE(principal().abrirTela(cmd::GERAR_ARQUIVO));
+    ASSERT_TRUE(tela->Botao_Gerar_Click());
+    ASSERT_TRUE(pausa.esperarChegada());
+    // No new screen opens meanwhile: it would read the database the run is using.
+    EXPECT_EQ(principal().abrirTela(cmd::UNIDADES_NEGOCIO), nullptr);
+    EXPECT_TRUE(amb->ui.contem("Aguarde o término da operação em andamento!"));
+    if (recalculo) {
         recalculo->MesApuracao->setCurrentIndex(0);
         recalculo->AnoApuracao->setValue(2023);
         recalculo->btnRecalcVal->click();
-        tentou = true;
         EXPECT_TRUE(amb->ui.contem("Aguarde o término da geração do arquivo!"));
-        EXPECT_EQ(execucao().dataInicial, "01/03/2024");
-        EXPECT_FALSE(execucao().opcoes.NfCupom);
-        return false;
-    };
-    tela->Botao_Gerar_Click();
-    EXPECT_TRUE(tentou);
+        EXPECT_FALSE(recalculo->emExecucao());
+    }
+    pausa.liberar();
+    tela->aguardarGeracao();
+    EXPECT_EQ(execucao().dataInicial, "01/03/2024");
+    EXPECT_FALSE(execucao().opcoes.NfCupom);
 }
 
 // ---------------------------------------------------------------- permission editor
@@ -521,8 +579,29 @@ TEST_F(TelaTeste, FecharAPrincipalDuranteAExecucaoEsperaARunParar) {
         EXPECT_TRUE(principal().isVisible());
         return false;
     };
-    EXPECT_EQ(tela->Botao_Gerar_Click().resultado, ResultadoGeracao::JanelaFechada);
+    EXPECT_EQ(gerar(tela).resultado, ResultadoGeracao::JanelaFechada);
     for (int i = 0; i < 5 && !encerrou; ++i) QApplication::processEvents();
     EXPECT_TRUE(encerrou);
     EXPECT_FALSE(principal().isVisible());
+}
+
+TEST(GeracaoTela, LetrasAltUnicasEEscFecha) {
+    frm_Ope_Gerar_Arquivo tela(nullptr, Data::de(2025, 3, 20));
+    QSet<QChar> vistas;
+    auto conferir = [&](const QString& texto) {
+        const int i = texto.indexOf(QLatin1Char('&'));
+        if (i < 0 || i + 1 >= texto.size()) return;
+        const QChar l = texto.at(i + 1).toUpper();
+        EXPECT_FALSE(vistas.contains(l)) << ss(texto);
+        vistas.insert(l);
+    };
+    for (QAbstractButton* b : tela.findChildren<QAbstractButton*>()) conferir(b->text());
+    for (QLabel* l : tela.findChildren<QLabel*>())
+        if (l->buddy()) conferir(l->text());
+    EXPECT_TRUE(vistas.contains(QLatin1Char('G')));
+    EXPECT_EQ(tela.Botao_Gerar->shortcut(), QKeySequence(QStringLiteral("Alt+G")));
+
+    tela.show();
+    QTest::keyClick(&tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
 }

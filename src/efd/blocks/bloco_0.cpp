@@ -190,7 +190,7 @@ bool Fun_Bloco_0() {
         for (const auto& u : r.tabelaUnidades) {
             Fun_Reg0140(u);
             if (o.NfEntrada || o.NfCompra || o.NfVenda) {
-                r.mensagem(Hora_Log() + " - Gravando Participantes...", false);
+                r.mensagem(Hora_Log() + " - Gravando Participantes da Unidade " + u.Codigo + "...", false);
                 if (!Fun_Imprimir_Participantes(u.Codigo)) return falhar();
                 r.mensagem("OK!", true);
             }

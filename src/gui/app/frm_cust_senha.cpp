@@ -124,6 +124,8 @@ frm_Cust_Senha::frm_Cust_Senha(const QString& linhaComando, QWidget* parent)
     lblBiometria->setVisible(leitorPresente_);
     atualizarOk();
     EstilizarTela(this);
+    // From the first key: with a user preselected, what is typed is the password.
+    if (CBFuncionario->currentIndex() >= 0) txtSenha->setFocus();
 }
 
 void frm_Cust_Senha::carregarFuncionarios() {
@@ -233,7 +235,9 @@ void frm_Cust_Senha::aoAtivar() {
         if (Botao_Ok_Click()) return;
     }
     previaTema();
-    CBFuncionario->setFocus();
+    // The user is usually preselected: what is typed at once is the password.
+    if (CBFuncionario->currentIndex() >= 0) txtSenha->setFocus();
+    else CBFuncionario->setFocus();
 }
 
 void frm_Cust_Senha::keyPressEvent(QKeyEvent* e) {

@@ -16,9 +16,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "app/janela_principal.h"
+#include "efd/geracao.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
@@ -27,6 +29,7 @@
 #include "gui/aplicacao.h"
 #include "gui/app/frm_cust_senha.h"
 #include "gui/app/principal_faixa.h"
+#include "gui/base/trabalho.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/estilo.h"
 #include "gui/tela.h"
@@ -58,6 +61,8 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent) {
     area_->setObjectName(QStringLiteral("AreaMdi"));
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A screen of fixed size brought forward over a maximised one keeps its own size.
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(area_);
     linhaComando_ = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     static bool registradas = false;
@@ -97,6 +102,7 @@ void Principal::montarBarras() {
     faixa_ = new FaixaComandos(this);
     setMenuWidget(faixa_);
     connect(faixa_, &FaixaComandos::comando, this, &Principal::executarComando);
+    connect(area_, &QMdiArea::subWindowActivated, faixa_, [this](QMdiSubWindow* j) { faixa_->definirAtalhos(!j); });
     faixa_->definirVersao(qs(sessao().versao()),
                           qs(DicaVersao(sessao().numeroEstacao, banco().MinhaUN)));
     faixa_->definirUsuario(qs(sessao().usuario.nome));
@@ -113,7 +119,7 @@ void Principal::montarBarras() {
     novoPainel(QLatin1Char(' ') + qs(sessao().nomeEmpresaExibicao), 1);
     novoPainel(qs(DataStatus(Data::hoje())), 0);
     QLabel* local = novoPainel(QString(), 0);
-    local->setToolTip(QStringLiteral("Local da Instalação"));
+    local->setToolTip(QStringLiteral("Pasta dos arquivos gerados (SPED Pis-Cofins)"));
     local->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
     local->setCursor(Qt::PointingHandCursor);
     local->installEventFilter(this);
@@ -126,12 +132,18 @@ bool Principal::pLogar_Funcionario() {
     QMdiSubWindow* ativa = area_->activeSubWindow();
     QPointer<QWidget> telaAtiva = ativa ? ativa->widget() : nullptr;
     sessao().permissaoLogin = 9999003;
+    // The login's preview changes the theme as users are picked; what stays afterwards is the
+    // theme of whoever is logged in.
+    temaAntesLogin_ = TemaEmUso();
     bool entrou = false;
     {
         frm_Cust_Senha login(linhaComando_, this);
         entrou = login.exec() == QDialog::Accepted;
     }
-    if (!entrou) return false;
+    if (!entrou) {
+        if (temaAntesLogin_ && TemaEmUso() != temaAntesLogin_) AplicarTema(temaAntesLogin_);
+        return false;
+    }
     if (telaAtiva)
         if (auto* t = dynamic_cast<TelaMdi*>(telaAtiva.data())) t->ConfigTela();
     reaplicarEstadoUsuario();
@@ -145,7 +157,12 @@ void Principal::reaplicarEstadoUsuario() {
         faixa_->definirUsuario(qs(u.nome));
         faixa_->definirBotoesVisiveis(fPermissao(PERMISSAO_FAIXA_VISIVEL, u.codigo, false, true));
     }
-    if (int tema = TemaAposLogin(u.tema, TemaEmUso())) AplicarTema(tema);
+    if (int tema = TemaAposLogin(u.tema, TemaEmUso())) {
+        AplicarTema(tema);
+    } else if (u.tema <= 0 && temaAntesLogin_ > 0 && TemaEmUso() != temaAntesLogin_) {
+        // A user without a theme of their own keeps the one of the program, not the preview.
+        AplicarTema(temaAntesLogin_);
+    }
 }
 
 void Principal::previaTemaUsuario(int temaUsuario) {
@@ -163,7 +180,11 @@ void Principal::executarComando(long id) {
     if (id == cmd::TROCAR_USUARIO) {
         // Giving up the login ends the program, by the same road as "Sair do Sistema", so
         // that a generation running meanwhile is stopped before the session closes.
-        if (!pLogar_Funcionario()) close();
+        // Cancelling the change of user asks before it ends the program; No keeps the user
+        // who was logged in.
+        if (!pLogar_Funcionario() &&
+            ui().pergunta("Deseja encerrar o programa?", Botoes::SimNao, Resposta::Nao) == Resposta::Sim)
+            close();
         return;
     }
     ui().ocupado(true);
@@ -213,6 +234,11 @@ QWidget* Principal::abrirTela(long id) {
         ui().mensagem("Esta opção não está disponível nesta versão.", Icone::Informacao);
         return nullptr;
     }
+    // Screens read the database as they open; while a job uses it no new one opens.
+    if (TrabalhoSegundoPlano::emAndamento()) {
+        ui().mensagem("Aguarde o término da operação em andamento!", Icone::Informacao);
+        return nullptr;
+    }
     std::unique_ptr<QWidget> nova(fabricas().value(id)());
     if (!nova) return nullptr;
     if (auto* t = dynamic_cast<TelaMdi*>(nova.get()); t && !t->aoAbrir()) {
@@ -233,8 +259,24 @@ QWidget* Principal::abrirTela(long id) {
     telas_.insert(id, j);
     if (pedido.isValid() && w->minimumSize() != w->maximumSize()) j->resize(j->sizeHint() - w->sizeHint() + pedido);
     j->show();
+    encaixarNaArea(j);
     area_->setActiveSubWindow(j);
     return w;
+}
+
+// A screen opens inside the visible area: no larger than it (a resizable screen lays out to
+// the room it gets) and moved so that its bottom and right edges show.
+void Principal::encaixarNaArea(QMdiSubWindow* j) {
+    const QSize livre = area_->viewport()->size();
+    if (livre.width() <= 0 || livre.height() <= 0) return;
+    QSize s = j->size();
+    if (j->widget() && j->widget()->minimumSize() != j->widget()->maximumSize())
+        s = s.boundedTo(livre).expandedTo(j->minimumSizeHint().boundedTo(livre));
+    if (s != j->size()) j->resize(s);
+    QPoint p = j->pos();
+    p.setX(std::max(0, std::min(p.x(), livre.width() - j->width())));
+    p.setY(std::max(0, std::min(p.y(), livre.height() - j->height())));
+    if (p != j->pos()) j->move(p);
 }
 
 void Principal::alternarFaixa() {
@@ -280,7 +322,11 @@ void Principal::mostrarSobre() {
 
 bool Principal::eventFilter(QObject* alvo, QEvent* e) {
     if (paineis_.size() > 2 && alvo == paineis_[2] && e->type() == QEvent::MouseButtonRelease) {
-        executarComando(cmd::LOCAL_INSTALACAO);
+        // The folder a person looks for here is the one of the generated files.
+        const std::string pasta = Pasta_Saida_SPED();
+        std::error_code ec;
+        std::filesystem::create_directories(pasta, ec);
+        ui().abrirArquivo(pasta);
         return true;
     }
     return QMainWindow::eventFilter(alvo, e);

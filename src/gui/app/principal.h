@@ -79,6 +79,7 @@ private:
     void mostrarSobre();
     void arranjarJanelas(long id);
     void alternarFaixa();
+    void encaixarNaArea(QMdiSubWindow* j);
 
     QMdiArea* area_ = nullptr;
     FaixaComandos* faixa_ = nullptr;
@@ -87,6 +88,7 @@ private:
     QString linhaComando_;
     bool arranjando_ = false;
     bool encerrando_ = false;
+    int temaAntesLogin_ = 0;
     int execucoes_ = 0;
     bool fecharAposExecucao_ = false;
     std::function<void()> aoEncerrar_;

@@ -1,6 +1,8 @@
 #include "gui/app/principal_faixa.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <algorithm>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -157,7 +159,7 @@ FaixaComandos::FaixaComandos(QWidget* parent) : QWidget(parent) {
     painel_->setAutoFillBackground(true);
     auto* hPainel = new QHBoxLayout(painel_);
     hPainel->setContentsMargins(4, 4, 4, 2);
-    hPainel->setSpacing(4);
+    hPainel->setSpacing(2);
     for (const auto& grupo : GruposFaixa()) {
         QList<QToolButton*> lista;
         for (const auto& c : TabelaComandos())
@@ -194,11 +196,13 @@ QToolButton* FaixaComandos::novoBotaoGrande(long id, const QString& legenda, con
     b->setIconSize(QSize(32, 32));
     b->setAutoRaise(true);
     b->setToolTip(dica);
-    b->setText(QuebrarLegenda(legenda, b->fontMetrics(), largura - 8));
-    b->setMinimumWidth(largura);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // Captions wrap to two lines so that the ribbon fits the narrowest window; with room to
+    // spare the buttons grow to their usual width.
+    b->setProperty("largura", largura);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     b->setProperty("comandoId", static_cast<qlonglong>(id));
     b->setProperty("legenda", legenda);
+    ajustarBotao(b);
     connect(b, &QToolButton::clicked, this, [this, id] { emit comando(id); });
     botoes_.insert(id, b);
     return b;
@@ -209,7 +213,7 @@ QFrame* FaixaComandos::novoGrupo(const QString& titulo, const QList<QToolButton*
     g->setObjectName(QStringLiteral("FaixaGrupo"));
     g->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(3, 3, 3, 1);
+    v->setContentsMargins(2, 3, 2, 1);
     v->setSpacing(1);
     auto* h = new QHBoxLayout;
     h->setSpacing(2);
@@ -220,6 +224,33 @@ QFrame* FaixaComandos::novoGrupo(const QString& titulo, const QList<QToolButton*
     rotulo->setAlignment(Qt::AlignCenter);
     v->addWidget(rotulo);
     return g;
+}
+
+void FaixaComandos::ajustarBotao(QToolButton* b) {
+    const QString legenda = b->property("legenda").toString();
+    const int largura = b->property("largura").toInt();
+    b->ensurePolished();
+    const QFontMetrics fm = b->fontMetrics();
+    int duasLinhas = 0;
+    for (QString l : QuebrarLegenda(legenda, fm, 0).split(QLatin1Char('\n')))
+        duasLinhas = std::max(duasLinhas, fm.horizontalAdvance(l.remove(QLatin1Char('&'))));
+    const int minima = duasLinhas + 8;
+    const bool atalho = !b->shortcut().isEmpty();
+    b->setText(QuebrarLegenda(legenda, fm, minima - 8));
+    if (!atalho) b->setShortcut(QKeySequence());
+    b->setMinimumWidth(minima);
+    b->setMaximumWidth(std::max(largura, minima));
+}
+
+void FaixaComandos::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
+        for (QToolButton* b : std::as_const(botoes_)) ajustarBotao(b);
+}
+
+void FaixaComandos::definirAtalhos(bool ativos) {
+    for (QToolButton* b : std::as_const(botoes_))
+        b->setShortcut(ativos ? QKeySequence::mnemonic(b->text()) : QKeySequence());
 }
 
 void FaixaComandos::definirUsuario(const QString& nome) { usuario_->setText(qs(LegendaUsuario(ss(nome)))); }

@@ -20,6 +20,9 @@ class FaixaComandos : public QWidget {
 public:
     explicit FaixaComandos(QWidget* parent = nullptr);
 
+    // The buttons' Alt letters: off while a screen is active, so that a screen's own letters
+    // are never shared with the ribbon's.
+    void definirAtalhos(bool ativos);
     void definirUsuario(const QString& nome);
     void definirVersao(const QString& versao, const QString& dica);
     // true: buttons shown; false: the ribbon is minimised to its tabs. Sets the checks of
@@ -38,7 +41,12 @@ public:
 signals:
     void comando(long id);
 
+protected:
+    // A theme changes the font: the captions are wrapped and measured again.
+    void changeEvent(QEvent* e) override;
+
 private:
+    void ajustarBotao(QToolButton* b);
     QAction* novaAcao(const QString& texto, long id, QObject* dono);
     QToolButton* novoBotaoGrande(long id, const QString& legenda, const QString& dica, int largura);
     QFrame* novoGrupo(const QString& titulo, const QList<QToolButton*>& botoes);

@@ -21,7 +21,7 @@ frm_Configuracao_SPED::frm_Configuracao_SPED(QWidget* parent) : QDialog(parent) 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Marque as opções que deseja que apareça no arquivo:"), this));
+    v->addWidget(new QLabel(QStringLiteral("Marque as opções que deseja que apareçam no arquivo:"), this));
     // Shown in this order; the indexes are those the settings know them by.
     const struct { int indice; const char* legenda; } caixas[] = {
         {0, "Notas de saída - com destaque de PIS/COFINS "},

@@ -1,8 +1,11 @@
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 
+#include <memory>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +16,7 @@
 #include "app/janela_principal.h"
 #include "gui/app/principal.h"
 #include "gui/base/qt_interacao.h"
+#include "gui/base/trabalho.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
 
@@ -76,49 +80,88 @@ void frm_Ope_Recalcular_Valores::habilitar(bool sim) {
         w->setEnabled(sim);
 }
 
+// The labels and the bar are fed from the job's thread: each change goes to the window's
+// thread; the bar only when it moves visibly. The caller's own hooks run where they are called.
 AcompanhamentoRecalculo frm_Ope_Recalcular_Valores::acompanhamento(const AcompanhamentoRecalculo& externo) {
+    QPointer<frm_Ope_Recalcular_Valores> eu(this);
     AcompanhamentoRecalculo a;
-    a.rotulo = [this, externo](const std::string& t) {
-        lblMensagem->setText(qs(t));
-        lblMensagem->repaint();
+    a.rotulo = [eu, externo](const std::string& t) {
+        const QString texto = qs(t);
+        TrabalhoSegundoPlano::naJanelaSemEsperar([eu, texto] {
+            if (eu) eu->lblMensagem->setText(texto);
+        });
         if (externo.rotulo) externo.rotulo(t);
     };
-    a.barra = [this, externo](long valor, long maximo) {
-        ProgressBar->setMaximum(static_cast<int>(std::max(1L, maximo)));
-        ProgressBar->setValue(static_cast<int>(valor));
+    auto filtro = std::make_shared<ProgressoFiltrado>();
+    a.barra = [eu, externo, filtro](long valor, long maximo) {
+        if (filtro->mudou(valor, maximo)) {
+            TrabalhoSegundoPlano::naJanelaSemEsperar([eu, valor, maximo] {
+                if (!eu) return;
+                eu->ProgressBar->setMaximum(static_cast<int>(std::max(1L, maximo)));
+                eu->ProgressBar->setValue(static_cast<int>(std::min(valor, std::max(1L, maximo))));
+            });
+        }
         if (externo.barra) externo.barra(valor, maximo);
     };
-    a.controles = [this](bool sim) { habilitar(sim); };
+    a.controles = [eu](bool sim) {
+        TrabalhoSegundoPlano::naJanelaSemEsperar([eu, sim] {
+            if (eu) eu->habilitar(sim);
+        });
+    };
     return a;
 }
 
-ResultadoRecalculo frm_Ope_Recalcular_Valores::btnRecalcVal_Click() {
-    if (emExecucao_) return ResultadoRecalculo::Erro;
+bool frm_Ope_Recalcular_Valores::btnRecalcVal_Click() {
+    if (emExecucao_) return false;
     // The stand-alone form rewrites the run's period, units and options: not while a
-    // generation is using them.
-    if (Principal* principal = Principal::instancia()) {
-        auto* geracao = qobject_cast<frm_Ope_Gerar_Arquivo*>(principal->telaAberta(cmd::GERAR_ARQUIVO));
-        if (!automatico_ && geracao && geracao->emExecucao()) {
-            ui().mensagem("Aguarde o término da geração do arquivo!", Icone::Informacao);
-            return ResultadoRecalculo::Erro;
-        }
+    // generation (or any other job) is using them.
+    if (TrabalhoSegundoPlano::emAndamento()) {
+        resultado_ = ResultadoRecalculo::Erro;
+        ui().mensagem("Aguarde o término da geração do arquivo!", Icone::Informacao);
+        return false;
     }
     const int mes = MesApuracao->currentIndex() + 1;
     const int ano = AnoApuracao->value();
-    ResultadoRecalculo r = executar([&] { return Recalcular_Valores(automatico_, mes, ano, acompanhamento()); });
-    if (fecharAoTerminar_) fecharJanela();
-    else if (r == ResultadoRecalculo::SemNotas && MesApuracao->isVisible()) MesApuracao->setFocus();
-    return r;
-}
-
-ResultadoRecalculo frm_Ope_Recalcular_Valores::executar(const std::function<ResultadoRecalculo()>& recalculo) {
+    const bool automatico = automatico_;
     emExecucao_ = true;
     Principal* principal = Principal::instancia();
     if (principal) principal->execucaoIniciada();
-    ResultadoRecalculo r = recalculo();
+    auto r = std::make_shared<ResultadoRecalculo>(ResultadoRecalculo::Erro);
+    QPointer<frm_Ope_Recalcular_Valores> eu(this);
+    const AcompanhamentoRecalculo a = acompanhamento();
+    const bool iniciou = TrabalhoSegundoPlano::iniciar(
+        [r, automatico, mes, ano, a] { *r = Recalcular_Valores(automatico, mes, ano, a); },
+        [r, eu, principal] {
+            if (principal) principal->execucaoTerminada();
+            if (eu) eu->aoTerminar(*r);
+        });
+    if (!iniciou) {
+        emExecucao_ = false;
+        if (principal) principal->execucaoTerminada();
+    }
+    return iniciou;
+}
+
+void frm_Ope_Recalcular_Valores::aoTerminar(ResultadoRecalculo r) {
+    resultado_ = r;
     emExecucao_ = false;
-    if (principal) principal->execucaoTerminada();
-    return r;
+    if (fecharAoTerminar_) fecharJanela();
+    else if (r == ResultadoRecalculo::SemNotas && MesApuracao->isVisible()) MesApuracao->setFocus();
+    emit recalculoTerminado();
+}
+
+ResultadoRecalculo frm_Ope_Recalcular_Valores::aguardarRecalculo() {
+    if (emExecucao_) TrabalhoSegundoPlano::aguardar();
+    return resultado_;
+}
+
+void frm_Ope_Recalcular_Valores::keyPressEvent(QKeyEvent* e) {
+    // Esc closes the screen as its close button does; the automatic form is closed by its run.
+    if (e->key() == Qt::Key_Escape && !automatico_) {
+        fecharJanela();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frm_Ope_Recalcular_Valores::fecharJanela() {
@@ -164,27 +207,39 @@ bool frm_Ope_Recalcular_Valores::event(QEvent* e) {
 
 ResultadoRecalculo frm_Ope_Recalcular_Valores::ExecutarAutomatico(Camada_BaseDados& db, ExecucaoSPED& run,
                                                                   const AcompanhamentoRecalculo& externo) {
-    Principal* principal = Principal::instancia();
-    QPointer<frm_Ope_Recalcular_Valores> tela = new frm_Ope_Recalcular_Valores(nullptr, true);
-    EstilizarTela(tela);
-    QMdiSubWindow* janela = nullptr;
-    if (principal) {
-        janela = principal->area()->addSubWindow(tela);
-        janela->setAttribute(Qt::WA_DeleteOnClose);
-        janela->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        janela->show();
-        janela->raise();
-        principal->area()->setActiveSubWindow(janela);
-    } else {
-        tela->setAttribute(Qt::WA_DeleteOnClose);
-        tela->show();
-        tela->raise();
-    }
-    ResultadoRecalculo r =
-        tela->executar([&] { return Recalcular_Valores(db, run, true, 0, 0, tela->acompanhamento(externo)); });
+    // The window lives on the window's thread; the recalculation runs wherever it is asked.
+    QPointer<frm_Ope_Recalcular_Valores> tela;
+    TrabalhoSegundoPlano::naJanela([&] {
+        Principal* principal = Principal::instancia();
+        tela = new frm_Ope_Recalcular_Valores(nullptr, true);
+        EstilizarTela(tela);
+        if (principal) {
+            QMdiSubWindow* janela = principal->area()->addSubWindow(tela);
+            janela->setAttribute(Qt::WA_DeleteOnClose);
+            janela->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            janela->show();
+            janela->raise();
+            principal->area()->setActiveSubWindow(janela);
+            principal->execucaoIniciada();
+        } else {
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+            tela->raise();
+        }
+        tela->emExecucao_ = true;
+    });
+    AcompanhamentoRecalculo a;
+    TrabalhoSegundoPlano::naJanela([&] { a = tela ? tela->acompanhamento(externo) : externo; });
+    ResultadoRecalculo r = Recalcular_Valores(db, run, true, 0, 0, a);
     RecalculoAutomatico() = false;
     // Closing it brings the screen that was active before (the generation) back to the front.
-    tela->fecharJanela();
+    TrabalhoSegundoPlano::naJanela([&] {
+        if (Principal* principal = Principal::instancia()) principal->execucaoTerminada();
+        if (!tela) return;
+        tela->emExecucao_ = false;
+        tela->resultado_ = r;
+        tela->fecharJanela();
+    });
     return r;
 }
 

@@ -23,12 +23,17 @@ public:
     // automatico: the form the check run asks for (RecalculoAutomatico() set).
     explicit frm_Ope_Recalcular_Valores(QWidget* parent = nullptr, bool automatico = false, const Data& hoje = {});
 
-    ResultadoRecalculo btnRecalcVal_Click();
+    // Starts the recalculation in a job thread; false when it could not start.
+    bool btnRecalcVal_Click();
+    // The answer of the last recalculation, and (tests) waiting for the running one.
+    ResultadoRecalculo ultimoResultado() const { return resultado_; }
+    ResultadoRecalculo aguardarRecalculo();
     bool automatico() const { return automatico_; }
 
     // The automatic form, as the check run asks for it: opens inside the main window (or on
     // its own without one), recalculates on the given database and run, clears the automatic
-    // mark and closes. `externo` is fed too (the run's own progress).
+    // mark and closes. `externo` is fed too (the run's own progress). From a job's thread the
+    // window is made, fed and closed on the window's thread while the job recalculates.
     static ResultadoRecalculo ExecutarAutomatico(Camada_BaseDados& db, ExecucaoSPED& run,
                                                  const AcompanhamentoRecalculo& externo = {});
 
@@ -42,14 +47,18 @@ public:
     // True while a recalculation of this screen runs (closing waits for its end).
     bool emExecucao() const { return emExecucao_; }
 
+signals:
+    void recalculoTerminado();
+
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
     AcompanhamentoRecalculo acompanhamento(const AcompanhamentoRecalculo& externo = {});
-    ResultadoRecalculo executar(const std::function<ResultadoRecalculo()>& recalculo);
+    void aoTerminar(ResultadoRecalculo r);
     void fecharJanela();
     void focarMes();
     void habilitar(bool sim);
@@ -57,6 +66,7 @@ private:
     bool posicionada_ = false;
     bool emExecucao_ = false;
     bool fecharAoTerminar_ = false;
+    ResultadoRecalculo resultado_ = ResultadoRecalculo::Erro;
 };
 
 }  // namespace zelta

@@ -1,8 +1,16 @@
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,14 +26,18 @@
 #include <QVBoxLayout>
 
 #include "app/janela_principal.h"
+#include "base/formato.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "checks/critica.h"
+#include "config/class_ini.h"
 #include "config/config_base.h"
 #include "config/config_ini_sped.h"
 #include "gui/app/principal.h"
 #include "gui/base/qt_interacao.h"
+#include "gui/base/trabalho.h"
 #include "gui/config/frm_configuracao_sped.h"
+#include "gui/efd/dlg_pendencias.h"
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 
 namespace zelta {
@@ -64,6 +77,26 @@ QWidget* comRotulo(QGridLayout* grade, int linha, const QString& rotulo, QWidget
     return l;
 }
 
+// The last generated period is remembered here; without one the screen offers the last
+// month already closed (the open one is still being sold in).
+const char* const SECAO_TELA = "GERAR_ARQUIVO";
+
+MesAno mesInicial(const Data& hoje) {
+    const int mes = ClassINI::GetInt(SECAO_TELA, "UltimoMes", 0);
+    const int ano = ClassINI::GetInt(SECAO_TELA, "UltimoAno", 0);
+    if (mes >= 1 && mes <= 12 && ano > 2010 && ano < 2100) return {mes, ano};
+    if (hoje.mes == 1) return {12, hoje.ano - 1};
+    return {hoje.mes - 1, hoje.ano};
+}
+
+QString duracao(qint64 ms) {
+    const qint64 s = ms / 1000;
+    if (s >= 3600) return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString moeda(Currency v) { return QStringLiteral("R$ ") + qs(Fmt_Milhar(v)); }
+
 }  // namespace
 
 frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) : QWidget(parent), hoje_(hoje) {
@@ -75,7 +108,7 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     auto* hPeriodo = new QHBoxLayout(grupoPeriodo);
     cboPeriodo = new QComboBox(grupoPeriodo);
     cboPeriodo->setObjectName(QStringLiteral("cboPeriodo"));
-    cboPeriodo->addItems({QStringLiteral("Mês completo"), QStringLiteral("1º Quinzena"), QStringLiteral("2º Quinzena"),
+    cboPeriodo->addItems({QStringLiteral("Mês completo"), QStringLiteral("1ª Quinzena"), QStringLiteral("2ª Quinzena"),
                           QStringLiteral("Gerar por período")});
     MesApuracao = new QComboBox(grupoPeriodo);
     MesApuracao->setObjectName(QStringLiteral("MesApuracao"));
@@ -136,6 +169,7 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     txtMensagemGeracao->setObjectName(QStringLiteral("txtMensagemGeracao"));
     txtMensagemGeracao->setReadOnly(true);
     txtMensagemGeracao->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtMensagemGeracao->setMinimumHeight(60);
     QFont fixa(QStringLiteral("Monospace"));
     fixa.setStyleHint(QFont::TypeWriter);
     txtMensagemGeracao->setFont(fixa);
@@ -143,6 +177,40 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
+    lblFase = new QLabel(this);
+    lblFase->setObjectName(QStringLiteral("lblFase"));
+    lblFase->setMinimumWidth(50);
+    lblFase->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblTempo = new QLabel(this);
+    lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    lblTempo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    relogio_ = new QTimer(this);
+    relogio_->setInterval(1000);
+    connect(relogio_, &QTimer::timeout, this, &frm_Ope_Gerar_Arquivo::atualizarTempo);
+
+    // ---- result of the last run
+    grupoResultado = new QGroupBox(QStringLiteral("Resultado"), this);
+    grupoResultado->setObjectName(QStringLiteral("grupoResultado"));
+    auto* vResultado = new QVBoxLayout(grupoResultado);
+    lblResultado = new QLabel(grupoResultado);
+    lblResultado->setObjectName(QStringLiteral("lblResultado"));
+    lblResultado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblResultado->setWordWrap(true);
+    lblResultado->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    btnAbrirArquivo = new QPushButton(QStringLiteral("Abrir &arquivo"), grupoResultado);
+    btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
+    btnAbrirPasta = new QPushButton(QStringLiteral("Abrir &pasta"), grupoResultado);
+    btnAbrirPasta->setObjectName(QStringLiteral("btnAbrirPasta"));
+    btnPendencias = new QPushButton(QStringLiteral("Ver p&endências"), grupoResultado);
+    btnPendencias->setObjectName(QStringLiteral("btnPendencias"));
+    auto* botoesResultado = new QHBoxLayout;
+    botoesResultado->addWidget(btnAbrirArquivo);
+    botoesResultado->addWidget(btnAbrirPasta);
+    botoesResultado->addWidget(btnPendencias);
+    botoesResultado->addStretch(1);
+    vResultado->addWidget(lblResultado, 1);
+    vResultado->addLayout(botoesResultado);
+    grupoResultado->hide();
 
     // ---- buttons
     Botao_Gerar = new QPushButton(QStringLiteral("&Gerar"), this);
@@ -160,11 +228,22 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     botoes->addWidget(Botao_Gerar);
     botoes->addWidget(Botao_Cancelar);
 
+    // The inputs and the result side by side, so that the log keeps its room on a laptop.
+    auto* linhaDados = new QHBoxLayout;
+    linhaDados->addWidget(grupoDados, 1);
+    linhaDados->addWidget(grupoResultado, 1);
+    auto* linhaFase = new QHBoxLayout;
+    linhaFase->addWidget(lblFase, 1);
+    linhaFase->addWidget(lblTempo);
+
     auto* v = new QVBoxLayout(this);
     v->addWidget(grupoPeriodo);
-    v->addWidget(grupoDados);
-    v->addWidget(new QLabel(QStringLiteral("Mensagens"), this));
+    v->addLayout(linhaDados);
+    auto* rotuloLog = new QLabel(QStringLiteral("&Mensagens"), this);
+    rotuloLog->setBuddy(txtMensagemGeracao);
+    v->addWidget(rotuloLog);
     v->addWidget(txtMensagemGeracao, 1);
+    v->addLayout(linhaFase);
     v->addWidget(ProgressBar);
     v->addLayout(botoes);
 
@@ -176,25 +255,24 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     connect(Botao_Cancelar, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::Botao_Cancelar_Click);
     connect(btnCopiar, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::btnCopiar_Click);
     connect(btnConfiguracao, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::btnConfiguracao_Click);
+    connect(btnAbrirArquivo, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::btnAbrirArquivo_Click);
+    connect(btnAbrirPasta, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::btnAbrirPasta_Click);
+    connect(btnPendencias, &QPushButton::clicked, this, &frm_Ope_Gerar_Arquivo::btnPendencias_Click);
+    Botao_Gerar->setDefault(true);
 
-    // Preselection: the previous month on days 1 to 10, otherwise the current one.
-    const MesAno inicial = Fun_Mes_Ano_Inicial(hoje_.vazia() ? Data::hoje() : hoje_);
+    const MesAno inicial = mesInicial(hoje_.vazia() ? Data::hoje() : hoje_);
     MesApuracao->setCurrentIndex(inicial.mes - 1);
     AnoApuracao->setValue(inicial.ano);
     cboPeriodo->setCurrentIndex(0);
     aoMudarPeriodo(0);
     habilitarControles(true);
-    resize(800, 600);
+    // The size it asks for; the main window fits it into the room there is.
+    resize(1120, 620);
 }
 
-frm_Ope_Gerar_Arquivo::~frm_Ope_Gerar_Arquivo() {
-    // The run state outlives the screen: it must not call back into it.
-    if (emExecucao_) {
-        execucao().aoMudarLog = nullptr;
-        execucao().aoProgresso = nullptr;
-        ganchosCritica().reabilitarControles = nullptr;
-    }
-}
+// The run's hooks reach the screen through guarded queued calls and are taken off when the
+// job ends, so the screen may go first.
+frm_Ope_Gerar_Arquivo::~frm_Ope_Gerar_Arquivo() = default;
 
 bool frm_Ope_Gerar_Arquivo::aoAbrir() {
     if (!ExisteUnidadeParticipante()) {
@@ -272,72 +350,308 @@ ParametrosGeracao frm_Ope_Gerar_Arquivo::parametros() const {
     return p;
 }
 
-void frm_Ope_Gerar_Arquivo::mostrarLog(const std::string& logInteiro, const std::string& acrescimo) {
-    const int tamanho = static_cast<int>(logInteiro.size());
-    if (tamanho < tamanhoLogMostrado_ || acrescimo.empty() ||
-        tamanho != tamanhoLogMostrado_ + static_cast<int>(acrescimo.size())) {
-        txtMensagemGeracao->setPlainText(qs(logInteiro));
+void frm_Ope_Gerar_Arquivo::acrescentarLog(const QString& texto, bool substituir) {
+    // Lines end in CR LF in the log; the box shows one line break.
+    QString t = texto;
+    t.remove(QLatin1Char('\r'));
+    if (substituir) {
+        txtMensagemGeracao->setPlainText(t);
     } else {
         QTextCursor c = txtMensagemGeracao->textCursor();
         c.movePosition(QTextCursor::End);
-        // Lines end in CR LF in the log; the box shows one line break.
-        QString texto = qs(acrescimo);
-        texto.remove(QLatin1Char('\r'));
-        c.insertText(texto);
+        c.insertText(t);
     }
-    tamanhoLogMostrado_ = tamanho;
     QTextCursor fim = txtMensagemGeracao->textCursor();
     fim.movePosition(QTextCursor::End);
     txtMensagemGeracao->setTextCursor(fim);
     txtMensagemGeracao->ensureCursorVisible();
-    txtMensagemGeracao->repaint();
-}
+    if (emExecucao_ && !Botao_Gerar->isEnabled() && !t.isEmpty()) Botao_Cancelar->setEnabled(true);
 
-RetornoGeracao frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
-    RetornoGeracao r;
-    if (emExecucao_) return r;
-    Principal* principal = Principal::instancia();
-    // The run's period, units and options are shared with the stand-alone recalculation.
-    if (principal) {
-        auto* recalculo = qobject_cast<frm_Ope_Recalcular_Valores*>(principal->telaAberta(cmd::RECALCULAR_VALORES));
-        if (recalculo && recalculo->emExecucao()) {
-            ui().mensagem("Aguarde o término do recálculo dos valores!", Icone::Informacao);
-            r.resultado = ResultadoGeracao::Erro;
-            return r;
+    // The step or block now starting names the phase beside the bar.
+    static const QRegularExpression linhaProgresso(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\s+(-\\s+)?(.*?)(\\.\\.\\.)?$"));
+    const QStringList linhas = t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& l : linhas) {
+        const auto m = linhaProgresso.match(l.trimmed());
+        if (!m.hasMatch()) continue;
+        const QString oque = m.captured(2).trimmed();
+        if (oque.startsWith(QStringLiteral("Gerando Bloco"))) {
+            gravando_ = true;
+            ++blocosVistos_;
+        }
+        if (gravando_) {
+            lblFase->setText(QStringLiteral("Gravando o arquivo: ") + oque);
+            // Checks take the first 40% of the run, the ten blocks the rest.
+            fracao_ = std::max(fracao_, 0.4 + 0.6 * std::min(1.0, (blocosVistos_ - 1) / 10.0));
+        } else if (totalCritica_ > 0) {
+            lblFase->setText(QStringLiteral("Verificação %1 de %2: %3").arg(passoCritica_).arg(totalCritica_).arg(oque));
         }
     }
+}
+
+void frm_Ope_Gerar_Arquivo::mostrarPassoCritica(int n, int total) {
+    passoCritica_ = n;
+    totalCritica_ = total;
+    fracao_ = std::max(fracao_, 0.4 * (n - 1) / std::max(1, total));
+    lblFase->setText(QStringLiteral("Verificação %1 de %2").arg(n).arg(total));
+}
+
+void frm_Ope_Gerar_Arquivo::mostrarProgresso(long valor, long maximo) {
+    ProgressBar->setMaximum(static_cast<int>(std::max(1L, maximo)));
+    ProgressBar->setValue(static_cast<int>(std::min(valor, std::max(1L, maximo))));
+}
+
+void frm_Ope_Gerar_Arquivo::atualizarTempo() {
+    const qint64 ms = cronometro_.isValid() ? cronometro_.elapsed() : 0;
+    QString t = QStringLiteral("Tempo decorrido: ") + duracao(ms);
+    // The estimate is only worth showing once a tenth of the run is behind.
+    if (emExecucao_ && fracao_ >= 0.1 && fracao_ < 1.0)
+        t += QStringLiteral("   Restante: cerca de ") + duracao(static_cast<qint64>(ms * (1.0 - fracao_) / fracao_));
+    lblTempo->setText(t);
+}
+
+bool frm_Ope_Gerar_Arquivo::validarPeriodo() {
+    const ParametrosGeracao p = parametros();
+    if (p.tipo != TipoPeriodo::Intervalo) return true;
+    std::string erro;
+    if (Fun_Calcula_Periodo(p.tipo, p.mes, p.ano, p.dataIni, p.dataFim, hoje_.vazia() ? Data::hoje() : hoje_, &erro))
+        return true;
+    ui().mensagem(erro, Icone::Informacao);
+    RetornoGeracao r;
+    r.resultado = ResultadoGeracao::PeriodoInvalido;
+    r.mensagem = erro;
+    ultimo_ = r;
+    focarDepoisDe(r);
+    return false;
+}
+
+bool frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
+    if (emExecucao_) return false;
+    // The run's period, units and options are shared with the stand-alone recalculation, and
+    // the core serves one job at a time.
+    if (TrabalhoSegundoPlano::emAndamento()) {
+        ultimo_ = RetornoGeracao{};
+        ultimo_.resultado = ResultadoGeracao::Erro;
+        ui().mensagem("Aguarde o término do recálculo dos valores!", Icone::Informacao);
+        return false;
+    }
+    if (!validarPeriodo()) return false;
+
+    const ParametrosGeracao p = parametros();
+    // The file this run will replace, if there is one: after a cancel or a failure the screen
+    // says where the earlier file still is.
+    std::string anterior;
+    if (p.tipo != TipoPeriodo::Intervalo) {
+        // The name depends on the options only, as the run computes it.
+        execucao().opcoes = p.opcoes;
+        execucao().tipoPeriodo = p.tipo;
+        const std::string caminho = Pasta_Saida_SPED() + Fun_Nome_Arquivo("PC", Nome_Mes(p.mes), std::to_string(p.ano));
+        if (QFileInfo::exists(qs(caminho))) anterior = caminho;
+    }
+    // What it was like, so that the screen only says it was kept when it truly was.
+    const QFileInfo antes(qs(anterior));
+    anteriorTamanho_ = anterior.empty() ? -1 : antes.size();
+    anteriorData_ = anterior.empty() ? QDateTime() : antes.lastModified();
+
     emExecucao_ = true;
     fecharAoTerminar_ = false;
+    Principal* principal = Principal::instancia();
     if (principal) principal->execucaoIniciada();
     habilitarControles(false);
+    // Cancel waits for the run's first line: before it the run has not yet cleared its flags,
+    // and a cancel pressed then would be lost.
+    Botao_Cancelar->setEnabled(false);
+    txtMensagemGeracao->clear();
+    grupoResultado->hide();
+    ProgressBar->setMaximum(100);
+    ProgressBar->setValue(0);
+    lblFase->clear();
+    fracao_ = 0;
+    passoCritica_ = totalCritica_ = 0;
+    gravando_ = false;
+    blocosVistos_ = 0;
+    cronometro_.start();
+    atualizarTempo();
+    relogio_->start();
 
+    // The hooks run in the job's thread: they hand copies to this thread and never touch a
+    // widget themselves.
+    QPointer<frm_Ope_Gerar_Arquivo> eu(this);
     ExecucaoSPED& e = execucao();
-    e.aoMudarLog = [this](const std::string& log, const std::string& acrescimo) { mostrarLog(log, acrescimo); };
-    e.aoProgresso = [this](long valor, long maximo) {
-        ProgressBar->setMaximum(static_cast<int>(std::max(1L, maximo)));
-        ProgressBar->setValue(static_cast<int>(valor));
+    auto mostrado = std::make_shared<size_t>(0);
+    e.aoMudarLog = [eu, mostrado, teste = aoLogDoTrabalho](const std::string& log, const std::string& acrescimo) {
+        if (teste) teste(acrescimo);
+        const bool continua = log.size() == *mostrado + acrescimo.size() && !acrescimo.empty();
+        *mostrado = log.size();
+        const QString texto = qs(continua ? acrescimo : log);
+        TrabalhoSegundoPlano::postar([eu, texto, continua] {
+            if (eu) eu->acrescentarLog(texto, !continua);
+        });
+    };
+    auto filtro = std::make_shared<ProgressoFiltrado>();
+    e.aoProgresso = [eu, filtro](long valor, long maximo) {
+        if (!filtro->mudou(valor, maximo)) return;
+        TrabalhoSegundoPlano::postar([eu, valor, maximo] {
+            if (eu) eu->mostrarProgresso(valor, maximo);
+        });
+    };
+    ganchosCritica().aoPasso = [eu](int n, int total) {
+        TrabalhoSegundoPlano::postar([eu, n, total] {
+            if (eu) eu->mostrarPassoCritica(n, total);
+        });
+    };
+    // A cancel inside the check run gives the controls back as soon as it is seen.
+    ganchosCritica().reabilitarControles = [eu] {
+        TrabalhoSegundoPlano::naJanelaSemEsperar([eu] {
+            if (eu) eu->habilitarControles(true);
+        });
     };
 
-    // A cancel inside the check run gives the controls back as soon as it is seen.
-    ganchosCritica().reabilitarControles = [this] { habilitarControles(true); };
+    auto retorno = std::make_shared<RetornoGeracao>();
+    auto resumo = std::make_shared<ResumoGeracao>();
+    const bool iniciou = TrabalhoSegundoPlano::iniciar(
+        [p, retorno, resumo] {
+            *retorno = Gerar_Arquivo_EFD(p);
+            // What the panel shows is read here, off the screen's thread: the file may be large.
+            if (retorno->resultado == ResultadoGeracao::Gerado)
+                *resumo = LerResumoGeracao(retorno->caminho, execucao().caminhoRelatorioValidacao);
+            else if (retorno->resultado == ResultadoGeracao::Bloqueado)
+                resumo->validacao = LerRelatorio(execucao().caminhoRelatorioValidacao);
+        },
+        [eu, retorno, resumo, anterior, principal] {
+            ExecucaoSPED& run = execucao();
+            run.aoMudarLog = nullptr;
+            run.aoProgresso = nullptr;
+            ganchosCritica().aoPasso = nullptr;
+            ganchosCritica().reabilitarControles = nullptr;
+            if (principal) principal->execucaoTerminada();
+            if (eu) eu->aoTerminarGeracao(*retorno, *resumo, anterior);
+        });
+    if (!iniciou) {
+        e.aoMudarLog = nullptr;
+        e.aoProgresso = nullptr;
+        ganchosCritica().aoPasso = nullptr;
+        ganchosCritica().reabilitarControles = nullptr;
+        emExecucao_ = false;
+        relogio_->stop();
+        habilitarControles(true);
+        if (principal) principal->execucaoTerminada();
+        return false;
+    }
+    return true;
+}
 
-    r = Gerar_Arquivo_EFD(parametros());
+RetornoGeracao frm_Ope_Gerar_Arquivo::aguardarGeracao() {
+    if (emExecucao_) TrabalhoSegundoPlano::aguardar();
+    return ultimo_;
+}
 
-    ganchosCritica().reabilitarControles = nullptr;
-    e.aoMudarLog = nullptr;
-    e.aoProgresso = nullptr;
+void frm_Ope_Gerar_Arquivo::aoTerminarGeracao(const RetornoGeracao& r, const ResumoGeracao& resumo,
+                                              const std::string& anterior) {
+    ultimo_ = r;
+    resumo_ = resumo;
     emExecucao_ = false;
+    relogio_->stop();
     habilitarControles(true);
-    ProgressBar->setValue(0);
-    if (principal) principal->execucaoTerminada();
+    if (r.resultado == ResultadoGeracao::Gerado) {
+        fracao_ = 1.0;
+        // A finished run leaves the bar full.
+        ProgressBar->setMaximum(std::max(1, ProgressBar->maximum()));
+        ProgressBar->setValue(ProgressBar->maximum());
+        lblFase->setText(QStringLiteral("Arquivo gerado."));
+        ClassINI::WriteString(SECAO_TELA, "UltimoMes", std::to_string(MesApuracao->currentIndex() + 1));
+        ClassINI::WriteString(SECAO_TELA, "UltimoAno", std::to_string(AnoApuracao->value()));
+    } else if (r.resultado != ResultadoGeracao::Cancelado) {
+        ProgressBar->setValue(0);
+    }
+    atualizarTempo();
 
     if (r.resultado == ResultadoGeracao::JanelaFechada || fecharAoTerminar_) {
+        emit geracaoTerminada();
         fecharJanela();
-        return r;
+        return;
     }
+    mostrarResultado(r, anterior);
     focarDepoisDe(r);
     if (r.resultado == ResultadoGeracao::SemOpcao) btnConfiguracao_Click();
-    return r;
+    emit geracaoTerminada();
+}
+
+void frm_Ope_Gerar_Arquivo::mostrarResultado(const RetornoGeracao& r, const std::string& anterior) {
+    const ResumoGeracao& x = resumo_;
+    auto linha = [](const QString& rotulo, const QString& valor) {
+        return QStringLiteral("<tr><td nowrap>%1&nbsp;</td><td><b>%2</b></td></tr>").arg(rotulo.toHtmlEscaped(), valor.toHtmlEscaped());
+    };
+    QString html;
+    bool mostrar = true;
+    btnAbrirArquivo->setEnabled(false);
+    btnPendencias->setEnabled(false);
+    switch (r.resultado) {
+        case ResultadoGeracao::Gerado: {
+            html = QStringLiteral("<table cellspacing=\"1\">");
+            html += linha(QStringLiteral("Arquivo:"), QFileInfo(qs(x.caminho)).fileName());
+            html += linha(QStringLiteral("Pasta:"), QFileInfo(qs(x.caminho)).absolutePath());
+            html += linha(QStringLiteral("Tamanho:"), qs(TamanhoLegivel(x.tamanho)));
+            html += linha(QStringLiteral("Período:"), qs(x.dataInicial + " a " + x.dataFinal));
+            html += linha(QStringLiteral("PIS a pagar:"), moeda(x.pisAPagar));
+            html += linha(QStringLiteral("COFINS a pagar:"), moeda(x.cofinsAPagar));
+            html += linha(QStringLiteral("Créditos a transportar:"),
+                          QStringLiteral("PIS %1 / COFINS %2").arg(moeda(x.creditoPis), moeda(x.creditoCofins)));
+            html += linha(QStringLiteral("Documentos:"), QString::number(x.documentos));
+            html += linha(QStringLiteral("NF-e com pendências:"), QString::number(x.nfePendentesQtd));
+            html += linha(QStringLiteral("Pendências da validação:"),
+                          QString::number(x.validacao.totalItens() + static_cast<int>(x.problemasArquivo.size())));
+            html += QStringLiteral("</table>");
+            btnAbrirArquivo->setEnabled(x.existe);
+            btnPendencias->setEnabled(true);
+            break;
+        }
+        case ResultadoGeracao::Bloqueado:
+            html = QStringLiteral("O arquivo não foi gerado: %1 pendência(s) em %2 verificação(ões) impedem a geração.")
+                       .arg(x.validacao.totalItens())
+                       .arg(x.validacao.secoes.size());
+            btnPendencias->setEnabled(true);
+            break;
+        case ResultadoGeracao::Cancelado:
+        case ResultadoGeracao::FalhaEscrita:
+        case ResultadoGeracao::Erro:
+            html = r.resultado == ResultadoGeracao::Cancelado ? QStringLiteral("Operação cancelada.")
+                                                              : QStringLiteral("O arquivo não foi gerado.");
+            html = html.toHtmlEscaped();
+            if (!anterior.empty()) {
+                const QFileInfo agora(qs(anterior));
+                const bool mantido = agora.exists() && agora.size() == anteriorTamanho_ && agora.lastModified() == anteriorData_;
+                html += (mantido ? QStringLiteral("<br>O arquivo anterior foi mantido:<br><b>%1</b>")
+                                 : QStringLiteral("<br>O arquivo anterior deste período não foi mantido:<br><b>%1</b>"))
+                            .arg(qs(anterior).toHtmlEscaped());
+            } else {
+                html += QStringLiteral("<br>Nenhum arquivo anterior deste período.");
+            }
+            break;
+        default: mostrar = false; break;
+    }
+    if (!mostrar) return;
+    lblResultado->setText(html);
+    grupoResultado->show();
+}
+
+void frm_Ope_Gerar_Arquivo::btnAbrirArquivo_Click() {
+    if (!resumo_.caminho.empty()) ui().abrirArquivo(resumo_.caminho);
+}
+
+void frm_Ope_Gerar_Arquivo::btnAbrirPasta_Click() { ui().abrirArquivo(Pasta_Saida_SPED()); }
+
+void frm_Ope_Gerar_Arquivo::btnPendencias_Click() {
+    dlg_Pendencias dlg(resumo_, this);
+    dlg.exec();
+}
+
+void frm_Ope_Gerar_Arquivo::keyPressEvent(QKeyEvent* ev) {
+    // Esc closes the screen as its close button does (asking during a run).
+    if (ev->key() == Qt::Key_Escape) {
+        fecharJanela();
+        return;
+    }
+    QWidget::keyPressEvent(ev);
 }
 
 void frm_Ope_Gerar_Arquivo::focarDepoisDe(const RetornoGeracao& r) {
@@ -386,10 +700,9 @@ void frm_Ope_Gerar_Arquivo::closeEvent(QCloseEvent* ev) {
     if (ui().pergunta("Você tem certeza que deseja fechar a janela?", Botoes::SimNao, Resposta::Nao) != Resposta::Sim)
         return;
     // The run stops at its next check; the screen goes away at once and is closed for good
-    // when the run has returned.
-    execucao().log.clear();
+    // when the run has returned. The log belongs to the job while it runs: only its copy
+    // here is emptied.
     txtMensagemGeracao->clear();
-    tamanhoLogMostrado_ = 0;
     execucao().janelaFechada = true;
     fecharAoTerminar_ = true;
     if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->hide();

@@ -1,17 +1,24 @@
 #pragma once
 // The generation screen: period, accountant and the declarant indicators; "Gerar" runs the
-// whole generation (Gerar_Arquivo_EFD) with its message log and progress shown live, Cancel
-// and closing the screen only set the run's flags.
+// whole generation (Gerar_Arquivo_EFD) in a job thread with its message log, progress and
+// elapsed time shown live; Cancel and closing the screen only set the run's flags. After the
+// run a result panel tells where the file is and what it holds.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <functional>
 #include <QSpinBox>
 #include <QWidget>
 
 #include "base/data.h"
 #include "efd/dados_tela_geracao.h"
 #include "efd/geracao.h"
+#include "gui/efd/resumo_geracao.h"
 #include "gui/tela.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -41,8 +48,16 @@ public:
     // that fixes it); otherwise fills the lists and reads the generation options.
     bool aoAbrir() override;
 
-    // The whole run of "Gerar".
-    RetornoGeracao Botao_Gerar_Click();
+    // Starts the whole run of "Gerar" in a job thread; false when it could not start (a job
+    // already runs, or the period typed is no period: said and focused here).
+    bool Botao_Gerar_Click();
+    // The answer of the last run, and (tests) waiting for the running one.
+    const RetornoGeracao& ultimoRetorno() const { return ultimo_; }
+    RetornoGeracao aguardarGeracao();
+    const ResumoGeracao& resumo() const { return resumo_; }
+    // Tests: called in the job's thread with each text the run adds to its log, before the
+    // screen is told (set it before "Gerar").
+    std::function<void(const std::string& acrescimo)> aoLogDoTrabalho;
     void Botao_Cancelar_Click();
     void btnCopiar_Click();
     void btnConfiguracao_Click();
@@ -66,21 +81,55 @@ public:
     QPushButton* Botao_Cancelar = nullptr;
     QPushButton* btnConfiguracao = nullptr;
     QPushButton* btnCopiar = nullptr;
+    // Phase (check step n of m, block being written) and time beside the bar.
+    QLabel* lblFase = nullptr;
+    QLabel* lblTempo = nullptr;
+    // The result panel.
+    QGroupBox* grupoResultado = nullptr;
+    QLabel* lblResultado = nullptr;
+    QPushButton* btnAbrirArquivo = nullptr;
+    QPushButton* btnAbrirPasta = nullptr;
+    QPushButton* btnPendencias = nullptr;
+
+    void btnAbrirArquivo_Click();
+    void btnAbrirPasta_Click();
+    void btnPendencias_Click();
+
+signals:
+    void geracaoTerminada();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void aoMudarPeriodo(int indice);
     void habilitarControles(bool ocioso);
-    void mostrarLog(const std::string& logInteiro, const std::string& acrescimo);
+    void acrescentarLog(const QString& texto, bool substituir);
+    void mostrarProgresso(long valor, long maximo);
+    void mostrarPassoCritica(int n, int total);
+    void atualizarTempo();
+    void aoTerminarGeracao(const RetornoGeracao& r, const ResumoGeracao& resumo, const std::string& anterior);
+    void mostrarResultado(const RetornoGeracao& r, const std::string& anterior);
+    bool validarPeriodo();
     void focarDepoisDe(const RetornoGeracao& r);
     void fecharJanela();
+
+    RetornoGeracao ultimo_;
+    qint64 anteriorTamanho_ = -1;
+    QDateTime anteriorData_;
+    ResumoGeracao resumo_;
+    QElapsedTimer cronometro_;
+    QTimer* relogio_ = nullptr;
+    // Fraction of the whole run reached (checks first, then the blocks), for the time left.
+    double fracao_ = 0;
+    int passoCritica_ = 0, totalCritica_ = 0;
+    bool gravando_ = false;
+    int blocosVistos_ = 0;
 
     Data hoje_;
     bool emExecucao_ = false;
     bool fecharAoTerminar_ = false;
-    int tamanhoLogMostrado_ = 0;
     QList<QWidget*> entradas_;
     QWidget* rotulosMesAno_[2] = {};
     QWidget* rotulosDatas_[2] = {};

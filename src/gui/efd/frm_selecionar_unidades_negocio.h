@@ -6,6 +6,7 @@
 #include "efd/selecao_unidades.h"
 #include "gui/tela.h"
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,6 +20,8 @@ public:
 
     QTreeWidget* TreeView1 = nullptr;
     QPushButton* Botao_Ok = nullptr;
+    // Why a tick was taken back or OK is off.
+    QLabel* lblAviso = nullptr;
 
     void pCarregarUN();
     bool Botao_Ok_Click();
@@ -26,8 +29,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    static QString textoLinha(const std::string& texto);
     void aoMarcar(QTreeWidgetItem* item);
     void mostrarSelecao();
 
