@@ -47,6 +47,16 @@ TEST(CodigosApuracao, CodigoDoCreditoPorCstEAliquota) {
         EXPECT_EQ(Fun_Codigo_Credito(c.cst, M(c.aliq)), c.cod) << "CST " << c.cst << " aliquota " << c.aliq;
 }
 
+TEST(CodigosApuracao, ImportacaoTemTipoDeCreditoProprio) {
+    // Credit types of imports: 108 (taxed domestic revenue), 208 (non-taxed), 308 (export).
+    struct Caso { int cst; const char* aliq; const char* cod; } casos[] = {
+        {50, "2,1", "108"}, {50, "9,65", "108"}, {50, "1,65", "108"}, {51, "2,1", "208"}, {52, "2,1", "308"},
+        {60, "0,99", "106"},   // presumed credits keep their type
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Fun_Codigo_Credito(c.cst, M(c.aliq), true), c.cod) << "CST " << c.cst << " aliquota " << c.aliq;
+}
+
 TEST(CodigosApuracao, CodigoDaContribuicao) {
     struct Caso { int cst; const char* aliq; const char* basica; const char* cod; } casos[] = {
         {1, "1,65", "0,65", "01"}, {2, "2,1", "0,65", "02"}, {1, "0,65", "0,65", "51"}, {2, "0,65", "0,65", "51"},
@@ -97,9 +107,13 @@ TEST_F(Acumuladores, ChavesSeparamCodigoEAliquota) {
     Fun_Acumula_Credito_Item(50, M("100"), M("2,1"), M("2,1"), 50, M("100"), M("9,65"), M("9,65"), "1102");
     Fun_Acumula_Credito_Item(61, M("100"), M("0,99"), M("0,99"), 61, M("100"), M("4,56"), M("4,56"), "1301");
     Fun_Acumula_Credito_Item(70, M("100"), M("0"), M("0"), 70, M("100"), M("0"), M("0"), "1102");
-    ASSERT_EQ(a().creditoPis.size(), 3u);   // CST 70 adds no credit
+    // An import at the same rates as the 102 purchase is a total of its own.
+    Fun_Acumula_Credito_Item(50, M("100"), M("2,1"), M("2,1"), 50, M("100"), M("9,65"), M("9,65"), "3102");
+    ASSERT_EQ(a().creditoPis.size(), 4u);   // CST 70 adds no credit
     EXPECT_EQ(a().creditoPis[1].codCred, "102");
     EXPECT_EQ(a().creditoPis[2].codCred, "206");
+    EXPECT_EQ(a().creditoPis[3].codCred, "108");
+    EXPECT_EQ(a().creditoCofins[3].codCred, "108");
     EXPECT_EQ(a().baseCreditoPis[2].natBcCred, "13");
 }
 

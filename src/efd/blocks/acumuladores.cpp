@@ -88,9 +88,10 @@ void somarBaseCredito(std::vector<DetalheBaseCredito>& lista, const std::string&
     lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2)});
 }
 
-void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor) {
+void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor,
+                  bool importacao) {
     if (!Fun_CST_Credito(cst)) return;
-    const std::string cod = Fun_Codigo_Credito(cst, aliquota);
+    const std::string cod = Fun_Codigo_Credito(cst, aliquota, importacao);
     for (auto& t : lista) {
         if (t.codCred == cod && t.aliquota == aliquota4(aliquota)) {
             t.base += base.arredondar(2);
@@ -183,8 +184,11 @@ void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> li
 
 bool Fun_CST_Credito(int cst) { return (cst >= 50 && cst <= 56) || cstPresumido(cst); }
 
-std::string Fun_Codigo_Credito(int cst, Currency aliquota) {
+std::string Fun_Codigo_Credito(int cst, Currency aliquota, bool importacao) {
     const Currency a = aliquota4(aliquota);
+    // Imports have a credit type of their own (x08), whatever their rate, in the group of the
+    // revenue the CST links them to.
+    if (importacao && cst >= 50 && cst <= 56) return Fun_Codigo_Credito(cst, aliquota, false).substr(0, 1) + "08";
     switch (cst) {
         case 50: {
             static const Currency basicas[] = {Currency::deTexto("1,65"), Currency::deTexto("0,65"),
@@ -220,6 +224,17 @@ bool Fun_CFOP_Gerador_Credito(const std::string& cfop) {
     }
 }
 
+std::string Fun_Natureza_Credito_CFOP(const std::string& cfop) {
+    try {
+        if (!garantirTabela("ModuloLocal.Fun_CFOP_Gerador_Credito")) return {};
+        const auto linha = linhaDoCfop(cfop);
+        return linha ? g_tabela.linhas[*linha].codigo : std::string();
+    } catch (const std::exception& e) {
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
+        return {};
+    }
+}
+
 std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, Currency baseCofins,
                                      int cstPis, Currency aliquotaPis, Currency aliquotaCofins) {
     const std::string rotina = "Module.CodigoBaseCalculoCredito";
@@ -243,10 +258,10 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
 
 bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
                               int cstCofins, Currency baseCofins, Currency aliquotaCofins,
-                              Currency valorCofins) {
+                              Currency valorCofins, bool importacao) {
     try {
-        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis);
-        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins);
+        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis, importacao);
+        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins, importacao);
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
@@ -268,8 +283,9 @@ bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis
     if (codigo == "-1") return false;
     // Presumed credit on returns (code 12) is not a credit of the period.
     if (codigo == "12" && cstPresumido(cstPis)) return true;
+    const bool importacao = !cfop.empty() && cfop[0] == '3';
     return Fun_Soma_Credito_Periodo(cstPis, basePis, aliquotaPis, valorPis, cstCofins, baseCofins,
-                                    aliquotaCofins, valorCofins);
+                                    aliquotaCofins, valorCofins, importacao);
 }
 
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,

@@ -211,4 +211,15 @@ bool Fun_Bloco_0() {
     }
 }
 
+std::string Fun_Conta_do_CFOP(const std::string& cfop) {
+    const std::string alvo = Substituir(Trim(cfop), ".", "");
+    std::string conta;
+    for (const std::string& e : execucao().cfopConta) {
+        const size_t virgula = e.find(',');
+        if (virgula == std::string::npos) continue;
+        if (Substituir(Trim(e.substr(0, virgula)), ".", "") == alvo) conta = e.substr(virgula + 1);
+    }
+    return Trim(conta);
+}
+
 }  // namespace zelta

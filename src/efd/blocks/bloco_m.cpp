@@ -65,7 +65,7 @@ void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCred
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
         const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
         gravar(arq, imp.regDetalhe,
-               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "0",
+               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "",
                 d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
                rotinaReg(imp.regDetalhe));
     }
@@ -79,6 +79,38 @@ bool codigoEm(const std::string& cod, std::initializer_list<const char*> lista) 
     return false;
 }
 
+// Non-cumulative and cumulative contribution of the period, from the contribution totals.
+struct Contribuicoes {
+    Currency nc, cum;
+};
+Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
+    const auto& a = acumuladores();
+    Contribuicoes r;
+    for (const auto& t : imp.pis ? a.contribuicaoPis : a.contribuicaoCofins) {
+        const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
+        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"}))
+            r.nc += Fun_Valor_Aliquota(t.base, t.aliquota);
+        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"}))
+            r.cum += Fun_Valor_Aliquota(t.base, t.aliquota);
+    }
+    return r;
+}
+
+bool soEntradas() {
+    const auto& op = execucao().opcoes;
+    return op.NfEntrada && !op.NfVenda && !op.NfCupom;
+}
+
+// M200/M600 field 02: the non-cumulative contribution of the period after the reductions; the
+// credits of the period are discounted from it and never beyond it.
+Currency contribuicaoNaoCumulativa(const Imposto& imp) {
+    const auto& a = acumuladores();
+    const Contribuicoes c = contribuicoesDoPeriodo(imp);
+    if ((c.nc <= Currency{} && c.cum <= Currency{}) || soEntradas() || execucao().codIncTrib == "2") return {};
+    const Currency ajustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
+    return (c.nc - ajustes).arredondar(2);
+}
+
 bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoDescontado) {
     const auto& ex = execucao();
     const auto& a = acumuladores();
@@ -86,20 +118,12 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
     const Currency totalAjustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
     const auto& ajustes = imp.pis ? a.ajustesPis : a.ajustesCofins;
     const bool cumulativo = ex.codIncTrib == "2";
-
-    Currency nc, cum;
-    for (const auto& t : contribuicoes) {
-        const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
-        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"}))
-            nc += Fun_Valor_Aliquota(t.base, t.aliquota);
-        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"}))
-            cum += Fun_Valor_Aliquota(t.base, t.aliquota);
-    }
+    const Contribuicoes c = contribuicoesDoPeriodo(imp);
+    const Currency nc = c.nc, cum = c.cum;
 
     const auto& op = ex.opcoes;
-    const bool soEntradas = op.NfEntrada && !op.NfVenda && !op.NfCupom;
     Currency ncPer, credDesc, ncDev, ncRec, cumPer, cumRec;
-    if ((nc > Currency{} || cum > Currency{}) && !soEntradas) {
+    if ((nc > Currency{} || cum > Currency{}) && !soEntradas()) {
         ncPer = (nc - totalAjustes).arredondar(2);
         credDesc = totalCreditoDescontado;
         ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
@@ -135,7 +159,8 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
             campos.emplace_back(v2(t.base));
         }
         const Currency vlContPer = apur - totalAjustes;
-        for (auto&& v : {v4(t.aliquota), std::string("0,00"), std::string(), v2(apur), v2(Currency{}),
+        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only.
+        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(apur), v2(Currency{}),
                          v2(totalAjustes), v2(Currency{}), v2(Currency{}), v2(vlContPer)})
             campos.emplace_back(v);
         gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);
@@ -183,27 +208,22 @@ bool PegaAliquotas(Camada_BaseDados& db, Currency& aliquotaPis, Currency& aliquo
 Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     const Imposto& imp = imposto(pis);
     const auto& a = acumuladores();
-    const Currency receitaTributada = pis ? a.receitaBrutaTributadaPis : a.receitaBrutaTributadaCofins;
+    // Each credit, in its order, discounts what it can of the contribution that remains, so the
+    // credits used never exceed the contribution and a credit below it is used whole.
+    Currency restante = contribuicaoNaoCumulativa(imp);
     Currency totalDescontado;
     for (const auto& t : pis ? a.creditoPis : a.creditoCofins) {
         const Currency vlCred = Fun_Valor_Aliquota(t.base, t.aliquota);
         const Currency disp = vlCred;
-        const Currency contribuicao = Fun_Valor_Aliquota(receitaTributada, t.aliquota);
-        std::string ind = "1";
-        Currency desc, saldo;
-        if (t.codCred == "201" && t.cst == 53) {
-            ind = "0";
-            desc = disp;
-        } else if (disp > contribuicao) {
-            desc = contribuicao;
-            saldo = disp - contribuicao;
-        } else {
-            saldo = disp;
-        }
+        Currency desc = disp < restante ? disp : restante;
+        if (desc < Currency{}) desc = Currency{};
+        const Currency saldo = disp - desc;
+        restante -= desc;
+        const std::string ind = saldo.zero() ? "0" : "1";
         totalDescontado += desc;
         if (t.base.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
         gravar(arq, imp.regCredito,
-               {t.codCred, "0", v2(t.base), v4(t.aliquota), "0", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
+               {t.codCred, "0", v2(t.base), v4(t.aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
                 v2(desc), v2(saldo)},
                rotinaReg(imp.regCredito));
         gravarDetalhesCredito(arq, imp, t);
