@@ -1,0 +1,263 @@
+// Small months worked by hand from their documents and the layout guide's field rules: the
+// file must agree with itself the way the authority's validator reconciles it (participants
+// of each establishment, credits used against the contribution, the nature of freight
+// credits, consolidated taxes, registers nothing uses). Each month runs on both engines and
+// both must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "efd/blocks/acumuladores.h"
+#include "support/geracao_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+namespace {
+
+std::vector<std::string> linhas(const std::string& bytes) {
+    std::vector<std::string> r;
+    size_t ini = 0;
+    while (ini < bytes.size()) {
+        size_t fim = bytes.find("\r\n", ini);
+        if (fim == std::string::npos) fim = bytes.size();
+        r.push_back(bytes.substr(ini, fim - ini));
+        ini = fim + 2;
+    }
+    return r;
+}
+
+// Field n of a line (1 is the first after REG).
+std::string campo(const std::string& linha, size_t n) {
+    size_t ini = 0;
+    for (size_t i = 0; i <= n; ++i) ini = linha.find('|', ini) + 1;
+    return linha.substr(ini, linha.find('|', ini) - ini);
+}
+
+std::vector<std::string> doTipo(const std::vector<std::string>& l, const std::string& reg) {
+    std::vector<std::string> r;
+    for (const auto& x : l)
+        if (x.rfind("|" + reg + "|", 0) == 0) r.push_back(x);
+    return r;
+}
+
+// The lines of one establishment's part of block 0: from its 0140 to the next 0140 or 0500.
+std::vector<std::string> doEstabelecimento(const std::vector<std::string>& l, const std::string& cnpj,
+                                           const std::string& reg) {
+    std::vector<std::string> r;
+    bool dentro = false;
+    for (const auto& x : l) {
+        if (x.rfind("|0140|", 0) == 0) dentro = x.rfind("|0140|" + cnpj + "|", 0) == 0;
+        else if (x.rfind("|0500|", 0) == 0 || x.rfind("|0990|", 0) == 0) dentro = false;
+        else if (dentro && x.rfind("|" + reg + "|", 0) == 0) r.push_back(x);
+    }
+    return r;
+}
+
+// The file of the month on SQLite, checked by the reader, and the same bytes on the server.
+std::vector<std::string> gerar(const std::function<void(DadosTeste&)>& montar, const OpcoesGeracao& o) {
+    const auto bytes = GerarArquivoEm(Motor::SQLite, montar, ParametrosMarco2024(o));
+    EXPECT_TRUE(bytes);
+    if (!bytes) return {};
+    LeitorArquivoEfd l;
+    l.lerConteudo(*bytes);
+    EXPECT_TRUE(l.valido()) << l.resumo();
+    if (!servidorPg().empty()) {
+        const auto pg = GerarArquivoEm(Motor::PostgreSQL, montar, ParametrosMarco2024(o));
+        EXPECT_TRUE(pg);
+        if (pg) EXPECT_EQ(*pg, *bytes);
+    }
+    return linhas(*bytes);
+}
+
+OpcoesGeracao opcoes(const std::string& letras) {
+    OpcoesGeracao o;
+    for (char c : letras) {
+        if (c == 'V') o.NfVenda = true;
+        if (c == 'E') o.NfEntrada = true;
+        if (c == 'C') o.NfCompra = true;
+        if (c == 'K') o.NfCupom = true;
+        if (c == 'N') o.NfVendaNaoECF = true;
+    }
+    return o;
+}
+
+// ------------------------------------------------------------------ participants
+
+// The head office sends goods to the branch: the branch's entry names the head office.
+void transferencia(DadosTeste& d) {
+    d.unidade({.razao = "Mercado Boa Vista Ltda"})
+        .unidade({.codigo = 2, .razao = "Mercado Boa Vista Ltda", .descricao = "FILIAL", .cnpj = "11222333000262",
+                  .ie = "0960099999", .codigoCidade = "4321808"})
+        .contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 3, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 8, .nome = "Maria Consumidora", .cic = "529.982.247-25"})
+        .produto({.codigo = "10", .descricao = "Arroz 5kg"});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 7, .cliente = 8,
+            .itens = {{.codigo = "10", .valor = dinheiro("50")}}})
+        .nota({.link = 2, .tipo = 20, .tipoImpressao = 1, .tipoNota = 3, .numero = 8, .cliente = 2, .cfop = "5.152",
+               .itens = {{.codigo = "10", .valor = dinheiro("300"), .cfop = "5.152"}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.152", .conta = "1.1.4.02", .descricao = "MERCADORIAS EM TRANSITO", .natureza = "01"});
+}
+
+TEST(Reconciliacao, TransferenciaRecebidaNomeiaQuemEnviou) {
+    const auto l = gerar(transferencia, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // The branch's C100 of the transfer names the head office, so its 0150 is the head
+    // office's: CNPJ, name, IE and town of unit 1; no 0150 of the branch itself.
+    EXPECT_EQ(doEstabelecimento(l, "11222333000262", "0150"),
+              std::vector<std::string>{
+                  "|0150|11222333000181|MERCADO BOA VISTA LTDA|1058|11222333000181||0960012345|4314902||RUA A|||CENTRO|"});
+    // The head office lists its customer and the branch it sent to, never itself.
+    std::set<std::string> matriz;
+    for (const auto& x : doEstabelecimento(l, "11222333000181", "0150")) matriz.insert(campo(x, 1));
+    EXPECT_EQ(matriz, (std::set<std::string>{"11222333000262", "52998224725"}));
+    // Every C100 names a participant of its own establishment.
+    std::string estab;
+    for (const auto& x : l) {
+        if (x.rfind("|C010|", 0) == 0) estab = x.substr(6, 14);
+        if (x.rfind("|C100|", 0) != 0) continue;
+        const std::string part = campo(x, 3);
+        bool achou = false;
+        for (const auto& p : doEstabelecimento(l, estab, "0150")) achou |= p.rfind("|0150|" + part + "|", 0) == 0;
+        EXPECT_TRUE(achou) << estab << ": " << x;
+        EXPECT_NE(part, estab) << x;
+    }
+}
+
+// ------------------------------------------------------------------ credits
+
+// March: a sale of 1000,00, a purchase of 400,00 with credit and a return of 100,00 of a sale
+// (CFOP 1.202, CST 50): the return is a credit of nature 12.
+void vendaCompraEDevolucao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}, {"12", ";1202;2202;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .tipoNota({.codigo = 4, .descricao = "DEVOLUCAO DE VENDA", .entrada = true, .remetente = 0})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("400"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}})
+        .nota({.link = 3, .tipoImpressao = 1, .tipoNota = 4, .numero = 2, .dia = Data::de(2024, 3, 20), .cliente = 7,
+               .cfop = "1.202",
+               .itens = {{.codigo = "10", .valor = dinheiro("100"), .cfop = "1.202", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"})
+        .cfopConta({.cfop = "1.202", .conta = "3.1.2.01", .descricao = "DEVOLUCOES"});
+}
+
+TEST(Reconciliacao, CreditoAbaixoDaContribuicaoEUsadoEADevolucaoReduzUmaVez) {
+    const auto l = gerar(vendaCompraEDevolucao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // PIS: contribution 1000 × 1,65% = 16,50; credits (400 + 100) × 1,65% = 8,25, all used;
+    // 8,25 to pay. The return is in the credit (nature 12) and in no M220.
+    const std::vector<std::string> pis = {
+        "|M100|101|0|500,00|1,6500|||8,25|0|0|0|8,25|0|8,25|0,00|",
+        "|M105|01|50|400,00||400,00|400,00||||",
+        "|M105|12|50|100,00||100,00|100,00||||",
+        "|M200|16,50|8,25|0|8,25|0,00|0,00|8,25|0|0|0|0,00|8,25|",
+        "|M205|08|691201|8,25|",
+        "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
+    };
+    std::vector<std::string> m;
+    for (const auto& x : l)
+        if (x.rfind("|M1", 0) == 0 || x.rfind("|M2", 0) == 0) m.push_back(x);
+    EXPECT_EQ(m, pis);
+    // COFINS: 76,00 against 500 × 7,6% = 38,00 of credit: 38,00 to pay.
+    EXPECT_EQ(doTipo(l, "M500"), std::vector<std::string>{"|M500|101|0|500,00|7,6000|||38,00|0|0|0|38,00|0|38,00|0,00|"});
+    EXPECT_EQ(doTipo(l, "M600"),
+              std::vector<std::string>{"|M600|76,00|38,00|0|38,00|0,00|0,00|38,00|0|0|0|0,00|38,00|"});
+    EXPECT_TRUE(doTipo(l, "M620").empty());
+}
+
+// ------------------------------------------------------------------ freight
+
+const char* const CHAVE_CTE = "43240334028316000103570020000001231000001236";
+
+void frete(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;"}, {"14", ";1351;1352;1353;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 30, .nome = "Transportes", .cnpj = "34028316000103"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "9002", .descricao = "Frete", .unidade = "SV", .tipo = 1, .cstPis = 50, .cstCofins = 50});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 123, .serie = "2",
+               .dia = Data::de(2024, 3, 8), .fornecedor = 30, .cfop = "1.353", .chave = std::string(CHAVE_CTE),
+               .itens = {{.codigo = "9002", .valor = dinheiro("850"), .cfop = "1.353", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.353", .conta = "4.1.1.06", .descricao = "FRETES SOBRE COMPRAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(Reconciliacao, FreteComUmaNaturezaESuaConta) {
+    const auto l = gerar(frete, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    const std::string k = CHAVE_CTE;
+    // Series 002 of the key; a normal CT-e; service value 850,00; the CFOP's account.
+    EXPECT_EQ(doTipo(l, "D100"),
+              std::vector<std::string>{"|D100|0|1|34028316000103|57|00|2||123|" + k + "|08032024|08032024|0||850,00|" +
+                                       "0,00|2|850,00|0,00|0,00|||4.1.1.06|"});
+    // Nature 14, the one the credit table gives 1353, in the lines and in M105/M505.
+    EXPECT_EQ(doTipo(l, "D101"), std::vector<std::string>{"|D101|9|850,00|50|14|850,00|1,6500|14,03|4.1.1.06|"});
+    EXPECT_EQ(doTipo(l, "D105"), std::vector<std::string>{"|D105|9|850,00|50|14|850,00|7,6000|64,60|4.1.1.06|"});
+    EXPECT_EQ(doTipo(l, "M105"), std::vector<std::string>{"|M105|14|50|850,00||850,00|850,00||||"});
+    EXPECT_EQ(doTipo(l, "M505"), std::vector<std::string>{"|M505|14|50|850,00||850,00|850,00||||"});
+    // The freight's item and unit are referred to by no record; its account is.
+    std::set<std::string> itens, contas, unidades;
+    for (const auto& x : doTipo(l, "0200")) itens.insert(campo(x, 1));
+    for (const auto& x : doTipo(l, "0190")) unidades.insert(campo(x, 1));
+    for (const auto& x : doTipo(l, "0500")) contas.insert(campo(x, 5));
+    EXPECT_EQ(itens, std::set<std::string>{"10"});
+    EXPECT_EQ(unidades, std::set<std::string>{"UN"});
+    EXPECT_EQ(contas, (std::set<std::string>{"3.1.1.01", "4.1.1.06"}));   // the stock account goes unused
+    // Block 9 counts what is left.
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0200|1|"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0500|2|"), l.end());
+    EXPECT_EQ(l.back(), "|9999|" + std::to_string(l.size()) + "|");
+}
+
+// ------------------------------------------------------------------ model 02 notes
+
+// Only model 02 notes: three of 10,10 of a product sold in packs, on the 5th, 12th and 20th.
+void soModelo02(DadosTeste& d) {
+    d.unidade({}).contabilista({})
+        .produto({.codigo = "10", .descricao = "Arroz", .unidade = "PCT"});
+    for (int i = 0; i < 3; ++i)
+        d.nota({.link = 10 + i, .tipoImpressao = std::nullopt, .numero = 101 + i, .serie = "D1",
+                .dia = Data::de(2024, 3, i == 0 ? 5 : i == 1 ? 12 : 20),
+                .itens = {{.codigo = "10", .valor = dinheiro("10,1")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(Reconciliacao, NotasModelo02ConsolidadasPelaBaseEAliquota) {
+    const auto l = gerar(soModelo02, opcoes("VN"));
+    ASSERT_FALSE(l.empty());
+    // Dates of the first and last notes; 30,30 × 1,65% = 0,49995 -> 0,50 (the notes' own
+    // 0,17 each would give 0,51); 30,30 × 7,6% = 2,3028 -> 2,30 (not 3 × 0,77).
+    EXPECT_EQ(doTipo(l, "C380"), std::vector<std::string>{"|C380|02|05032024|20032024|101|103|30,30|0|"});
+    EXPECT_EQ(doTipo(l, "C381"), std::vector<std::string>{"|C381|01|10|30,30|30,30|1,6500|||0,50|3.1.1.01|"});
+    EXPECT_EQ(doTipo(l, "C385"), std::vector<std::string>{"|C385|01|10|30,30|30,30|7,6000|||2,30|3.1.1.01|"});
+    // The item's unit has its 0190.
+    EXPECT_EQ(doTipo(l, "0190"), std::vector<std::string>{"|0190|PCT|PCT - DESC|"});
+    EXPECT_EQ(doTipo(l, "0200").size(), 1u);
+    EXPECT_EQ(doTipo(l, "M210"),
+              std::vector<std::string>{"|M210|01|30,30|30,30|0,00|0,00|30,30|1,6500|||0,50|0,00|0,00|0,00|0,00|0,50|"});
+}
+
+}  // namespace
