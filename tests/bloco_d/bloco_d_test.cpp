@@ -67,7 +67,7 @@ protected:
         sql("INSERT INTO TABELA_NOTAS VALUES (1, 0, 0)");   // a sale
         sql("INSERT INTO TABELA_NOTAS VALUES (2, -1, 0)");  // an entry operation
         sql("INSERT INTO TABELA_FOR VALUES (1, '11222333000181')");
-        sql("INSERT INTO TABELA_FOR VALUES (2, '33000167000101')");
+        sql("INSERT INTO TABELA_FOR VALUES (2, '33.000.167/0001-01')");   // typed with its punctuation
     }
 
     // A header of unit 1, entry (purchase) in January 2024, unless the caller says otherwise.

@@ -142,6 +142,33 @@ TEST_F(BlocoM, VariosCreditosUsamEmOrdemOQueRestaDaContribuicao) {
               std::vector<std::string>{"|M600|152,00|152,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
 }
 
+TEST_F(BlocoM, ReducaoRepartidaEntreAsLinhasDeContribuicao) {
+    // Two contribution lines (1000 at 1,65 and, CST 02, 200 at 2,10) and returns of 20,00 of
+    // PIS: the first line bears 16,50 of them, the second the 3,50 left; each M220 sits under
+    // the line it reduces and no line goes below zero.
+    execucao().opcoes.NfEntrada = false;
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("1,65"), M("7,6"), M("1000"), M("1000")));
+    ASSERT_TRUE(pSomaReceitaBruta(M("200"), 2, 2, "", M("2,1"), M("9,65"), M("200"), M("200")));
+    Sub_Grava_Ajustes(77, "10/01/2024", {M("20")}, {M("80")});
+    const auto l = gerar();
+    std::vector<std::string> pis;
+    for (const auto& x : l)
+        if (x.rfind("|M2", 0) == 0) pis.push_back(x);
+    EXPECT_EQ(pis, (std::vector<std::string>{
+                       "|M200|0,70|0,00|0|0,70|0,00|0,00|0,70|0|0|0|0,00|0,70|",
+                       "|M205|08|691201|0,70|",
+                       "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|1,6500|||16,50|0,00|16,50|0,00|0,00|0,00|",
+                       "|M220|0|16,5|06|77||10012024|",
+                       "|M210|02|200,00|200,00|0,00|0,00|200,00|2,1000|||4,20|0,00|3,50|0,00|0,00|0,70|",
+                       "|M220|0|3,5|06|77||10012024|",
+                   }));
+    // COFINS: 76,00 and 200 × 9,65% = 19,30 against 80,00: 76,00 and 4,00.
+    EXPECT_EQ(comecando(l, "M600"),
+              std::vector<std::string>{"|M600|15,30|0,00|0|15,30|0,00|0,00|15,30|0|0|0|0,00|15,30|"});
+    EXPECT_EQ(comecando(l, "M620"),
+              (std::vector<std::string>{"|M620|0|76|06|77||10012024|", "|M620|0|4|06|77||10012024|"}));
+}
+
 TEST_F(BlocoM, ApuracaoCumulativaSemCreditosNemNaoCumulativo) {
     execucao().codIncTrib = "2";
     ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"), "1102"));

@@ -98,6 +98,10 @@ std::unique_ptr<RowSet> itensPorCst(Camada_BaseDados& db, long link, const std::
 }
 
 std::string v2(const Valor& v) { return Fmt_Decimal(v.dinheiro(), 2); }
+
+// The supplier as block 0 declares it: the digits of its CNPJ (a CNPJ typed with its points
+// and bars would otherwise name no 0150).
+std::string codigoParticipante(const RowSet& d) { return Fun_Somente_Numeros(d["CNPJ_FORNECEDOR"].texto()); }
 std::string v2(Currency v) { return Fmt_Decimal(v, 2); }
 
 // The series a CT-e key holds (its digits 23 to 25), without the leading zeros; empty when
@@ -204,7 +208,7 @@ bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade) {
             // service value is the document's.
             const bool cte = ms.codMod == "57";
             gravar(arq, "D100",
-                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), ms.codMod, ms.codSit,
+                   {"0", "1", codigoParticipante(d), ms.codMod, ms.codSit,
                     cte ? serieDaChave(d["CHAVENFE"].texto()) : std::string(), "", numero, d["CHAVENFE"].texto(),
                     dtDoc, dtDoc, cte ? "0" : "", "", v2(d["VALOR"]), v2(d["DESCONTO"]), "2", v2(d["VALOR"]),
                     v2(d["BASE_ICM"]), v2(d["VALOR_ICM"]), "", "", Fun_Conta_do_CFOP(Fun_Somente_Numeros(cfop))});
@@ -249,7 +253,7 @@ bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade) {
             const RowSet& d = *rs;
             const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
             gravar(arq, "D500",
-                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), "21", "00", "", "", numero,
+                   {"0", "1", codigoParticipante(d), "21", "00", "", "", numero,
                     Fmt_Data_Efd(d["DATA_NF_COMPRA"].data()), Fmt_Data_Efd(d["DIA"].data()), v2OuVazio(d["VALOR"]),
                     v2OuVazio(d["DESCONTO"]), v2OuVazio(d["VALOR"]), "", "", "", v2OuVazio(d["BASE_ICM"]),
                     v2OuVazio(d["VALOR_ICM"]), "", v2OuVazio(d["VALOR_PIS"]), v2OuVazio(d["VALOR_COFINS"])});

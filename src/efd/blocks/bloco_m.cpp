@@ -79,59 +79,87 @@ bool codigoEm(const std::string& cod, std::initializer_list<const char*> lista) 
     return false;
 }
 
-// Non-cumulative and cumulative contribution of the period, from the contribution totals.
-struct Contribuicoes {
-    Currency nc, cum;
+bool soEntradas() {
+    // Only entries chosen: no sales document was read, so there is no contribution to state.
+    const auto& op = execucao().opcoes;
+    return op.NfEntrada && !op.NfVenda && !op.NfCupom && !op.NfVendaNaoECF;
+}
+
+// One M210/M610 line as written: the contribution at its rate, the part of the period's
+// reductions that falls on it, and the reduction entries (M220/M620) that make up that part.
+struct LinhaContribuicao {
+    const TotalContribuicao* total = nullptr;
+    Currency apur, reducao;
+    std::vector<AjusteContribuicao> ajustes;
+    Currency periodo() const { return apur - reducao; }
 };
+
+struct Contribuicoes {
+    std::vector<LinhaContribuicao> linhas;
+    Currency nc, cum;   // VL_CONT_PER summed over the non-cumulative and the cumulative codes
+};
+
+// The lines of the period. The reductions (sales returns) fall on the lines in their order,
+// each taking what its own contribution can bear, so no line and no total goes below zero and
+// the M220 under a line add up to its VL_AJUS_REDUC.
 Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
     const auto& a = acumuladores();
     Contribuicoes r;
+    if (soEntradas()) return r;
     for (const auto& t : imp.pis ? a.contribuicaoPis : a.contribuicaoCofins) {
+        LinhaContribuicao l;
+        l.total = &t;
+        l.apur = Fun_Valor_Aliquota(t.base, t.aliquota);
+        if (l.apur > Currency{}) r.linhas.push_back(l);
+    }
+    size_t linha = 0;
+    for (AjusteContribuicao aj : imp.pis ? a.ajustesPis : a.ajustesCofins) {
+        Currency resta = aj.vlAj;
+        while (resta > Currency{} && linha < r.linhas.size()) {
+            LinhaContribuicao& l = r.linhas[linha];
+            const Currency cabe = l.apur - l.reducao;
+            const Currency parte = resta < cabe ? resta : cabe;
+            if (parte > Currency{}) {
+                AjusteContribuicao p = aj;
+                p.vlAj = parte;
+                l.ajustes.push_back(p);
+                l.reducao += parte;
+                resta -= parte;
+            }
+            if (l.reducao >= l.apur) ++linha;
+        }
+    }
+    for (const auto& l : r.linhas) {
+        const TotalContribuicao& t = *l.total;
         const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
-        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"}))
-            r.nc += Fun_Valor_Aliquota(t.base, t.aliquota);
-        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"}))
-            r.cum += Fun_Valor_Aliquota(t.base, t.aliquota);
+        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"})) r.nc += l.periodo();
+        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"})) r.cum += l.periodo();
     }
     return r;
-}
-
-bool soEntradas() {
-    const auto& op = execucao().opcoes;
-    return op.NfEntrada && !op.NfVenda && !op.NfCupom;
 }
 
 // M200/M600 field 02: the non-cumulative contribution of the period after the reductions; the
 // credits of the period are discounted from it and never beyond it.
 Currency contribuicaoNaoCumulativa(const Imposto& imp) {
-    const auto& a = acumuladores();
-    const Contribuicoes c = contribuicoesDoPeriodo(imp);
-    if ((c.nc <= Currency{} && c.cum <= Currency{}) || soEntradas() || execucao().codIncTrib == "2") return {};
-    const Currency ajustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
-    return (c.nc - ajustes).arredondar(2);
+    if (execucao().codIncTrib == "2") return {};
+    return contribuicoesDoPeriodo(imp).nc;
+}
+
+void gravarAjustes(EscritorEFD& arq, const Imposto& imp, const std::vector<AjusteContribuicao>& ajustes) {
+    for (const auto& aj : ajustes)
+        gravar(arq, imp.regAjuste, {aj.indAj, Fmt_Geral(aj.vlAj), aj.codAj, aj.numDoc, aj.descrAj, aj.dtRef},
+               rotinaReg(imp.regAjuste));
 }
 
 bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoDescontado) {
     const auto& ex = execucao();
-    const auto& a = acumuladores();
-    const auto& contribuicoes = imp.pis ? a.contribuicaoPis : a.contribuicaoCofins;
-    const Currency totalAjustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
-    const auto& ajustes = imp.pis ? a.ajustesPis : a.ajustesCofins;
     const bool cumulativo = ex.codIncTrib == "2";
     const Contribuicoes c = contribuicoesDoPeriodo(imp);
-    const Currency nc = c.nc, cum = c.cum;
 
-    const auto& op = ex.opcoes;
-    Currency ncPer, credDesc, ncDev, ncRec, cumPer, cumRec;
-    if ((nc > Currency{} || cum > Currency{}) && !soEntradas()) {
-        ncPer = (nc - totalAjustes).arredondar(2);
-        credDesc = totalCreditoDescontado;
-        ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
-        ncRec = ncDev;
-        cumPer = cum;
-        cumRec = cum;
-    }
-    if (cumulativo) ncPer = credDesc = ncDev = ncRec = Currency{};
+    Currency ncPer = c.nc, credDesc = totalCreditoDescontado, cumPer = c.cum;
+    if (cumulativo) ncPer = credDesc = Currency{};
+    const Currency ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
+    const Currency ncRec = ncDev, cumRec = cumPer;
     // The total is the sum of the two amounts as written, so it agrees with them.
     const Currency totRec = ncRec + cumRec;
 
@@ -145,28 +173,22 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
     if (cumRec > Currency{})
         gravar(arq, imp.regDetRecolher, {"12", imp.codRecCumulativo, Fmt_Geral(cumRec)}, imp.rotinaDetRecolher);
 
-    if (!(op.NfCupom || op.NfVenda)) return true;
     const bool leiaute2019 = Fun_Leiaute_M210_2019(ex.inicio);
-    bool ultimaGravada = false;
-    for (const auto& t : contribuicoes) {
-        const Currency apur = Fun_Valor_Aliquota(t.base, t.aliquota);
-        ultimaGravada = apur > Currency{};
-        if (!ultimaGravada) continue;
+    for (const auto& l : c.linhas) {
+        const TotalContribuicao& t = *l.total;
         std::vector<ValorCampo> campos{t.codCont, v2(t.receita), v2(t.base)};
         if (leiaute2019) {
             campos.emplace_back("0,00");
             campos.emplace_back("0,00");
             campos.emplace_back(v2(t.base));
         }
-        const Currency vlContPer = apur - totalAjustes;
         // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only.
-        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(apur), v2(Currency{}),
-                         v2(totalAjustes), v2(Currency{}), v2(Currency{}), v2(vlContPer)})
+        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(l.apur), v2(Currency{}),
+                         v2(l.reducao), v2(Currency{}), v2(Currency{}), v2(l.periodo())})
             campos.emplace_back(v);
         gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);
+        gravarAjustes(arq, imp, l.ajustes);
     }
-    // The adjustments are children of the last M210/M610, so only under one that was written.
-    if (ultimaGravada && !ajustes.empty()) return Fun_Imprimir_Ajustes(arq, imp.pis);
     return true;
 }
 
