@@ -240,14 +240,30 @@ TEST_F(BlocoM, DetalheDoCreditoPorGrupoDeCst) {
         "|M105|01|50|100,00||100,00|100,00||||",
         "|M105|01|52|100,00||100,00|100,00||||",
         "|M105|01|53|100,00||100,00|0,00||||",
-        // under 301 (CST 52): the same group
+        // under 201 (CST 51): only CST 51
+        "|M105|01|51|100,00||100,00|100,00||||",
+        // under 301 (CST 52): the same group as 101
         "|M105|01|50|100,00||100,00|100,00||||",
         "|M105|01|52|100,00||100,00|100,00||||",
         "|M105|01|53|100,00||100,00|0,00||||",
-        // under 201 (CST 51): only CST 51
-        "|M105|01|51|100,00||100,00|100,00||||",
     };
     EXPECT_EQ(comecando(l, "M105"), m105);
+}
+
+TEST_F(BlocoM, CreditosUsadosNaOrdemDosTipos) {
+    // A purchase linked to non-taxed revenue (CST 51, type 201) comes before one linked to
+    // taxed revenue (CST 50, type 101), 16,50 of credit each, against 16,50 of contribution:
+    // 101 is used first and whole, 201 is carried.
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(51, M("1000"), M("1,65"), M("16,5"), 51, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("1,65"), M("7,6"), M("1000"), M("1000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|1000,00|1,6500|||16,50|0|0|0|16,50|0|16,50|0,00|",
+                                        "|M100|201|0|1000,00|1,6500|||16,50|0|0|0|16,50|1|0,00|16,50|"}));
+    EXPECT_EQ(comecando(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|1000,00|7,6000|||76,00|0|0|0|76,00|0|76,00|0,00|",
+                                        "|M500|201|0|1000,00|7,6000|||76,00|0|0|0|76,00|1|0,00|76,00|"}));
 }
 
 TEST(ValorAliquota, ArredondaUmaVezDoProdutoExato) {

@@ -1,5 +1,6 @@
 #include "efd/blocks/bloco_m.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -234,7 +235,14 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     // credits used never exceed the contribution and a credit below it is used whole.
     Currency restante = contribuicaoNaoCumulativa(imp);
     Currency totalDescontado;
-    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) {
+    // The credits are used in the order of their types: those of taxed domestic revenue (1xx)
+    // first, then non-taxed (2xx), then exports (3xx); the same type keeps the order it came in.
+    std::vector<const TotalCredito*> ordem;
+    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) ordem.push_back(&t);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const TotalCredito* x, const TotalCredito* y) { return x->codCred < y->codCred; });
+    for (const TotalCredito* pt : ordem) {
+        const TotalCredito& t = *pt;
         const Currency vlCred = Fun_Valor_Aliquota(t.base, t.aliquota);
         const Currency disp = vlCred;
         Currency desc = disp < restante ? disp : restante;
