@@ -108,8 +108,11 @@ bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, con
         const std::string col = std::string("TABELA_NOTA2.") + a.aliquota;
         const std::string sql =
             "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO" + deItensVenda(a.comTiposNota) +
-            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2." +
-            a.cst + " IN (1,2,3) AND (" + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB + ") " +
+            // CST 01 is taxed at the basic rates; CST 02 at a differentiated rate of its own, which
+            // only has to be there.
+            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND ((TABELA_NOTA2." +
+            a.cst + " IN (1,3) AND " + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB +
+            ") OR (TABELA_NOTA2." + a.cst + " = 2 AND (" + c.db.Con_IsNull(col) + " OR " + col + " <= 0))) " +
             " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO "
             " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
         auto rs = c.db.CONSULTA_Carregar(sql, true);

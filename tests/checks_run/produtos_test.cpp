@@ -188,13 +188,19 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     item(1, 4, "P1", {{"ALIQUOTA_PIS", "1"}, {"SITUACAO", "-1"}});
     item(2, 1, "P4", {{"ALIQUOTA_COFINS", "3.5"}});
     for (long link : {3, 4, 5}) item(link, 1, "P2", {{"ALIQUOTA_PIS", "2"}, {"ALIQUOTA_COFINS", "2"}});
+    // CST 02 takes a differentiated rate of its own; without one it is refused.
+    produto("P5");
+    item(1, 5, "P2", {{"SITUACAO_TRIBUTARIA_PIS", "2"}, {"ALIQUOTA_PIS", "2.1"},
+                      {"SITUACAO_TRIBUTARIA_COFINS", "2"}, {"ALIQUOTA_COFINS", "9.65"}});
+    item(1, 6, "P5", {{"SITUACAO_TRIBUTARIA_PIS", "2"}, {"ALIQUOTA_PIS", "0"}});
 
     EXPECT_FALSE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
     EXPECT_FALSE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
     EXPECT_EQ(relatorio(),
               secao("++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++",
                     " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
-                    " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n") +
+                    " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n"
+                    " - Nota nº: 1   Produto: PRODUTO P5 (P5)\r\n\r\n") +
                   secao("+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++",
                         " Os seguintes produtos estão com a alíquota de saída inválida: ",
                         " - Nota nº 2\r\n - Produto: PRODUTO P4 (P4)\r\n\r\n"));

@@ -69,7 +69,9 @@ std::vector<std::string> gerar(const std::function<void(DadosTeste&)>& montar, c
     if (!servidorPg().empty()) {
         const auto pg = GerarArquivoEm(Motor::PostgreSQL, montar, ParametrosMarco2024(o));
         EXPECT_TRUE(pg);
-        if (pg) EXPECT_EQ(*pg, *bytes);
+        if (pg) {
+            EXPECT_EQ(*pg, *bytes);
+        }
     }
     return linhas(*bytes);
 }
@@ -261,3 +263,40 @@ TEST(Reconciliacao, NotasModelo02ConsolidadasPelaBaseEAliquota) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ differentiated rates
+
+// A sale of 1000,00 of a product under CST 02 at 2,10 / 9,65 and one of 500,00 at the basic
+// rates.
+void aliquotaDiferenciada(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "20", .descricao = "Oleo", .cstPis = 2, .cstCofins = 2, .aliqPis = dinheiro("2,1"),
+                  .aliqCofins = dinheiro("9,65")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("500")},
+                      {.codigo = "20", .valor = dinheiro("1000"), .cstPis = 2, .cstCofins = 2,
+                       .aliqPis = dinheiro("2,1"), .aliqCofins = dinheiro("9,65")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst02ComAliquotaDiferenciada) {
+    const auto l = gerar(aliquotaDiferenciada, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // The month is generated; the CST 02 sale is its own contribution line (COD_CONT 02):
+    // 1000 × 2,10% = 21,00 and 1000 × 9,65% = 96,50, beside 500 × 1,65% = 8,25 and
+    // 500 × 7,6% = 38,00. Due: 29,25 and 134,50.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|||8,25|0,00|0,00|0,00|0,00|8,25|",
+                  "|M210|02|1000,00|1000,00|0,00|0,00|1000,00|2,1000|||21,00|0,00|0,00|0,00|0,00|21,00|"}));
+    EXPECT_EQ(doTipo(l, "M200"),
+              std::vector<std::string>{"|M200|29,25|0,00|0|29,25|0,00|0,00|29,25|0|0|0|0,00|29,25|"});
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|||38,00|0,00|0,00|0,00|0,00|38,00|",
+                  "|M610|02|1000,00|1000,00|0,00|0,00|1000,00|9,6500|||96,50|0,00|0,00|0,00|0,00|96,50|"}));
+    EXPECT_EQ(doTipo(l, "M600"),
+              std::vector<std::string>{"|M600|134,50|0,00|0|134,50|0,00|0,00|134,50|0|0|0|0,00|134,50|"});
+}

@@ -373,7 +373,8 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
 
         const bool semAliquota5 = pis == 5 && it.Aliquota_PIS.zero();
         if (!cstSemContribuicao(pis) && !semAliquota5) {
-            if (pis == 1 || (pis == 5 && it.Aliquota_PIS > Currency())) {
+            // CST 02 (a differentiated rate) is taxed revenue as CST 01 is, under COD_CONT 02.
+            if (pis == 1 || pis == 2 || (pis == 5 && it.Aliquota_PIS > Currency())) {
                 if (!Fun_Receita_por_Aliquota_Basica(it.Aliquota_PIS, it.Aliquota_Cofins, it.Valor, it.Base_PIS,
                                                      it.Base_Cofins, pis))
                     return false;
