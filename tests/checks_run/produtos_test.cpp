@@ -207,6 +207,26 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     EXPECT_TRUE(Contem(run.log, " Verificando Produtos Aliquota PIS...OK!\r\n"));
 }
 
+TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaRecusadaComOsProdutos) {
+    // A beverage taxed per unit (CST 03, 0,10 and 0,47 a unit, no percentage): not an invalid
+    // rate, but a month the file cannot state; the products are named.
+    produto("P8", {{"DESCRICAO", "'cerveja lata'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"},
+                   {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0.47"}});
+    produto("P1");
+    item(1, 1, "P8", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"ALIQUOTA_PIS", "0"},
+                      {"ALIQUOTA_COFINS", "0"}});
+    item(1, 2, "P1");
+    EXPECT_TRUE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
+    EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
+    EXPECT_FALSE(fVerifica_Pro_CST3(c, "1"));
+    EXPECT_EQ(relatorio(),
+              secao("+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
+                    " A contribuição por unidade de medida (CST 03) não é suportada pela geração do arquivo: o PIS e "
+                    "a COFINS destas vendas ficariam fora da apuração. Os seguintes produtos foram vendidos com CST 03 "
+                    "no período: ",
+                    " - cerveja lata (P8)\r\n"));
+}
+
 TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {
     run.filtroPadrao = " WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.FLAG = -1 AND TABELA_NOTA1.SITUACAO = 0 ";
     run.opcoes.NfVenda = true;
