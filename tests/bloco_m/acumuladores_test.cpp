@@ -189,14 +189,25 @@ TEST_F(Acumuladores, ReceitaSemContribuicaoPorCstENatureza) {
     EXPECT_TRUE(a().receitaBrutaTributadaPis.zero());
 }
 
-TEST_F(Acumuladores, Cst05SemAliquotaComBaseNaoVaiAoDetalhe) {
+TEST_F(Acumuladores, Cst05SemAliquotaEContribuicaoCumulativaDeBaseZero) {
+    // A sale under substitution stored without rate: code 31 at 0,65 / 3,00 with its revenue
+    // and base 0, never revenue without contribution.
     ASSERT_TRUE(pSomaReceitaBruta(M("50"), 5, 5, "", M("0"), M("0"), M("50"), M("50")));
-    ASSERT_EQ(a().receitaNaoTributada.size(), 1u);
+    EXPECT_TRUE(a().receitaNaoTributada.empty());
     EXPECT_TRUE(a().receitaNaoTributadaDetalhe.empty());
-    // With a rate it is a taxed sale under substitution.
+    ASSERT_EQ(a().contribuicaoPis.size(), 1u);
+    EXPECT_EQ(a().contribuicaoPis[0].codCont, "31");
+    EXPECT_EQ(a().contribuicaoPis[0].aliquota, M("0,65"));
+    EXPECT_EQ(a().contribuicaoPis[0].receita, M("50"));
+    EXPECT_EQ(a().contribuicaoPis[0].base, M("0"));
+    ASSERT_EQ(a().contribuicaoCofins.size(), 1u);
+    EXPECT_EQ(a().contribuicaoCofins[0].codCont, "31");
+    EXPECT_EQ(a().contribuicaoCofins[0].aliquota, M("3"));
+    // With a rate it is the same line, with its base.
     ASSERT_TRUE(pSomaReceitaBruta(M("50"), 5, 5, "", M("0,65"), M("3"), M("50"), M("50")));
-    EXPECT_EQ(a().contribuicaoPis.at(0).codCont, "31");
-    EXPECT_EQ(a().receitaBrutaTributadaPis, M("50"));
+    ASSERT_EQ(a().contribuicaoPis.size(), 1u);
+    EXPECT_EQ(a().contribuicaoPis[0].receita, M("100"));
+    EXPECT_EQ(a().contribuicaoPis[0].base, M("50"));
 }
 
 TEST_F(Acumuladores, AjustesDeDevolucaoSobrevivemAoInicioDoBlocoC) {

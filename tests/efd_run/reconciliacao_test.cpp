@@ -300,3 +300,41 @@ TEST(CasosFiscais, Cst02ComAliquotaDiferenciada) {
     EXPECT_EQ(doTipo(l, "M600"),
               std::vector<std::string>{"|M600|134,50|0,00|0|134,50|0,00|0,00|134,50|0|0|0|0,00|134,50|"});
 }
+
+// ------------------------------------------------------------------ CST 05 without rate
+
+// A reseller's sale under substitution stored without rate (200,00) beside a taxed one (100,00).
+void substituicaoSemAliquota(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "30", .descricao = "Refrigerante", .cstPis = 5, .cstCofins = 5, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("100")},
+                      {.codigo = "30", .valor = dinheiro("200"), .cstPis = 5, .cstCofins = 5,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst05SemAliquotaFicaCst05EmM210Codigo31) {
+    const auto l = gerar(substituicaoSemAliquota, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // The item stays CST 05 with base 0 at 0,65 / 3,00 and no tax.
+    const auto c170 = doTipo(l, "C170");
+    ASSERT_EQ(c170.size(), 2u);
+    EXPECT_NE(c170[1].find("|05|0,00|0,6500|||0,00|05|0,00|3,0000|||0,00|"), std::string::npos) << c170[1];
+    // Its revenue is in M210/M610 code 31 (base 0, no contribution), not in M400/M800.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|100,00|100,00|0,00|0,00|100,00|1,6500|||1,65|0,00|0,00|0,00|0,00|1,65|",
+                  "|M210|31|200,00|0,00|0,00|0,00|0,00|0,6500|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|100,00|100,00|0,00|0,00|100,00|7,6000|||7,60|0,00|0,00|0,00|0,00|7,60|",
+                  "|M610|31|200,00|0,00|0,00|0,00|0,00|3,0000|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_TRUE(doTipo(l, "M400").empty());
+    EXPECT_TRUE(doTipo(l, "M800").empty());
+    // No tax changes: 1,65 and 7,60 due.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|1,65|0,00|0|1,65|0,00|0,00|1,65|0|0|0|0,00|1,65|"});
+}

@@ -305,9 +305,23 @@ void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {
     g_acum.receitaBrutaTributadaCofins += receita.arredondar(2);
 }
 
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base, Currency& valor) {
+    if (cst != 5 || !aliquota.zero()) return;
+    aliquota = pis ? Currency::deTexto("0,65") : Currency::deTexto("3");
+    base = Currency{};
+    valor = Currency{};
+}
+
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base) {
+    Currency valor;
+    Fun_CST05_Sem_Aliquota(cst, pis, aliquota, base, valor);
+}
+
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins) {
     try {
+        Fun_CST05_Sem_Aliquota(cstPis, true, aliquotaPis, basePis);
+        Fun_CST05_Sem_Aliquota(cstCofins, false, aliquotaCofins, baseCofins);
         const bool cst5 = cstPis == 5;
         if (cstPis == 1 || cstPis == 2 || (cst5 && aliquotaPis > Currency{})) {
             Sub_Soma_Receita_Bruta_Tributada(receita);

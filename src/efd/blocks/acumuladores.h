@@ -119,6 +119,12 @@ std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::st
 // CST in the credit groups (50 to 56, 60 to 67).
 bool Fun_CST_Credito(int cst);
 
+// A sale under substitution (CST 05) stored without a rate is kept as CST 05 with base 0 at the
+// basic cumulative rate (0,65 PIS, 3,00 COFINS) and no tax, and is totalled in M210/M610 (code
+// 31), never as revenue without contribution. Other CSTs and rates are left as they are.
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base, Currency& valor);
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base);
+
 // ---- operations fed by blocks C and D
 // The credit base nature (COD_OPER_GER_CRED) the table gives the CFOP; empty when none.
 std::string Fun_Natureza_Credito_CFOP(const std::string& cfop);

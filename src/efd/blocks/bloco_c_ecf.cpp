@@ -163,8 +163,10 @@ bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, 
         const Currency valorItem = g["VALOR_ITEM"].dinheiro();
         const int cstPis = static_cast<int>(g["SITUACAO_TRIBUTARIA_PIS"].inteiro());
         const int cstCofins = static_cast<int>(g["SITUACAO_TRIBUTARIA_COFINS"].inteiro());
-        const Currency basePis = g["BASE_PIS"].dinheiro(), aliqPis = g["ALIQUOTA_PIS"].dinheiro();
-        const Currency baseCofins = g["BASE_COFINS"].dinheiro(), aliqCofins = g["ALIQUOTA_COFINS"].dinheiro();
+        Currency basePis = g["BASE_PIS"].dinheiro(), aliqPis = g["ALIQUOTA_PIS"].dinheiro();
+        Currency baseCofins = g["BASE_COFINS"].dinheiro(), aliqCofins = g["ALIQUOTA_COFINS"].dinheiro();
+        Fun_CST05_Sem_Aliquota(cstPis, true, aliqPis, basePis);
+        Fun_CST05_Sem_Aliquota(cstCofins, false, aliqCofins, baseCofins);
 
         // A consolidated line states its tax as its own base times its rate, not as the sum of
         // the coupons' rounded values.

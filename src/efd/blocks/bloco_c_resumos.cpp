@@ -201,11 +201,12 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
         for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false}, {"CST", true}, {"ALIQUOTA", true}})) {
             rs->Mover(i);
             const RowSet& g = *rs;
+            Currency base = g["BASE"].dinheiro(), aliquota = g["ALIQUOTA"].dinheiro();
+            Fun_CST05_Sem_Aliquota(static_cast<int>(g["CST"].inteiro()), pis, aliquota, base);
             std::string linha = w.Fun_Reg(pis ? "C381" : "C385",
                                           {Fmt_Zeros(g["CST"].inteiro(), 2), Trim(g["CODIGO"].texto()),
-                                           g["VALOR_ITENS"].dinheiro(), g["BASE"].dinheiro(), g["ALIQUOTA"].dinheiro(),
-                                           "", "", Fun_Valor_Aliquota(g["BASE"].dinheiro(), g["ALIQUOTA"].dinheiro()),
-                                           conta},
+                                           g["VALOR_ITENS"].dinheiro(), base, aliquota, "", "",
+                                           Fun_Valor_Aliquota(base, aliquota), conta},
                                           pis ? "Module_Bloco_C.Fun_RegC381" : "Module_Bloco_C.Fun_RegC385");
             if (!linha.empty()) linhas.push_back(std::move(linha));
         }

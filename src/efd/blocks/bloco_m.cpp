@@ -111,7 +111,8 @@ Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
         LinhaContribuicao l;
         l.total = &t;
         l.apur = Fun_Valor_Aliquota(t.base, t.aliquota);
-        if (l.apur > Currency{}) r.linhas.push_back(l);
+        // A revenue without tax of its own (CST 05 under substitution, base 0) is still stated.
+        if (l.apur > Currency{} || t.receita > Currency{}) r.linhas.push_back(l);
     }
     size_t linha = 0;
     for (AjusteContribuicao aj : imp.pis ? a.ajustesPis : a.ajustesCofins) {
