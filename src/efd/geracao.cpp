@@ -109,7 +109,7 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
         }
         if (!w.fechar()) return false;
         // Registers that no record of the finished file refers to are taken out.
-        if (!Fun_Depurar_Cadastros(caminho).ok) {
+        if (!Fun_Depurar_Cadastros(caminho, r.linha0111).ok) {
             Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,
                                 "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
             r.mensagem("", true);

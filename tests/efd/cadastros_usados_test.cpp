@@ -27,10 +27,10 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string depurar(const std::string& conteudo, long removidosEsperados) {
+    std::string depurar(const std::string& conteudo, long removidosEsperados, const std::string& linha0111 = {}) {
         const std::string caminho = (dir_ / "f.txt").string();
         std::ofstream(caminho, std::ios::binary) << conteudo;
-        const auto r = Fun_Depurar_Cadastros(caminho);
+        const auto r = Fun_Depurar_Cadastros(caminho, linha0111);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.removidos, removidosEsperados);
         EXPECT_FALSE(fs::exists(caminho + ".depurando"));
@@ -145,6 +145,33 @@ TEST_F(CadastrosUsados, RetiraOsNaoUsadosECorrigeOsContadores) {
         "|9999|38|",
     };
     EXPECT_EQ(depurar(juntar(ANTES), 12), juntar(depois));
+}
+
+TEST_F(CadastrosUsados, O0111EntraDepoisDo0110EContaNosTotais) {
+    const std::vector<std::string> antes = {
+        "|0000|006|0|||01032024|31032024|EMPRESA|11222333000181|RS|4314902||00|0|",
+        "|0001|0|",
+        "|0110|3|2|1||",
+        "|0990|4|",
+        "|9001|0|",
+        "|9900|0000|1|",
+        "|9900|0001|1|",
+        "|9900|0110|1|",
+        "|9900|0990|1|",
+        "|9900|9001|1|",
+        "|9900|9900|8|",
+        "|9900|9990|1|",
+        "|9900|9999|1|",
+        "|9990|11|",
+        "|9999|15|",
+    };
+    // One line more in block 0 (4 -> 5), one 9900 more (8 -> 9, block 9 11 -> 12), 17 lines.
+    const std::vector<std::string> depois = {
+        antes[0], antes[1], antes[2], "|0111|1000,00|0,00|0,00|1000,00|2000,00|", "|0990|5|",
+        antes[4], antes[5], antes[6], antes[7], "|9900|0111|1|", antes[8], antes[9], "|9900|9900|9|",
+        antes[11], antes[12], "|9990|12|", "|9999|17|",
+    };
+    EXPECT_EQ(depurar(juntar(antes), 0, "|0111|1000,00|0,00|0,00|1000,00|2000,00|"), juntar(depois));
 }
 
 TEST_F(CadastrosUsados, ArquivoSemSobrasFicaComoEsta) {

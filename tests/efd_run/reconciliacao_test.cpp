@@ -338,3 +338,47 @@ TEST(CasosFiscais, Cst05SemAliquotaFicaCst05EmM210Codigo31) {
     // No tax changes: 1,65 and 7,60 due.
     EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|1,65|0,00|0|1,65|0,00|0,00|1,65|0|0|0|0,00|1,65|"});
 }
+
+// ------------------------------------------------------------------ both regimes
+
+// March: 1000,00 sold at the non-cumulative rates, 1000,00 at the cumulative ones, and a
+// purchase of 800,00 (CST 50) for both kinds of sale.
+void regimeMisto(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("800"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoPelaReceita) {
+    const auto l = gerar(regimeMisto, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Apportioned by gross revenue: 1000,00 non-cumulative of 2000,00, so half of the 800,00
+    // bears a credit: 400,00 × 1,65% = 6,60 and × 7,6% = 30,40 (not 13,20 and 60,80).
+    EXPECT_EQ(doTipo(l, "0110"), std::vector<std::string>{"|0110|3|2|1||"});
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|0,00|0,00|1000,00|2000,00|"});
+    EXPECT_EQ(doTipo(l, "M100"), std::vector<std::string>{"|M100|101|0|400,00|1,6500|||6,60|0|0|0|6,60|0|6,60|0,00|"});
+    EXPECT_EQ(doTipo(l, "M105"), std::vector<std::string>{"|M105|01|50|800,00|400,00|400,00|400,00||||"});
+    // PIS: 16,50 non-cumulative less 6,60; 6,50 cumulative.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|6,60|0|9,90|0,00|0,00|9,90|6,5|0|0|6,50|16,40|"});
+    EXPECT_EQ(doTipo(l, "M500"),
+              std::vector<std::string>{"|M500|101|0|400,00|7,6000|||30,40|0|0|0|30,40|0|30,40|0,00|"});
+    EXPECT_EQ(doTipo(l, "M505"), std::vector<std::string>{"|M505|01|50|800,00|400,00|400,00|400,00||||"});
+    // The file's counters hold the 0111 put after the 0110.
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0111|1|"), l.end());
+    EXPECT_EQ(l.back(), "|9999|" + std::to_string(l.size()) + "|");
+}

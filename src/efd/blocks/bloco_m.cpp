@@ -55,18 +55,62 @@ const Imposto& imposto(bool pis) { return pis ? PIS : COFINS; }
 // The first digit of a CST as written with two digits.
 int primeiroDigito(int cst) { return (cst / 10) % 10; }
 
+// Both regimes in the period (COD_INC_TRIB 3): a credit is taken only on the share of the
+// gross revenue that is non-cumulative (0111), the rest of its base being linked to the
+// cumulative revenue.
+struct Rateio {
+    bool ativo = false;
+    Currency ncTributada, ncNaoTributada, ncExportacao, cumulativa;
+    Currency naoCumulativa() const { return ncTributada + ncNaoTributada + ncExportacao; }
+    Currency total() const { return naoCumulativa() + cumulativa; }
+    // The non-cumulative share of a base, rounded to cents.
+    Currency parteNc(Currency base) const {
+        if (!ativo || total() <= Currency{}) return base;
+        const __int128 num = static_cast<__int128>(base.bruto()) * naoCumulativa().bruto();
+        const __int128 den = static_cast<__int128>(total().bruto()) * 100;
+        const bool neg = num < 0;
+        const __int128 a = neg ? -num : num;
+        __int128 centavos = a / den;
+        if ((a % den) * 2 >= den) ++centavos;
+        const int64_t bruto = static_cast<int64_t>(centavos * 100);
+        return Currency::deBruto(neg ? -bruto : bruto);
+    }
+};
+
+bool codigoNc(const std::string& c) {
+    return c == "01" || c == "02" || c == "03" || c == "04" || c == "32" || c == "71";
+}
+
+// The period's gross revenue by kind, from the PIS side of the accumulators (both sides take
+// the same amounts). Exports are not told apart from the other revenue without contribution.
+Rateio rateioDoPeriodo() {
+    Rateio r;
+    r.ativo = execucao().codIncTrib == "3";
+    if (!r.ativo) return r;
+    const auto& a = acumuladores();
+    for (const auto& t : a.contribuicaoPis) {
+        if (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa) r.ncTributada += t.receita;
+        else r.cumulativa += t.receita;
+    }
+    for (const auto& t : a.receitaNaoTributada) r.ncNaoTributada += t.receitaPis;
+    return r;
+}
+
 void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCredito& total) {
     const auto& a = acumuladores();
     const auto& detalhe = imp.pis ? a.baseCreditoPis : a.baseCreditoCofins;
     const bool cred201 = total.codCred == "201";
+    const Rateio rateio = rateioDoPeriodo();
     for (const auto& d : detalhe) {
         if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
         // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
         const bool mesmoGrupo = !cred201 && d.cst != 51;
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
-        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
+        const Currency nc = rateio.parteNc(d.base);
+        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : nc;
         gravar(arq, imp.regDetalhe,
-               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "",
+               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), rateio.ativo ? v2(d.base - nc) : std::string(), v2(nc),
+                v2(vlBc), "", "",
                 d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
                rotinaReg(imp.regDetalhe));
     }
@@ -242,9 +286,11 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     for (const auto& t : pis ? a.creditoPis : a.creditoCofins) ordem.push_back(&t);
     std::stable_sort(ordem.begin(), ordem.end(),
                      [](const TotalCredito* x, const TotalCredito* y) { return x->codCred < y->codCred; });
+    const Rateio rateio = rateioDoPeriodo();
     for (const TotalCredito* pt : ordem) {
         const TotalCredito& t = *pt;
-        const Currency vlCred = Fun_Valor_Aliquota(t.base, t.aliquota);
+        const Currency vlBc = rateio.parteNc(t.base);
+        const Currency vlCred = Fun_Valor_Aliquota(vlBc, t.aliquota);
         const Currency disp = vlCred;
         Currency desc = disp < restante ? disp : restante;
         if (desc < Currency{}) desc = Currency{};
@@ -252,9 +298,9 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
         restante -= desc;
         const std::string ind = saldo.zero() ? "0" : "1";
         totalDescontado += desc;
-        if (t.base.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
+        if (vlBc.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
         gravar(arq, imp.regCredito,
-               {t.codCred, "0", v2(t.base), v4(t.aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
+               {t.codCred, "0", v2(vlBc), v4(t.aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
                 v2(desc), v2(saldo)},
                rotinaReg(imp.regCredito));
         gravarDetalhesCredito(arq, imp, t);
@@ -311,6 +357,12 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
         PegaAliquotas(banco(), aliquotaPis, aliquotaCofins);
 
         arq.Gravar_Abertura('M', true, "Module_Bloco_M.Fun_RegM001");
+
+        const Rateio rateio = rateioDoPeriodo();
+        ex.linha0111.clear();
+        if (rateio.ativo)
+            ex.linha0111 = "|0111|" + v2(rateio.ncTributada) + "|" + v2(rateio.ncNaoTributada) + "|" +
+                           v2(rateio.ncExportacao) + "|" + v2(rateio.cumulativa) + "|" + v2(rateio.total()) + "|";
 
         const auto& a = acumuladores();
         Currency basePis, valorCofins;

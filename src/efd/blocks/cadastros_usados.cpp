@@ -78,7 +78,7 @@ std::string_view campo(const std::vector<std::string_view>& c, size_t i) {
 
 }  // namespace
 
-ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho) {
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111) {
     ResultadoDepuracao res;
     std::ifstream in(caminho, std::ios::binary);
     if (!in) return res;
@@ -154,7 +154,8 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho) {
         fora.insert(k.linha);
         ++removidos[k.reg];
     }
-    if (fora.empty()) {
+    const bool com0111 = !linha0111.empty();
+    if (fora.empty() && !com0111) {
         res.ok = true;
         return res;
     }
@@ -194,8 +195,18 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho) {
                            v + "|";
                 };
                 auto numero = [&](size_t i) { return std::atol(std::string(c[i]).c_str()); };
+                // The 0111 goes after the 0110, and its count after that of the 0110.
+                const long mais = com0111 ? 1 : 0;
+                const std::string fim = std::string(cr ? "\r" : "") + (fimDeLinha ? "\n" : "");
+                if (com0111 && reg == "0110") {
+                    saida += fim + linha0111;
+                } else if (com0111 && reg == "9900" && c.size() > 2 && c[1] == "0110") {
+                    saida += fim + "|9900|0111|1|";
+                }
                 if (reg.size() == 4 && reg.substr(1) == "001" && blocosSemDados.count(reg[0])) {
                     saida = comValor("1");
+                } else if (reg == "0990" && c.size() > 1) {
+                    saida = comValor(std::to_string(numero(1) - foraDoBloco['0'] + mais));
                 } else if (reg.size() == 4 && reg.substr(1) == "990" && reg[0] != '9' && c.size() > 1) {
                     saida = comValor(std::to_string(numero(1) - foraDoBloco[reg[0]]));
                 } else if (reg == "9900" && c.size() > 2) {
@@ -208,12 +219,12 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho) {
                             continue;
                         }
                     }
-                    if (tipo == "9900") q -= linhas9900Removidas;
-                    saida = comValor(std::to_string(q));
+                    if (tipo == "9900") q += mais - linhas9900Removidas;
+                    if (tipo != "0110") saida = comValor(std::to_string(q));
                 } else if (reg == "9990" && c.size() > 1) {
-                    saida = comValor(std::to_string(numero(1) - linhas9900Removidas));
+                    saida = comValor(std::to_string(numero(1) - linhas9900Removidas + mais));
                 } else if (reg == "9999" && c.size() > 1) {
-                    saida = comValor(std::to_string(numero(1) - total));
+                    saida = comValor(std::to_string(numero(1) - total + 2 * mais));
                 }
             }
             out << saida;

@@ -16,7 +16,10 @@ struct ResultadoDepuracao {
 
 // Rewrites the finished file in place (through a temporary file beside it). A participant,
 // unit or item stays when a record under an establishment of the same CNPJ refers to it (a
-// unit also when a kept 0200 does); an account stays when any record refers to it.
-ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho);
+// unit also when a kept 0200 does); an account stays when any record refers to it. An
+// establishment of block C or D with nothing under its C010/D010 is not identified there.
+// `linha0111`, when given, is put after the 0110 (block 0 is written before the revenue it
+// states is known).
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111 = {});
 
 }  // namespace zelta
