@@ -13,6 +13,7 @@
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c.h"
 #include "efd/blocks/bloco_d.h"
+#include "efd/blocks/cadastros_usados.h"
 #include "efd/blocks/bloco_m.h"
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/pendencias_nfe.h"
@@ -106,7 +107,15 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
                 return false;
             }
         }
-        return w.fechar();
+        if (!w.fechar()) return false;
+        // Registers that no record of the finished file refers to are taken out.
+        if (!Fun_Depurar_Cadastros(caminho, r.linha0111).ok) {
+            Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,
+                                "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
+            r.mensagem("", true);
+            return false;
+        }
+        return true;
     } catch (const std::exception& e) {
         w.fechar();
         r.mensagem("", true);

@@ -128,6 +128,8 @@ std::vector<RegistroLayout> montarTabela() {
                               C("FAX", 11), C("EMAIL"), Nx("COD_MUN", 7)}));
     t.push_back(R("0110", 2, {Nx("COD_INC_TRIB", 1), Nx("IND_APRO_CRED", 1), Nx("COD_TIPO_CONT", 1),
                               desde(Nx("IND_REG_CUM", 1), 3)}));
+    t.push_back(R("0111", 3, {Vl("REC_BRU_NCUM_TRIB_MI"), Vl("REC_BRU_NCUM_NT_MI"), Vl("REC_BRU_NCUM_EXP"),
+                              Vl("REC_BRU_CUM"), Vl("REC_BRU_TOTAL")}));
     t.push_back(R("0140", 2, {C("COD_EST", 60), C("NOME", 100), Nx("CNPJ", 14), Cx("UF", 2), C("IE", 14),
                               Nx("COD_MUN", 7), C("IM"), Cx("SUFRAMA", 9)}));
     t.push_back(R("0150", 3, {C("COD_PART", 60), C("NOME", 100), N("COD_PAIS", 5), Nx("CNPJ", 14),
