@@ -78,6 +78,11 @@ void Validador::imposto(const Linha& l, char imp, const ColunasImposto& c) {
         }
     };
     const bool comAliquota = (temAliq && aliq != 0) || porQuantidade;
+    // Revenue without contribution (zero rate, exempt, suspended...) carries no tax.
+    Valor valor = 0;
+    if (cst != 5 && cstSemContribuicao(cst, false) && ler(l.at(c.valor), valor) && valor != 0)
+        erro(l.numero, l.reg, d.nomes[static_cast<size_t>(c.cst)] + " " + std::string(l.at(c.cst)) + " sem contribuição, mas " +
+                                  d.nomes[static_cast<size_t>(c.valor)] + " " + V(valor));
     if (cstTributado(cst, comAliquota)) {
         if (temAliq) somar(docTributado_[{imp, aliq}], temBase ? base : 0);
     } else if (cstSemContribuicao(cst, comAliquota)) {
@@ -334,11 +339,11 @@ void Validador::apuracaoFim() {
         if (c[1] != descontado)
             erro(q.linha, reg, "VL_TOT_CRED_DESC " + V(c[1]) + " diferente da soma de VL_CRED_DESC dos " +
                                    (imp == 'P' ? "M100 " : "M500 ") + V(descontado));
-        if (c[1] > c[0])
-            erro(q.linha, reg, "VL_TOT_CRED_DESC " + V(c[1]) + " maior que VL_TOT_CONT_NC_PER " + V(c[0]));
         // Field 05 can never be negative: credits beyond the contribution are carried, not used.
         const Valor devida = c[0] - c[1] - c[2];
-        if (devida < 0)
+        if (c[1] > c[0])
+            erro(q.linha, reg, "VL_TOT_CRED_DESC " + V(c[1]) + " maior que VL_TOT_CONT_NC_PER " + V(c[0]));
+        else if (devida < 0)
             erro(q.linha, reg, "VL_TOT_CONT_NC_DEV seria negativo: VL_TOT_CONT_NC_PER - VL_TOT_CRED_DESC - "
                                "VL_TOT_CRED_DESC_ANT = " + V(devida));
         else if (c[3] != devida)

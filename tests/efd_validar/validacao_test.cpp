@@ -1,0 +1,200 @@
+// The validator over a small file checked by hand: clean as written, each single fault found
+// at its line, all the faults together one finding each, and garbage of every kind read to the
+// end without a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "efd/validacao_efd.h"
+#include "arquivo_exemplo.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+namespace {
+
+struct Troca {
+    size_t linha;      // 1-based
+    std::string de, para;
+};
+
+struct Falha {
+    const char* nome;
+    std::vector<Troca> trocas;
+    size_t linha;              // where the finding must be reported
+    std::string reg;
+    Gravidade gravidade;
+    std::string texto;
+};
+
+// Worked from the file's lines by hand (see arquivo_exemplo.h for its totals).
+const std::vector<Falha>& falhas() {
+    static const std::vector<Falha> f = {
+        {"BaseDoM210UmCentavoAcima",
+         {{34, "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|", "|M210|01|1000,00|1000,01|0,00|0,00|1000,01|"}},
+         34, "M210", Gravidade::Erro,
+         "VL_BC_CONT 1000,01 à alíquota 1,6500% diferente da soma das bases dos documentos 1000,00"},
+        {"CstDoItemDe01Para06",
+         {{18, "|01|1000,00|7,6000|", "|06|1000,00|7,6000|"}},
+         18, "C170", Gravidade::Erro, "CST_COFINS 06 sem contribuição, mas VL_COFINS 76,00"},
+        {"ParticipanteSemUso",
+         {{20, "|C100|0|1|FOR1|", "|C100|0|1|CLI1|"}},
+         7, "0150", Gravidade::Aviso,
+         "COD_PART FOR1 não usado por nenhum registro do estabelecimento 12345678000195"},
+        {"ParticipanteSem0150",
+         {{17, "|C100|1|0|CLI1|", "|C100|1|0|CLI9|"}},
+         17, "C100", Gravidade::Erro,
+         "COD_PART CLI9 sem registro 0150 no estabelecimento 12345678000195 (0140 da linha 5)"},
+        {"CreditoDescontadoAcimaDaContribuicao",
+         {{30, "|8,25|0,00|0,00|0,00|8,25|0|8,25|0,00|", "|8,25|10,00|0,00|0,00|18,25|0|18,25|0,00|"},
+          {32, "|M200|16,50|8,25|0,00|8,25|0,00|0,00|8,25|0,00|0,00|0,00|0,00|8,25|",
+           "|M200|16,50|18,25|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         32, "M200", Gravidade::Erro, "VL_TOT_CRED_DESC 18,25 maior que VL_TOT_CONT_NC_PER 16,50"},
+        {"Contagem9900Errada",
+         {{65, "|9900|C170|3|", "|9900|C170|2|"}},
+         65, "9900", Gravidade::Erro, "QTD_REG_BLC de C170 2 diferente das 3 linhas C170 do arquivo"},
+    };
+    return f;
+}
+
+void aplicar(std::vector<std::string>& linhas, const Troca& t) {
+    std::string& l = linhas.at(t.linha - 1);
+    const size_t p = l.find(t.de);
+    ASSERT_NE(p, std::string::npos) << "linha " << t.linha << ": " << l;
+    l.replace(p, t.de.size(), t.para);
+}
+
+std::string listar(const ResultadoValidacao& r) {
+    std::string s;
+    for (const auto& a : r.achados) s += a.formatar() + "\n";
+    return s + r.resumo();
+}
+
+size_t ocorrencias(const ResultadoValidacao& r, const Falha& f) {
+    return static_cast<size_t>(std::count_if(r.achados.begin(), r.achados.end(), [&](const AchadoValidacao& a) {
+        return a.linha == f.linha && a.reg == f.reg && a.gravidade == f.gravidade && a.texto == f.texto;
+    }));
+}
+
+TEST(ValidacaoEfd, ArquivoConferidoAMaoNaoTemAchados) {
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(LinhasArquivoExemplo()));
+    EXPECT_TRUE(r.lido);
+    EXPECT_EQ(r.linhas, 98u);
+    EXPECT_TRUE(r.achados.empty()) << listar(r);
+    EXPECT_EQ(r.resumo(), "Validação: 98 linhas, 0 erros, 0 avisos.");
+}
+
+class FalhaUnica : public testing::TestWithParam<Falha> {};
+
+TEST_P(FalhaUnica, AchadaNaSuaLinha) {
+    const Falha& f = GetParam();
+    auto linhas = LinhasArquivoExemplo();
+    for (const auto& t : f.trocas) aplicar(linhas, t);
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+    EXPECT_EQ(ocorrencias(r, f), 1u) << listar(r);
+    EXPECT_EQ(r.semErros(), f.gravidade == Gravidade::Aviso) << listar(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arquivo, FalhaUnica, testing::ValuesIn(falhas()),
+                         [](const testing::TestParamInfo<Falha>& i) { return std::string(i.param.nome); });
+
+TEST(ValidacaoEfd, TodasAsFalhasJuntasUmaLinhaCada) {
+    auto linhas = LinhasArquivoExemplo();
+    for (const auto& f : falhas())
+        for (const auto& t : f.trocas) aplicar(linhas, t);
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+    for (const auto& f : falhas()) EXPECT_EQ(ocorrencias(r, f), 1u) << f.nome << "\n" << listar(r);
+    // No finding is said twice.
+    std::set<std::string> vistos;
+    for (const auto& a : r.achados) EXPECT_TRUE(vistos.insert(a.formatar()).second) << a.formatar();
+    EXPECT_EQ(r.erros + r.avisos, r.achados.size());
+}
+
+TEST(ValidacaoEfd, FormatoDaLinhaEDoResumo) {
+    AchadoValidacao a{1132, "M200", Gravidade::Erro, "VL_TOT_CRED_DESC 84,59 maior que VL_TOT_CONT_NC_PER 81,60"};
+    EXPECT_EQ(a.formatar(), "Linha 1132 M200: VL_TOT_CRED_DESC 84,59 maior que VL_TOT_CONT_NC_PER 81,60");
+    a.gravidade = Gravidade::Aviso;
+    EXPECT_EQ(a.formatar(), "Linha 1132 M200: aviso: VL_TOT_CRED_DESC 84,59 maior que VL_TOT_CONT_NC_PER 81,60");
+    EXPECT_EQ((AchadoValidacao{0, "", Gravidade::Erro, "bloco M ausente"}).formatar(), "Arquivo: bloco M ausente");
+
+    ResultadoValidacao r;
+    r.lido = true;
+    r.linhas = 1;
+    r.erros = 1;
+    r.avisos = 2;
+    EXPECT_EQ(r.resumo(), "Validação: 1 linha, 1 erro, 2 avisos.");
+    EXPECT_EQ(Formatar_Decimal(-299), "-2,99");
+    EXPECT_EQ(Formatar_Decimal(5, 4), "0,0005");
+}
+
+// Files that are not what they should be: every one is read to its end, every fault is a
+// line of its own and the counts add up.
+struct Lixo {
+    const char* nome;
+    std::string bytes;
+    bool temErro;
+};
+
+std::vector<Lixo> lixos() {
+    const std::string valido = JuntarLinhasCrLf(LinhasArquivoExemplo());
+    std::string binario;
+    for (int i = 0; i < 20000; ++i) binario += static_cast<char>((i * 7919 + 13) % 256);
+    std::string soLf = valido;
+    soLf.erase(std::remove(soLf.begin(), soLf.end(), '\r'), soLf.end());
+    std::string utf8 = valido;
+    utf8.replace(utf8.find("EMPRESA EXEMPLO"), 15, "EMPRESA A\xC3\x87\xC3\x83O LT");   // "AÇÃO" in UTF-8
+    std::string semBarras;
+    for (const auto& l : LinhasArquivoExemplo()) semBarras += l.substr(1) + "\r\n";
+    return {
+        {"Vazio", "", true},
+        {"Binario", binario, true},
+        {"CortadoNoMeio", valido.substr(0, valido.size() / 2), true},
+        {"SoLf", soLf, true},
+        {"LinhaEnorme", std::string(200000, 'x') + "\r\n" + valido, true},
+        {"SemBarraInicial", semBarras, true},
+        {"Utf8", utf8, false},
+        {"SoCabecalho", "|0000|006|\r\n", true},
+    };
+}
+
+class ArquivoRuim : public testing::TestWithParam<Lixo> {};
+
+TEST_P(ArquivoRuim, LidoAteOFimSemQueda) {
+    const Lixo& x = GetParam();
+    const ResultadoValidacao r = Validar_Conteudo_EFD(x.bytes);
+    EXPECT_TRUE(r.lido);
+    EXPECT_EQ(r.erros > 0, x.temErro) << listar(r);
+    EXPECT_EQ(r.erros + r.avisos, r.achados.size() + r.naoListados);
+    for (const auto& a : r.achados) EXPECT_FALSE(a.texto.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arquivos, ArquivoRuim, testing::ValuesIn(lixos()),
+                         [](const testing::TestParamInfo<Lixo>& i) { return std::string(i.param.nome); });
+
+TEST(ValidacaoEfd, ArquivoUtf8EAvisado) {
+    std::string utf8 = JuntarLinhasCrLf(LinhasArquivoExemplo());
+    utf8.replace(utf8.find("EMPRESA EXEMPLO"), 15, "EMPRESA A\xC3\x87\xC3\x83O LT");
+    const ResultadoValidacao r = Validar_Conteudo_EFD(utf8);
+    ASSERT_EQ(r.achados.size(), 1u) << listar(r);
+    EXPECT_EQ(r.achados[0].linha, 1u);
+    EXPECT_EQ(r.achados[0].gravidade, Gravidade::Aviso);
+}
+
+TEST(ValidacaoEfd, AchadosAlemDoLimiteSoSaoContados) {
+    std::string soLf = JuntarLinhasCrLf(LinhasArquivoExemplo());
+    soLf.erase(std::remove(soLf.begin(), soLf.end(), '\r'), soLf.end());
+    const ResultadoValidacao r = Validar_Conteudo_EFD(soLf, 10);
+    EXPECT_EQ(r.achados.size(), 10u);
+    EXPECT_EQ(r.erros, 98u);   // one per line
+    EXPECT_EQ(r.naoListados, 88u);
+}
+
+TEST(ValidacaoEfd, ArquivoInexistenteNaoELido) {
+    const ResultadoValidacao r = Validar_Arquivo_EFD("/nao/existe/arquivo.txt");
+    EXPECT_FALSE(r.lido);
+    EXPECT_FALSE(r.semErros());
+    EXPECT_EQ(r.resumo(), "Validação: não foi possível ler o arquivo /nao/existe/arquivo.txt.");
+}
+
+}  // namespace
