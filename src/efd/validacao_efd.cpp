@@ -545,6 +545,18 @@ void Validador::estrutura(const Linha& l) {
         erro(l.numero, l.reg, "o registro 9999 deve vir logo depois do 9990");
     }
 
+    // An establishment is identified in a block only when it has records there.
+    const bool x010 = l.reg.substr(1) == "010" && (b == 'A' || b == 'C' || b == 'D' || b == 'F');
+    if (x010 || l.reg.substr(1) == "990") {
+        fecharX010();
+        if (x010) {
+            x010SemDocumento_ = l.numero;
+            x010Reg_ = reg;
+        }
+    } else {
+        x010SemDocumento_ = 0;
+    }
+
     // Hierarchy: a record of level n sits under the last open record of level n-1, which must
     // be its parent. Records we do not know are left out of the chain.
     const Descritor& d = *l.d;

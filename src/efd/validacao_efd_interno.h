@@ -163,6 +163,8 @@ private:
     void usar(const Linha& l, int pos, const char* oQue, std::unordered_map<std::string, Cadastro> Estabelecimento::*mapa,
               const char* registroCadastro);
     void referenciasFim();
+    void chaveDocumento(const Linha& l, const char* campoChave);
+    void fecharX010();
 
     // ---- block M and the documents (validacao_efd_apuracao.cpp)
     void apuracao(const Linha& l);
@@ -202,6 +204,8 @@ private:
     size_t linhaUtf8_ = 0;
     bool registrosDeApuracaoFora_ = false;           // records with PIS/COFINS the validator does not total
     std::string exemploFora_;
+    size_t x010SemDocumento_ = 0;                    // an A010/C010/D010/F010 with nothing under it yet
+    std::string x010Reg_;
 
     // block 0
     std::vector<Estabelecimento> estabelecimentos_;

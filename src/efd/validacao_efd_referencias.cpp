@@ -78,6 +78,9 @@ void Validador::referencias(const Linha& l) {
         return;
     }
 
+    if (reg == "C100") chaveDocumento(l, "CHV_NFE");
+    else if (reg == "D100") chaveDocumento(l, "CHV_CTE");
+
     const char bloco = reg[0];
     if (bloco == 'A' || bloco == 'C' || bloco == 'D' || bloco == 'F') {
         usar(l, d.codPart, "COD_PART", &Estabelecimento::participantes, "0150");
@@ -111,6 +114,53 @@ void Validador::usar(const Linha& l, int pos, const char* oQue,
                                   " no estabelecimento " + e.cnpj + " (0140 da linha " + std::to_string(e.linha) + ")");
     else
         it->second.usado = true;
+}
+
+void Validador::fecharX010() {
+    if (x010SemDocumento_)
+        aviso(x010SemDocumento_, x010Reg_, "estabelecimento sem documentos no bloco " + x010Reg_.substr(0, 1) +
+                                               ": não deve ser identificado nele");
+    x010SemDocumento_ = 0;
+}
+
+// The access key of an electronic document repeats its model, series and number, and ends in a
+// check digit (modulo 11 over the first 43 digits, weights 2 to 9 from the right).
+void Validador::chaveDocumento(const Linha& l, const char* campoChave) {
+    const std::string_view chave = l.campo(campoChave);
+    if (chave.size() != 44) return;
+    for (char c : chave)
+        if (c < '0' || c > '9') return;   // the field check reported it
+    int soma = 0, peso = 2;
+    for (size_t i = 43; i-- > 0;) {
+        soma += (chave[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    const int dv = resto < 2 ? 0 : 11 - resto;
+    if (dv != chave[43] - '0') {
+        erro(l.numero, l.reg, std::string(campoChave) + " " + std::string(chave) + ": dígito verificador " +
+                                  std::string(1, chave[43]) + ", o certo é " + std::to_string(dv));
+        return;
+    }
+    const std::string_view modelo = chave.substr(20, 2);
+    if (!l.campo("COD_MOD").empty() && l.campo("COD_MOD") != modelo)
+        aviso(l.numero, l.reg, "COD_MOD " + Texto_Mensagem(l.campo("COD_MOD")) + " diferente do modelo " +
+                                   std::string(modelo) + " da chave");
+    auto semZeros = [](std::string_view s) {
+        while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+        return std::string(s);
+    };
+    const std::string serieChave = semZeros(chave.substr(22, 3)), numeroChave = semZeros(chave.substr(25, 9));
+    const std::string_view ser = l.campo("SER");
+    if (ser.empty())
+        aviso(l.numero, l.reg, "SER vazio; a chave traz a série " + serieChave);
+    else if (semZeros(ser) != serieChave)
+        aviso(l.numero, l.reg, "SER " + Texto_Mensagem(ser) + " diferente da série " + serieChave + " da chave");
+    const std::string_view numero = l.campo("NUM_DOC");
+    if (!numero.empty() && semZeros(numero) != numeroChave)
+        aviso(l.numero, l.reg, "NUM_DOC " + Texto_Mensagem(numero) + " diferente do número " + numeroChave + " da chave");
+    if (l.reg == "D100" && l.campo("CHV_CTE_REF") == chave)
+        aviso(l.numero, l.reg, "CHV_CTE_REF repete a chave do próprio CT-e (deve ser a de outro CT-e)");
 }
 
 void Validador::referenciasFim() {

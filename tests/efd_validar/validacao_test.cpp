@@ -7,6 +7,7 @@
 #include <set>
 
 #include "efd/validacao_efd.h"
+#include "efd/validacao_efd_interno.h"
 #include "arquivo_exemplo.h"
 
 using namespace zelta;
@@ -51,6 +52,13 @@ const std::vector<Falha>& falhas() {
           {32, "|M200|16,50|8,25|0,00|8,25|0,00|0,00|8,25|0,00|0,00|0,00|0,00|8,25|",
            "|M200|16,50|18,25|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          32, "M200", Gravidade::Erro, "VL_TOT_CRED_DESC 18,25 maior que VL_TOT_CONT_NC_PER 16,50"},
+        {"ChaveComDigitoErrado",
+         {{17, "1000001017|", "1000001018|"}},
+         17, "C100", Gravidade::Erro,
+         "CHV_NFE 35261112345678000195550010000001011000001018: dígito verificador 8, o certo é 7"},
+        {"NumeroDiferenteDoDaChave",
+         {{20, "|55|00|1|5001|", "|55|00|1|5002|"}},
+         20, "C100", Gravidade::Aviso, "NUM_DOC 5002 diferente do número 5001 da chave"},
         {"Contagem9900Errada",
          {{65, "|9900|C170|3|", "|9900|C170|2|"}},
          65, "9900", Gravidade::Erro, "QTD_REG_BLC de C170 2 diferente das 3 linhas C170 do arquivo"},
@@ -126,6 +134,47 @@ TEST(ValidacaoEfd, FormatoDaLinhaEDoResumo) {
     EXPECT_EQ(r.resumo(), "Validação: 1 linha, 1 erro, 2 avisos.");
     EXPECT_EQ(Formatar_Decimal(-299), "-2,99");
     EXPECT_EQ(Formatar_Decimal(5, 4), "0,0005");
+}
+
+TEST(ValidacaoEfd, NumerosEArredondamento) {
+    using namespace zelta::validacao;
+    struct Caso {
+        const char* texto;
+        int escala;
+        bool ok;
+        Valor valor;
+    } casos[] = {
+        {"1234,5", 2, true, 123450}, {"0,005", 2, true, 1},     {"-2,99", 2, true, -299},
+        {"1,65", 4, true, 16500},    {"7", 2, true, 700},       {"", 2, false, 0},
+        {"1.234,00", 2, false, 0},   {"12,3a", 2, false, 0},    {",5", 2, false, 0},
+    };
+    for (const auto& c : casos) {
+        Valor v = 0;
+        EXPECT_EQ(Ler_Numero(c.texto, c.escala, v), c.ok) << c.texto;
+        if (c.ok) EXPECT_EQ(v, c.valor) << c.texto;
+    }
+    // 9,58 × 7,6% = 0,72808 -> 0,73; 50,00 × 1,65% = 0,825 -> 0,83 (half away from zero).
+    EXPECT_EQ(Imposto_Por_Aliquota(958, 76000), 73);
+    EXPECT_EQ(Imposto_Por_Aliquota(5000, 16500), 83);
+    EXPECT_EQ(Imposto_Por_Aliquota(-5000, 16500), -83);
+    // 10,000 units × 0,8600 per unit = 8,60.
+    EXPECT_EQ(Imposto_Por_Quantidade(10000, 8600), 860);
+}
+
+TEST(ValidacaoEfd, EstabelecimentoSemDocumentosNoBloco) {
+    auto linhas = LinhasArquivoExemplo();
+    // Block D identifies the establishment with nothing under it: D001 0, D010, D990 3.
+    linhas[22] = "|D001|0|";
+    linhas.insert(linhas.begin() + 23, "|D010|12345678000195|");
+    linhas[24] = "|D990|3|";
+    linhas.insert(linhas.begin() + 70, "|9900|D010|1|");   // after 9900 of D001 (line 68)
+    linhas[97] = "|9900|9900|48|";
+    linhas[98] = "|9990|51|";
+    linhas[99] = "|9999|100|";
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+    ASSERT_EQ(r.achados.size(), 1u) << listar(r);
+    EXPECT_EQ(r.achados[0].formatar(),
+              "Linha 24 D010: aviso: estabelecimento sem documentos no bloco D: não deve ser identificado nele");
 }
 
 // Files that are not what they should be: every one is read to its end, every fault is a
