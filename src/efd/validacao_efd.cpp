@@ -607,7 +607,8 @@ void Validador::estruturaFim() {
         erro(linha9999_, "9999", "QTD_LIN " + num(declarado9999_) + " diferente das " + num(numero_) + " linhas do arquivo");
 
     for (const auto& [reg, q] : naoConferidos_)
-        aviso(q.second, reg, "registro fora da tabela de leiaute (" + num(q.first) + " linhas): campos não conferidos");
+        aviso(q.second, reg, "registro fora da tabela de leiaute (" + num(q.first) + (q.first == 1 ? " linha" : " linhas") +
+                                 "): campos não conferidos");
     if (linhaUtf8_)
         aviso(linhaUtf8_, {}, "o texto parece estar em UTF-8; o arquivo deve ser gravado em ISO 8859-1 (Windows-1252)");
 }

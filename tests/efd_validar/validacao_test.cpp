@@ -151,7 +151,9 @@ TEST(ValidacaoEfd, NumerosEArredondamento) {
     for (const auto& c : casos) {
         Valor v = 0;
         EXPECT_EQ(Ler_Numero(c.texto, c.escala, v), c.ok) << c.texto;
-        if (c.ok) EXPECT_EQ(v, c.valor) << c.texto;
+        if (c.ok) {
+            EXPECT_EQ(v, c.valor) << c.texto;
+        }
     }
     // 9,58 × 7,6% = 0,72808 -> 0,73; 50,00 × 1,65% = 0,825 -> 0,83 (half away from zero).
     EXPECT_EQ(Imposto_Por_Aliquota(958, 76000), 73);
@@ -167,7 +169,7 @@ TEST(ValidacaoEfd, EstabelecimentoSemDocumentosNoBloco) {
     linhas[22] = "|D001|0|";
     linhas.insert(linhas.begin() + 23, "|D010|12345678000195|");
     linhas[24] = "|D990|3|";
-    linhas.insert(linhas.begin() + 70, "|9900|D010|1|");   // after 9900 of D001 (line 68)
+    linhas.insert(linhas.begin() + 70, "|9900|D010|1|");   // among the 9900 lines
     linhas[97] = "|9900|9900|48|";
     linhas[98] = "|9990|51|";
     linhas[99] = "|9999|100|";
@@ -175,6 +177,55 @@ TEST(ValidacaoEfd, EstabelecimentoSemDocumentosNoBloco) {
     ASSERT_EQ(r.achados.size(), 1u) << listar(r);
     EXPECT_EQ(r.achados[0].formatar(),
               "Linha 24 D010: aviso: estabelecimento sem documentos no bloco D: não deve ser identificado nele");
+}
+
+// Block F of another program: an F100 of 100,00 taxed at the basic rates that block M left out.
+std::vector<std::string> comF100(bool comF120) {
+    auto linhas = LinhasArquivoExemplo();
+    std::vector<std::string> blocoF = {
+        "|F001|0|", "|F010|12345678000195|",
+        "|F100|1|CLI1|P1|10112026|100,00|01|100,00|1,6500|1,65|01|100,00|7,6000|7,60|||3.01|||"};
+    std::vector<std::string> nove = {"|9900|F010|1|", "|9900|F100|1|"};
+    if (comF120) {
+        // A record this validator does not total (depreciation credits).
+        blocoF.push_back("|F120|01|01|0|1000,00|0,00|0,00|1000,00|0|50|1000,00|1,6500|16,50|50|1000,00|7,6000|76,00||||");
+        nove.push_back("|9900|F120|1|");
+    }
+    const size_t extras = blocoF.size() - 1;
+    blocoF.push_back("|F990|" + std::to_string(blocoF.size() + 1) + "|");
+    linhas.erase(linhas.begin() + 24, linhas.begin() + 26);   // F001 and F990 (lines 25 and 26)
+    linhas.insert(linhas.begin() + 24, blocoF.begin(), blocoF.end());
+    const size_t nove9900 = 47 + nove.size();
+    linhas.insert(linhas.end() - 3, nove.begin(), nove.end());   // before the 9900 of 9900
+    linhas[linhas.size() - 3] = "|9900|9900|" + std::to_string(nove9900) + "|";
+    linhas[linhas.size() - 2] = "|9990|" + std::to_string(50 + nove.size()) + "|";
+    linhas[linhas.size() - 1] = "|9999|" + std::to_string(98 + extras + nove.size()) + "|";
+    return linhas;
+}
+
+TEST(ValidacaoEfd, F100DeOutroProgramaEntraNaConciliacao) {
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(comF100(false)));
+    // M210 at line 36 and M610 at line 43 after the two lines of block F: 1.000,00 + 100,00.
+    std::vector<std::string> esperado = {
+        "Linha 36 M210: VL_BC_CONT 1000,00 à alíquota 1,6500% diferente da soma das bases dos documentos 1100,00",
+        "Linha 36 M210: aviso: VL_REC_BRT 1000,00 à alíquota 1,6500% diferente da receita dos documentos 1100,00",
+        "Linha 43 M610: VL_BC_CONT 1000,00 à alíquota 7,6000% diferente da soma das bases dos documentos 1100,00",
+        "Linha 43 M610: aviso: VL_REC_BRT 1000,00 à alíquota 7,6000% diferente da receita dos documentos 1100,00",
+    };
+    std::vector<std::string> achados;
+    for (const auto& a : r.achados) achados.push_back(a.formatar());
+    EXPECT_EQ(achados, esperado) << listar(r);
+}
+
+TEST(ValidacaoEfd, RegistroNaoSomadoTornaAConciliacaoAviso) {
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(comF100(true)));
+    EXPECT_EQ(r.erros, 0u) << listar(r);
+    const std::string texto = listar(r);
+    EXPECT_NE(texto.find("Linha 28 F120: aviso: registro fora da tabela de leiaute (1 linha)"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Linha 37 M210: aviso: VL_BC_CONT 1000,00 à alíquota 1,6500% diferente da soma das bases "
+                         "dos documentos 1100,00 (o arquivo tem registros F120 que esta validação não soma)"),
+              std::string::npos)
+        << texto;
 }
 
 // Files that are not what they should be: every one is read to its end, every fault is a
