@@ -220,7 +220,8 @@ bool Ler_Numero(std::string_view s, int escala, Valor& v) {
     const size_t virgula = s.find(',');
     const std::string_view inteira = s.substr(0, virgula);
     const std::string_view dec = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
-    if (!soDigitos(inteira) || inteira.size() > 15) return false;
+    // Up to 15 integer digits, as the layout's amounts: the scaled value stays within 64 bits.
+    if (!soDigitos(inteira) || inteira.size() > 15 || inteira.size() + static_cast<size_t>(escala) > 18) return false;
     if (virgula != std::string_view::npos && !soDigitos(dec)) return false;
     Valor r = 0;
     for (char c : inteira) r = r * 10 + (c - '0');

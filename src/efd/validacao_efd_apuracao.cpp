@@ -69,9 +69,9 @@ void Validador::imposto(const Linha& l, char imp, const ColunasImposto& c) {
     conferirValor(l, c, imp == 'P' ? "VL_BC_PIS" : "VL_BC_COFINS", d.consolidada);
 
     auto somar = [&](Soma& s, Valor b) {
-        s.base += b;
-        s.item += item;
-        s.itemLiquido += item - desc;
+        Somar(s.base, b);
+        Somar(s.item, item);
+        Somar(s.itemLiquido, item - desc);
         if (!s.linhas++) {
             s.linha = l.numero;
             s.reg = std::string(l.reg);
@@ -152,7 +152,7 @@ void Validador::blocoM(const Linha& l) {
                                         A(m100_.aliq) + "% = " + V(esperado));
         }
         if (!ok) return;
-        creditoDescontado_[imp] += descontado;
+        Somar(creditoDescontado_[imp], descontado);
         const Valor dispEsperado = cred + acres - reduc - dif;
         if (disp != dispEsperado)
             erro(l.numero, reg, "VL_CRED_DISP " + V(disp) + " diferente de VL_CRED + VL_AJUS_ACRES - VL_AJUS_REDUC - "
@@ -180,14 +180,14 @@ void Validador::blocoM(const Linha& l) {
             aviso(l.numero, reg, std::string(pis ? "QUANT_BC_PIS" : "QUANT_BC_COFINS") +
                                      " preenchido num crédito apurado por alíquota percentual");
         if (!m100_.linha || m100_.imposto != imp) return;
-        m100_.somaFilhos += v;
+        Somar(m100_.somaFilhos, v);
         ++m100_.filhos;
         if (cst < 0 || !m100_.aliqOk) return;
         Soma& s = m105_[{imp, cst, m100_.aliq}];
-        s.base += v;
+        Somar(s.base, v);
         if (!s.linhas++) s.linha = l.numero;
         Soma& n = m105Natureza_[{imp, std::string(l.campo("NAT_BC_CRED")), cst, m100_.aliq}];
-        n.base += v;
+        Somar(n.base, v);
         if (!n.linhas++) n.linha = l.numero;
         return;
     }
@@ -232,8 +232,8 @@ void Validador::blocoM(const Linha& l) {
                 aviso(l.numero, reg, std::string(pis ? "QUANT_BC_PIS" : "QUANT_BC_COFINS") +
                                          " preenchido numa contribuição apurada por alíquota percentual");
             Soma& s = m210_[{imp, aliq}];
-            s.base += bc;
-            s.item += recBrt;
+            Somar(s.base, bc);
+            Somar(s.item, recBrt);
             if (!s.linhas++) s.linha = l.numero;
         } else if (Ler_Numero(l.campo(pis ? "QUANT_BC_PIS" : "QUANT_BC_COFINS"), 3, quant) &&
                    Ler_Numero(l.campo(pis ? "ALIQ_PIS_QUANT" : "ALIQ_COFINS_QUANT"), 4, aliq)) {
@@ -250,8 +250,8 @@ void Validador::blocoM(const Linha& l) {
     if (reg == "M220" || reg == "M620") {
         if (!m210Aberto_.linha || m210Aberto_.imposto != imp || !ler(l.campo("VL_AJ"), v)) return;
         ++m210Aberto_.filhos;
-        if (l.campo("IND_AJ") == "0") m210Aberto_.somaReduc += v;
-        else if (l.campo("IND_AJ") == "1") m210Aberto_.somaAcres += v;
+        if (l.campo("IND_AJ") == "0") Somar(m210Aberto_.somaReduc, v);
+        else if (l.campo("IND_AJ") == "1") Somar(m210Aberto_.somaAcres, v);
         return;
     }
     if (reg == "M400" || reg == "M800") {
@@ -260,13 +260,13 @@ void Validador::blocoM(const Linha& l) {
         m400Aberto_ = ReceitaM400{l.numero, imp, v, 0, 0};
         if (cst < 0) return;
         Soma& s = m400_[{imp, cst}];
-        s.item += v;
+        Somar(s.item, v);
         if (!s.linhas++) s.linha = l.numero;
         return;
     }
     if (reg == "M410" || reg == "M810") {
         if (!m400Aberto_.linha || !ler(l.campo("VL_REC"), v)) return;
-        m400Aberto_.somaFilhos += v;
+        Somar(m400Aberto_.somaFilhos, v);
         ++m400Aberto_.filhos;
         return;
     }
@@ -323,8 +323,8 @@ void Validador::apuracaoFim() {
         Valor nc = 0, cum = 0;
         bool codigosConhecidos = true;
         for (const auto& m : contribuicoes_[imp]) {
-            if (codContNaoCumulativo(m.codCont)) nc += m.contPer;
-            else if (codContCumulativo(m.codCont)) cum += m.contPer;
+            if (codContNaoCumulativo(m.codCont)) Somar(nc, m.contPer);
+            else if (codContCumulativo(m.codCont)) Somar(cum, m.contPer);
             else codigosConhecidos = false;
         }
         if (codigosConhecidos) {

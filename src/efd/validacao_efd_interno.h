@@ -2,6 +2,7 @@
 // Inside of the EFD validator: the line view, the per-record descriptors and the validator's
 // state, split by concern over validacao_efd.cpp (lines, structure, counters),
 // validacao_efd_referencias.cpp (block-0 registers) and validacao_efd_apuracao.cpp (block M).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,11 @@ namespace zelta::validacao {
 
 // Amounts as scaled integers: values in cents (2), rates in 1/10000 (4), quantities (3).
 using Valor = long long;
+
+// Sums of a whole file: a garbage file of huge values saturates instead of overflowing.
+inline void Somar(Valor& total, Valor parcela) {
+    if (__builtin_add_overflow(total, parcela, &total)) total = parcela > 0 ? INT64_MAX : INT64_MIN;
+}
 
 // Parses "1234,5" with at most `escala` decimals kept (more are rounded half away from zero).
 // False when empty or not a number.

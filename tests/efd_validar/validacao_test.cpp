@@ -246,8 +246,14 @@ std::vector<Lixo> lixos() {
     utf8.replace(utf8.find("EMPRESA EXEMPLO"), 15, "EMPRESA A\xC3\x87\xC3\x83O LT");   // "AÇÃO" in UTF-8
     std::string semBarras;
     for (const auto& l : LinhasArquivoExemplo()) semBarras += l.substr(1) + "\r\n";
+    // Amounts at the layout's limit, summed over many lines.
+    auto enormes = LinhasArquivoExemplo();
+    enormes[17] = "|C170|1|P1||10|UN|999999999999999,99|0,00|0|000|5102||0,00|0,00|0,00|0,00|0,00|0,00||||0,00|0,00|0,00|"
+                  "01|999999999999999,99|7,6000|||75999999999999,99|01|999999999999999,99|7,6000|||75999999999999,99|3.01|";
+    enormes.insert(enormes.begin() + 18, 300, enormes[17]);
     return {
         {"Vazio", "", true},
+        {"ValoresEnormes", JuntarLinhasCrLf(enormes), true},
         {"Binario", binario, true},
         {"CortadoNoMeio", valido.substr(0, valido.size() / 2), true},
         {"SoLf", soLf, true},
