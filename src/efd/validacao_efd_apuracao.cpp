@@ -2,6 +2,7 @@
 // totals against M210/M610 (contribution), M105/M505 (credits) and M400/M800 (revenue without
 // contribution), and the sums inside M100/M500, M200/M600, M210/M610 and M400/M800.
 #include <cstdlib>
+#include <tuple>
 
 #include "efd/validacao_efd_interno.h"
 
@@ -200,6 +201,13 @@ void Validador::blocoM(const Linha& l) {
             if (!ler(l.v[i], q.campos[i])) q.ok = false;
         return;
     }
+    if (reg == "M205" || reg == "M605") {
+        if (!ler(l.campo("VL_DEBITO"), v)) return;
+        auto& d = m200_[imp].debitos[std::string(l.campo("NUM_CAMPO"))];
+        Somar(d.first, v);
+        if (!d.second) d.second = l.numero;
+        return;
+    }
     if (reg == "M210" || reg == "M610") {
         Valor recBrt = 0, bc = 0, apur = 0, acres = 0, reduc = 0, difer = 0, diferAnt = 0, per = 0;
         const std::string codCont(l.campo("COD_CONT"));
@@ -355,6 +363,17 @@ void Validador::apuracaoFim() {
         if (c[10] != c[7] - c[8] - c[9])
             erro(q.linha, reg, "VL_CONT_CUM_REC " + V(c[10]) + " diferente de VL_TOT_CONT_CUM_PER - VL_RET_CUM - "
                                "VL_OUT_DED_CUM = " + V(c[7] - c[8] - c[9]));
+        // The contribution to pay is detailed by revenue code in M205 / M605.
+        const char* filho = imp == 'P' ? "M205" : "M605";
+        for (const auto& [campo, nome, valor] : {std::tuple<const char*, const char*, Valor>{"08", "VL_CONT_NC_REC", c[6]},
+                                                 {"12", "VL_CONT_CUM_REC", c[10]}}) {
+            auto it = q.debitos.find(campo);
+            if (it != q.debitos.end() && it->second.first != valor)
+                erro(it->second.second, filho, std::string("VL_DEBITO do campo ") + campo + " soma " + V(it->second.first) +
+                                                   ", diferente de " + nome + " " + V(valor) + " do " + reg);
+            else if (it == q.debitos.end() && valor != 0)
+                aviso(q.linha, reg, std::string(nome) + " " + V(valor) + " sem " + filho + " que o detalhe");
+        }
         if (c[11] != c[6] + c[10])
             erro(q.linha, reg, "VL_TOT_CONT_REC " + V(c[11]) + " diferente de VL_CONT_NC_REC + VL_CONT_CUM_REC = " +
                                    V(c[6] + c[10]));

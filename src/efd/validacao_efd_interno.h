@@ -111,6 +111,8 @@ struct QuadroM200 {    // M200 / M600 and what block M says under it
     size_t linha = 0;
     std::vector<Valor> campos;   // fields 02..13 in order (index 0 = field 02)
     bool ok = false;
+    // M205 / M605: the debits per field of M200 they detail ("08", "12"), with the first line.
+    std::map<std::string, std::pair<Valor, size_t>> debitos;
 };
 
 struct CreditoM100 {   // the M100 / M500 being read, to total its M105 / M505
