@@ -565,9 +565,13 @@ void Validador::estrutura(const Linha& l) {
         const size_t nivel = static_cast<size_t>(d.nivel);
         if (nivel >= 2 && !d.pai.empty()) {
             const std::string aberto = pilha_.size() >= nivel ? pilha_[nivel - 1] : std::string();
-            if (aberto != d.pai)
+            if (aberto != d.pai) {
+                // Name the record it actually follows: the deepest one still open.
+                std::string sob = aberto;
+                for (size_t i = pilha_.size(); sob.empty() && i-- > 0;) sob = pilha_[i];
                 erro(l.numero, l.reg, reg + " fora de um registro " + d.pai +
-                                          (aberto.empty() ? std::string() : " (está sob " + aberto + ")"));
+                                          (sob.empty() ? std::string() : " (está sob " + sob + ")"));
+            }
         }
         pilha_.resize(nivel + 1);
         pilha_[nivel] = reg;

@@ -63,6 +63,12 @@ const std::vector<Falha>& falhas() {
         {"DebitoDoM605DiferenteDoM600",
          {{40, "|M605|08|585604|38,00|", "|M605|08|585604|37,00|"}},
          40, "M605", Gravidade::Erro, "VL_DEBITO do campo 08 soma 37,00, diferente de VL_CONT_NC_REC 38,00 do M600"},
+        {"BlocoComDadosDizQueNaoTem",
+         {{15, "|C001|0|", "|C001|1|"}},
+         15, "C001", Gravidade::Erro, "IND_MOV 1 (sem dados) num bloco com 6 registros de dados"},
+        {"EncerramentoDoBlocoComContagemErrada",
+         {{22, "|C990|8|", "|C990|9|"}},
+         22, "C990", Gravidade::Erro, "QTD_LIN_C 9 diferente das 8 linhas do bloco"},
         {"Contagem9900Errada",
          {{65, "|9900|C170|3|", "|9900|C170|2|"}},
          65, "9900", Gravidade::Erro, "QTD_REG_BLC de C170 2 diferente das 3 linhas C170 do arquivo"},
@@ -121,6 +127,14 @@ TEST(ValidacaoEfd, TodasAsFalhasJuntasUmaLinhaCada) {
     std::set<std::string> vistos;
     for (const auto& a : r.achados) EXPECT_TRUE(vistos.insert(a.formatar()).second) << a.formatar();
     EXPECT_EQ(r.erros + r.avisos, r.achados.size());
+}
+
+TEST(ValidacaoEfd, ItemAntesDoSeuDocumento) {
+    auto linhas = LinhasArquivoExemplo();
+    std::swap(linhas[16], linhas[17]);   // the sale's first C170 (line 18) before its C100 (line 17)
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+    ASSERT_EQ(r.achados.size(), 1u) << listar(r);
+    EXPECT_EQ(r.achados[0].formatar(), "Linha 17 C170: C170 fora de um registro C100 (está sob C010)");
 }
 
 TEST(ValidacaoEfd, FormatoDaLinhaEDoResumo) {
