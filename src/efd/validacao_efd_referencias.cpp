@@ -80,6 +80,11 @@ void Validador::referencias(const Linha& l) {
 
     if (reg == "C100") chaveDocumento(l, "CHV_NFE");
     else if (reg == "D100") chaveDocumento(l, "CHV_CTE");
+    if (reg == "D100") {
+        Valor doc = 0, serv = 0;
+        if (Ler_Numero(l.campo("VL_DOC"), 2, doc) && Ler_Numero(l.campo("VL_SERV"), 2, serv) && doc > 0 && serv == 0)
+            aviso(l.numero, reg, "VL_SERV " + Formatar_Decimal(serv) + " num CT-e de VL_DOC " + Formatar_Decimal(doc));
+    }
 
     const char bloco = reg[0];
     if (bloco == 'A' || bloco == 'C' || bloco == 'D' || bloco == 'F') {
@@ -159,6 +164,8 @@ void Validador::chaveDocumento(const Linha& l, const char* campoChave) {
     const std::string_view numero = l.campo("NUM_DOC");
     if (!numero.empty() && semZeros(numero) != numeroChave)
         aviso(l.numero, l.reg, "NUM_DOC " + Texto_Mensagem(numero) + " diferente do número " + numeroChave + " da chave");
+    if (l.reg == "D100" && l.campo("TP_CT-e").empty())
+        aviso(l.numero, l.reg, "TP_CT-e vazio num CT-e com chave (0 para um CT-e normal)");
     if (l.reg == "D100" && l.campo("CHV_CTE_REF") == chave)
         aviso(l.numero, l.reg, "CHV_CTE_REF repete a chave do próprio CT-e (deve ser a de outro CT-e)");
 }

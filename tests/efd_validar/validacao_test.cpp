@@ -246,6 +246,31 @@ TEST(ValidacaoEfd, RegistroNaoSomadoTornaAConciliacaoAviso) {
         << texto;
 }
 
+TEST(ValidacaoEfd, CteComSerieTipoEReferenciaEmBranco) {
+    const std::string chave = "35261144555666000172570010000000771000000773";   // series 1, number 77
+    auto linhas = LinhasArquivoExemplo();
+    // Block D with one freight CT-e: D001 0, D010, D100, D990 4 (lines 23 to 26).
+    linhas[22] = "|D001|0|";
+    linhas[23] = "|D990|4|";
+    linhas.insert(linhas.begin() + 23, {"|D010|12345678000195|", "|D100|0|1|FOR1|57|00|||77|" + chave +
+                                                                     "|02112026|03112026||" + chave +
+                                                                     "|850,00|0,00|1|0,00|0,00|0,00|0,00|||"});
+    linhas.insert(linhas.end() - 3, {"|9900|D010|1|", "|9900|D100|1|"});
+    linhas[linhas.size() - 3] = "|9900|9900|49|";
+    linhas[linhas.size() - 2] = "|9990|52|";
+    linhas[linhas.size() - 1] = "|9999|102|";
+    const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+    std::vector<std::string> achados;
+    for (const auto& a : r.achados) achados.push_back(a.formatar());
+    const std::vector<std::string> esperado = {
+        "Linha 25 D100: aviso: SER vazio; a chave traz a série 1",
+        "Linha 25 D100: aviso: TP_CT-e vazio num CT-e com chave (0 para um CT-e normal)",
+        "Linha 25 D100: aviso: CHV_CTE_REF repete a chave do próprio CT-e (deve ser a de outro CT-e)",
+        "Linha 25 D100: aviso: VL_SERV 0,00 num CT-e de VL_DOC 850,00",
+    };
+    EXPECT_EQ(achados, esperado) << listar(r);
+}
+
 // Files that are not what they should be: every one is read to its end, every fault is a
 // line of its own and the counts add up.
 struct Lixo {
