@@ -22,5 +22,6 @@ void registrarSobre(CLI::App& app);
 void registrarGerar(CLI::App& app);
 void registrarVerificar(CLI::App& app);
 void registrarRecalcular(CLI::App& app);
+void registrarValidar(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -18,6 +18,7 @@
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/pendencias_nfe.h"
 #include "efd/perguntas_geracao.h"
+#include "efd/validacao_geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -266,6 +267,20 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         }
         if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
         if (r.cancelar) return cancelado();
+
+        // A file our validator refuses is never reported as generated.
+        if (ganchosGeracao().arquivoFechado) ganchosGeracao().arquivoFechado(ret.caminho);
+        const ValidacaoArquivoGerado validacao = Validar_Arquivo_Gerado(ret.caminho, ret.caminho);
+        if (!validacao.aprovado) {
+            ret.caminho = validacao.caminho;
+            r.mensagem(" O arquivo gerado tem erros de validação!", true);
+            r.linhaFim();
+            return parar(ResultadoGeracao::ComErros,
+                         "O arquivo gerado tem erros que o validador da Receita recusaria (" + validacao.resumo +
+                             ").\nEle foi mantido em " + validacao.caminho +
+                             " para conferência. Veja os erros no log da geração.",
+                         Icone::Erro);
+        }
 
         r.mensagem(" Arquivo Gerado com Sucesso!", true);
         r.progresso(r.progressoMax);
