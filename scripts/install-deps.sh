@@ -6,7 +6,8 @@ PKGS=(build-essential cmake pkg-config
       libsqlite3-dev sqlite3 libpq-dev postgresql
       libfmt-dev libcli11-dev libcurl4-openssl-dev libxlsxwriter-dev
       libgtest-dev libbenchmark-dev
-      qt6-base-dev libgl-dev qt6-qpa-plugins time bc)
+      qt6-base-dev libgl-dev qt6-qpa-plugins time bc
+      unzip poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

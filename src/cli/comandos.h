@@ -23,5 +23,6 @@ void registrarGerar(CLI::App& app);
 void registrarVerificar(CLI::App& app);
 void registrarRecalcular(CLI::App& app);
 void registrarValidar(CLI::App& app);
+void registrarRelatorio(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     cli::registrarVerificar(app);
     cli::registrarRecalcular(app);
     cli::registrarValidar(app);
+    cli::registrarRelatorio(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -16,6 +16,9 @@
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "gui/registers/capturas_ecf.h"
+#include "gui/registers/capturas_cadastros.h"
+#include "gui/reports/capturas_relatorios.h"
 
 namespace zelta {
 
@@ -90,10 +93,15 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     salvar(&login, pasta, QStringLiteral("dravik-login.png"));
     login.hide();
 
+    if (mesAno.size() == 2) GravarCapturasCadastros(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+    if (mesAno.size() == 2) GravarCapturasRelatorios(janela, pastaTexto, mesAno[0].toInt(), mesAno[1].toInt());
+
     std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
     sobre->show();
     salvar(sobre.get(), pasta, QStringLiteral("dravik-sobre.png"));
     sobre->hide();
+
+    GravarCapturasEcf(janela, pastaTexto);
     return r.resultado == ResultadoGeracao::Gerado ? 0 : 1;
 }
 

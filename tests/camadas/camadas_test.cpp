@@ -27,7 +27,7 @@ const std::map<std::string, int>& niveis() {
         {"db", 2},
         {"config", 3},
         {"efd", 4},
-        {"checks", 5}, {"registers", 5}, {"corrections", 5}, {"reports", 5},
+        {"checks", 5}, {"registers", 5}, {"corrections", 5}, {"reports", 5}, {"controls", 5},
         {"app", 6}, {"demo", 6},
         {"cli", 7}, {"gui", 7},
     };

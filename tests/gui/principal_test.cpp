@@ -67,8 +67,11 @@ TEST_F(PrincipalTeste, FaixaTemCadaComandoComLegendaDicaELargura) {
 }
 
 TEST_F(PrincipalTeste, ComandoSemTelaNestaVersaoSoAvisa) {
-    const long id = cmd::CHAVE_NFE_COMPRAS;
-    if (Principal::telaRegistrada(id)) GTEST_SKIP() << "the screen exists in this version";
+    // Any screen command of the table that this version does not have yet.
+    long id = 0;
+    for (const auto& c : TabelaComandos())
+        if (cmd::eTela(c.id) && !Principal::telaRegistrada(c.id)) id = c.id;
+    if (!id) GTEST_SKIP() << "every screen of the table exists in this version";
     janela->executarComando(id);
     EXPECT_TRUE(ui.contem("não está disponível nesta versão"));
     EXPECT_TRUE(janela->area()->subWindowList().isEmpty());

@@ -381,8 +381,15 @@ TEST(SessaoDemo, CadaComandoECadaBotaoSemDerrubarOPrograma) {
             EXPECT_EQ(m.texto.find("Erro desconhecido"), std::string::npos) << m.texto;
         }
 
-        // Still answering: the generation screen opens again.
-        EXPECT_NE(janela.abrirTela(cmd::GERAR_ARQUIVO), nullptr);
+        // Still answering: the generation screen opens again, or, when the accountant
+        // register's Delete (answered Yes) took the only accountant, it sends the person to
+        // that register instead.
+        if (banco().CONSULTA_Carregar("SELECT CODIGO FROM TABELA_SPED_CONTABILISTA", true)->vazio()) {
+            EXPECT_EQ(janela.abrirTela(cmd::GERAR_ARQUIVO), nullptr);
+            EXPECT_NE(janela.telaAberta(cmd::CONTABILISTA), nullptr);
+        } else {
+            EXPECT_NE(janela.abrirTela(cmd::GERAR_ARQUIVO), nullptr);
+        }
         fecharModais.stop();
     }
     pEncerrarSessao();
