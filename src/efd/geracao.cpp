@@ -106,7 +106,20 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
                 return false;
             }
         }
-        return w.fechar();
+        const bool fechado = w.fechar();
+        // A line whose data could not give valid values was left out: the file would be refused
+        // by the authority's validator, so the run fails and names every row to fix.
+        if (w.Erros_Construcao() > 0) {
+            r.mensagem("", true);
+            r.mensagem(" " + std::to_string(w.Erros_Construcao()) +
+                           " registro(s) com dados inválidos; corrija-os e gere o arquivo de novo:", true);
+            for (const std::string& m : w.Mensagens_Erro()) r.mensagem("  - " + m, true);
+            if (w.Erros_Construcao() > static_cast<int>(w.Mensagens_Erro().size())) r.mensagem("  ...", true);
+            std::error_code ec2;
+            fs::remove(fs::path(caminho), ec2);
+            return false;
+        }
+        return fechado;
     } catch (const std::exception& e) {
         w.fechar();
         r.mensagem("", true);
