@@ -142,7 +142,8 @@ std::string identificar(std::string_view reg, const std::vector<const CampoLayou
             }
             const char* fim = std::strchr(p + 1, '%');
             if (!fim) break;
-            r += valorDe(campos, textos, std::string_view(p + 1, fim - p - 1));
+            const std::string valor = valorDe(campos, textos, std::string_view(p + 1, fim - p - 1));
+            r += valor.size() > 60 ? EsquerdaUtf8(valor, 60) + "..." : valor;
             p = fim;
         }
         return r;
@@ -216,6 +217,8 @@ void EscritorEFD::reiniciar() {
     contexto_.clear();
     dtIni_.clear();
     dtFin_.clear();
+    cnpjs0140_.clear();
+    indOperDocumento_.clear();
 }
 
 long EscritorEFD::Quantidade_Registros(std::string_view reg) const {
@@ -304,10 +307,13 @@ std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCa
                        rotina);
     }
     if (!proprio.empty()) contexto_.emplace_back(layout->nivel, proprio);
+    if (reg == "C100") indOperDocumento_ = valorDe(campos, textos, "IND_OPER");
     if (!problemas.empty()) return {};
     if (reg == "0000") {
         dtIni_ = valorDe(campos, textos, "DT_INI");
         dtFin_ = valorDe(campos, textos, "DT_FIN");
+    } else if (reg == "0140") {
+        cnpjs0140_.push_back(valorDe(campos, textos, "CNPJ"));
     }
 
     std::string linha;
@@ -347,6 +353,10 @@ std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vecto
         }
         if ((mod == "55" || mod == "65") && v("CHV_NFE").empty()) problema("CHV_NFE vazio num documento eletrônico");
         noPeriodo("DT_DOC", false);
+    } else if (reg == "0140") {
+        const std::string cnpj = v("CNPJ");
+        for (const std::string& outro : cnpjs0140_)
+            if (outro == cnpj) problema("CNPJ " + cnpj + " de um segundo estabelecimento (CNPJ repetido)");
     } else if (reg == "C500" || reg == "D100" || reg == "D500") {
         noPeriodo("DT_DOC", false);
     } else if (reg == "C405") {
@@ -358,10 +368,15 @@ std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vecto
         const std::string ncm = v("COD_NCM");
         if (!ncm.empty() && (ncm.size() != 8 || !soDigitos(ncm))) problema("COD_NCM \"" + ncm + "\" não tem 8 dígitos");
     }
-    // The first digit of a CFOP says entry (1, 2, 3) or exit (5, 6, 7).
+    // The first digit of a CFOP says entry (1, 2, 3) or exit (5, 6, 7), and an item's must
+    // agree with its document's IND_OPER.
     const std::string cfop = v("CFOP");
     if (!cfop.empty() && std::string_view("123567").find(cfop[0]) == std::string_view::npos)
         problema("CFOP \"" + cfop + "\" inválido");
+    else if (reg == "C170" && !cfop.empty() && !indOperDocumento_.empty() &&
+             (indOperDocumento_ == "0") != (cfop[0] <= '3'))
+        problema("CFOP " + cfop + (indOperDocumento_ == "0" ? " de saída num documento de entrada"
+                                                              : " de entrada num documento de saída"));
     return r;
 }
 

@@ -140,6 +140,9 @@ private:
     std::vector<std::pair<int, std::string>> contexto_;
     // The period of the file (DT_INI, DT_FIN of its 0000), "ddmmyyyy".
     std::string dtIni_, dtFin_;
+    // CNPJ of each establishment written (0140), and IND_OPER of the current C100.
+    std::vector<std::string> cnpjs0140_;
+    std::string indOperDocumento_;
 };
 
 }  // namespace zelta
