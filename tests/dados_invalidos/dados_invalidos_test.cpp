@@ -106,7 +106,7 @@ const std::vector<Caso>& casos() {
         {"CFOP 9.999", "UPDATE TABELA_NOTA2 SET CFOP = '9.999' WHERE LINK = 1", Esperado::Secao, notas,
          "CFOP \"9.999\" inválido"},
         {"CFOP 5.1020", "UPDATE TABELA_NOTA1 SET CFOP = '5.1020' WHERE LINK = 1", Esperado::Secao, notas,
-         "CFOP \"5.1020\" inválido"},
+         "CFOP \"5.1020\" inválido", true},
         // Negative values.
         {"quantidade negativa", "UPDATE TABELA_NOTA2 SET QUANTIDADE = -3 WHERE LINK = 1", Esperado::Secao, notas,
          "QUANTIDADE negativo (-3)"},
