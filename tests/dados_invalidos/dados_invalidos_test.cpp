@@ -63,7 +63,7 @@ struct Caso {
     Esperado esperado;
     std::string titulo;       // Secao: the section's name
     std::string texto;        // what the report, the run's log or the file holds
-    bool soSQLite = false;    // the server's typed columns cannot hold the bad value
+    bool soSQLite = false;    // the server's typed and sized columns cannot hold the bad value
 };
 
 std::string repetir(char c, int n) { return std::string(static_cast<size_t>(n), c); }
@@ -135,7 +135,7 @@ const std::vector<Caso>& casos() {
         {"código de produto longo",
          "UPDATE TABELA_NOTA2 SET CODIGO = '" + repetir('9', 61) + "'; UPDATE TABELA_PRO SET CODIGO = '" +
              repetir('9', 61) + "'",
-         Esperado::Secao, cadastros, "CODIGO com mais de 60 caracteres"},
+         Esperado::Secao, cadastros, "CODIGO com mais de 60 caracteres", true},
         {"conta sem código", "UPDATE Tabela_Sped_Cfop_Conta SET Codigo_Conta = ''", Esperado::Secao, cadastros,
          "Codigo_Conta em branco"},
         {"natureza da conta 99", "UPDATE Tabela_Sped_Cfop_Conta SET Natureza = '99'", Esperado::Secao, cadastros,
@@ -162,11 +162,11 @@ const std::vector<Caso>& casos() {
          Esperado::ErroLinha, "", "Registro 0500 (conta " + repetir('1', 60) + "...): COD_CTA"},
         // Sizes and characters: cut or composed, and the file is good.
         {"nome de 2000 caracteres", "UPDATE TABELA_CLI SET NOME = '" + repetir('N', 2000) + "'", Esperado::Linha, "",
-         "|0150|11444777000161|" + repetir('N', 100) + "|"},
+         "|0150|11444777000161|" + repetir('N', 100) + "|", true},
         {"descrição de 2000 caracteres", "UPDATE TABELA_PRO SET DESCRICAO = '" + repetir('D', 2000) + "'",
-         Esperado::Linha, "", "|0200|10|" + repetir('D', 255) + "|"},
+         Esperado::Linha, "", "|0200|10|" + repetir('D', 255) + "|", true},
         {"nome de conta longo", "UPDATE Tabela_Sped_Cfop_Conta SET Descricao = '" + repetir('C', 2000) + "'",
-         Esperado::Linha, "", "|" + repetir('C', 60) + "|"},
+         Esperado::Linha, "", "|" + repetir('C', 60) + "|", true},
         {"acento combinado", "UPDATE TABELA_PRO SET DESCRICAO = 'CAFE\xCC\x81'", Esperado::Linha, "", "|0200|10|CAFÉ|"},
         {"unidade com ligadura", "UPDATE TABELA_PRO SET UNIDADE = '\xEF\xAC\x81xxxxx'", Esperado::Linha, "",
          "|0190|fiXXXX|"},
