@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "base/formato.h"
 #include "base/texto.h"
@@ -32,9 +33,19 @@ std::string entreAspas(const std::string& s) {
 
 bool negativo(const Valor& v) { return !v.nulo() && v.real() < 0; }
 
-// The period's documents of the units that reach the file: not cancelled, confirmed.
+// The period's documents of the units that reach the file: not cancelled, confirmed, of the
+// document kinds the run writes.
 std::string documentosDoPeriodo(const FiltroPeriodo& f) {
-    return " TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() + f.periodo() + f.un();
+    const OpcoesGeracao& o = f.run.opcoes;
+    std::vector<std::string> tipos;
+    if (o.NfVenda) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)");
+    if (o.NfCupom) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO = 2");
+    if (o.NfVendaNaoECF) tipos.push_back("(TABELA_NOTA1.TIPO_IMPRESSAO IS NULL AND TABELA_NOTA1.TIPO IN (1,2))");
+    if (o.NfEntrada || o.NfCompra)
+        tipos.push_back("TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTA1.TIPO_NOTA IN (SELECT CODIGO FROM "
+                        "TABELA_NOTAS WHERE ENTRADA = " + f.V() + ")");
+    return " TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() + f.periodo() + f.un() +
+           " AND (" + (tipos.empty() ? std::string("1 = 0") : Juntar(tipos, " OR ")) + ")";
 }
 
 std::string cabecalhoNota(const Valor& numero, const Valor& serie, const std::string& dia, const Valor& link) {
