@@ -108,7 +108,20 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
                 return false;
             }
         }
-        if (!w.fechar()) return false;
+        const bool fechado = w.fechar();
+        // A line whose data could not give valid values was left out: the file would be refused
+        // by the authority's validator, so the run fails and names every row to fix.
+        if (w.Erros_Construcao() > 0) {
+            r.mensagem("", true);
+            r.mensagem(" " + std::to_string(w.Erros_Construcao()) +
+                           " registro(s) com dados inválidos; corrija-os e gere o arquivo de novo:", true);
+            for (const std::string& m : w.Mensagens_Erro()) r.mensagem("  - " + m, true);
+            if (w.Erros_Construcao() > static_cast<int>(w.Mensagens_Erro().size())) r.mensagem("  ...", true);
+            std::error_code ec2;
+            fs::remove(fs::path(caminho), ec2);
+            return false;
+        }
+        if (!fechado) return false;
         // Registers that no record of the finished file refers to are taken out.
         if (!Fun_Depurar_Cadastros(caminho, r.linha0111).ok) {
             Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,

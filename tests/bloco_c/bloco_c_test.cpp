@@ -252,6 +252,13 @@ TEST_P(BlocoC, SituacaoPelaSerieDaNfe) {
         a.b.gravar(d);
         ASSERT_TRUE(Fun_Bloco_C());
         auto c100 = a.registros("C100");
+        // A series longer than the field's 3 characters cannot be written: the line is refused.
+        if (std::string(c.serie).size() > 3) {
+            EXPECT_TRUE(c100.empty());
+            ASSERT_FALSE(execucao().escritor.Mensagens_Erro().empty());
+            EXPECT_TRUE(Contem(execucao().escritor.Mensagens_Erro().back(), "SER \"A899\" tem 4 caracteres"));
+            continue;
+        }
         ASSERT_EQ(c100.size(), 1u);
         std::string serieEscrita = std::string(c.serie).empty() ? "0" : c.serie;
         EXPECT_NE(c100[0].find("|55|" + std::string(c.ser) + "|" + serieEscrita + "|4|"), std::string::npos)
@@ -624,23 +631,21 @@ TEST_P(BlocoC, DadosRuinsNaoQuebramAsLinhas) {
         problemas.push_back(std::to_string(p.linha) + " " + p.reg + ": " + p.descricao);
     }
     EXPECT_TRUE(problemas.empty()) << Juntar(problemas, "\n");
-    auto c100 = leitor.doTipo("C100");
-    ASSERT_EQ(c100.size(), 2u);
-    EXPECT_EQ(c100[0]->campo("COD_MOD"), "01");
-    EXPECT_EQ(c100[0]->campo("SER"), "0");
-    EXPECT_EQ(c100[1]->campo("COD_PART"), "");
-    EXPECT_EQ(c100[1]->campo("VL_DOC"), "999999999999,99");
-    EXPECT_EQ(c100[1]->campo("SER"), "12");
+    // Lines that cannot be valid (no party, negative amounts, an item without code or CFOP) are
+    // refused by the writer, naming the document and the field; the rest is written whole.
+    EXPECT_TRUE(leitor.doTipo("C100").empty());
+    std::string erros;
+    for (const std::string& m : execucao().escritor.Mensagens_Erro()) erros += m + "\n";
+    for (const char* esperado : {"documento nº 0 série 0 de 05032024, participante ): COD_PART vazio",
+                                 "documento nº 2 série 12 de 05032024, participante ): VL_DESC valor negativo",
+                                 "item 1 ()): COD_ITEM vazio", "item 2 (P1)): QTD valor negativo \"-2,50000\""})
+        EXPECT_TRUE(Contem(erros, esperado)) << esperado << "\n" << erros;
     auto c170 = leitor.doTipo("C170");
-    ASSERT_EQ(c170.size(), 3u);
-    EXPECT_EQ(c170[0]->campo("CST_ICMS"), "");
-    EXPECT_EQ(c170[0]->campo("QTD"), "1,00000");
-    EXPECT_EQ(c170[1]->campo("COD_ITEM"), "X9CX");
-    EXPECT_EQ(c170[1]->campo("UNID"), "CX");
-    EXPECT_EQ(c170[1]->campo("VL_ITEM"), "999999999999,99");
-    EXPECT_EQ(c170[1]->campo("VL_DESC"), "3,00");
-    EXPECT_EQ(c170[2]->campo("DESCR_COMPL"), "LINHA 1 AB");
-    EXPECT_EQ(c170[2]->campo("QTD"), "-2,50000");
+    ASSERT_EQ(c170.size(), 1u);
+    EXPECT_EQ(c170[0]->campo("COD_ITEM"), "X9CX");
+    EXPECT_EQ(c170[0]->campo("UNID"), "CX");
+    EXPECT_EQ(c170[0]->campo("VL_ITEM"), "999999999999,99");
+    EXPECT_EQ(c170[0]->campo("VL_DESC"), "3,00");
 }
 
 }  // namespace

@@ -297,6 +297,8 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
     if (!n.bNota_Importacao || !Trim(n.CPFDest).empty() || !Trim(n.CNPJDest).empty()) {
         codPart = Trim(n.CNPJDest);
         if (n.Tipo != 20 && codPart.empty()) codPart = Trim(n.CPFDest);
+        // A supplier without CNPJ or CPF is known in its 0150 by its code.
+        if (n.Tipo != 20 && codPart.empty() && n.FORNECEDOR > 0) codPart = std::to_string(n.FORNECEDOR);
     } else {
         codPart = std::to_string(n.FORNECEDOR);
     }

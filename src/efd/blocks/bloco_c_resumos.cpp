@@ -100,7 +100,8 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
 std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades) {
     const std::string T = db.Con_Boolean(true);
     return "SELECT TABELA_NOTA1.LINK AS LINK, MAX(TABELA_NOTA1.NUMERO) AS Numero, "
-           "       MAX(TABELA_FOR.CNPJ) AS Fornecedor, MAX(TABELA_NOTA1.DATA_NF_COMPRA) AS Data_Compra, "
+           "       MAX(TABELA_FOR.CNPJ) AS Fornecedor, MAX(TABELA_NOTA1.FORNECEDOR) AS Codigo_Fornecedor, "
+           "       MAX(TABELA_NOTA1.DATA_NF_COMPRA) AS Data_Compra, "
            "       MAX(TABELA_NOTA1.DIA) AS Data_Inclusao, MAX(TABELA_NOTA1.VALOR) AS Valor, "
            "       MAX(TABELA_NOTA1.VALOR_ICM) AS Valor_ICM, MAX(TABELA_NOTA1.VALOR_PIS) AS Valor_PIS, "
            "       MAX(TABELA_NOTA1.VALOR_COFINS) AS Valor_Cofins, MAX(TABELA_NOTA1.CFOP) AS Cfop "
@@ -283,9 +284,12 @@ bool Fun_Notas_Contas_De_Energia(const std::string& unidades) {
         const bool comChave = w.versao() >= 6;
         for (; !rs->EOF_(); rs->MoveNext()) {
             const RowSet& d = *rs;
-            // The participant's code as block 0 declares it: the CNPJ's letters and digits.
+            // The participant's code as block 0 declares it: the CNPJ's letters and digits, or
+            // the supplier's code when it has no CNPJ.
+            std::string codPart = Maiusculas(Fun_Somente_Alfanumericos(d["Fornecedor"].texto()));
+            if (codPart.empty() && !d["Codigo_Fornecedor"].nulo()) codPart = d["Codigo_Fornecedor"].texto();
             std::vector<ValorCampo> c500 = {
-                Maiusculas(Fun_Somente_Alfanumericos(d["Fornecedor"].texto())), "06", "00", "", "",
+                codPart, "06", "00", "", "",
                 textoOuVazio(d["Numero"]), dataOuVazia(d["Data_Compra"]), dataOuVazia(d["Data_Inclusao"]),
                 d["Valor"].dinheiro(), d["Valor_ICM"].dinheiro(), "", d["Valor_PIS"].dinheiro(),
                 d["Valor_Cofins"].dinheiro()};
