@@ -382,3 +382,65 @@ TEST(CasosFiscais, RegimeMistoRateiaOCreditoPelaReceita) {
     EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0111|1|"), l.end());
     EXPECT_EQ(l.back(), "|9999|" + std::to_string(l.size()) + "|");
 }
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates, 1000,00 at the cumulative
+// ones, 500,00 at zero rate (CST 06) and 500,00 exported (CFOP 7102, CST 08); a purchase of
+// 1000,00 common to every kind of revenue (CST 56).
+void regimeMistoComExportacao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")})
+        .produto({.codigo = "50", .descricao = "Feijao", .cstPis = 6, .cstCofins = 6, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999})
+        .produto({.codigo = "60", .descricao = "Soja", .cstPis = 8, .cstCofins = 8, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")},
+                      {.codigo = "50", .valor = dinheiro("500"), .cstPis = 6, .cstCofins = 6,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 3, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7, .cfop = "7.102",
+               .itens = {{.codigo = "60", .valor = dinheiro("500"), .cfop = "7.102", .cstPis = 8, .cstCofins = 8,
+                          .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("1000"), .cfop = "1.102", .cstPis = 56,
+                          .cstCofins = 56}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "7.102", .conta = "3.1.1.02", .descricao = "RECEITA DE EXPORTACAO"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoComumEntreOsTiposDeReceita) {
+    const auto l = gerar(regimeMistoComExportacao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Gross revenue 3000,00: 1000,00 taxed, 500,00 non-taxed and 500,00 exported under the
+    // non-cumulative regime, 1000,00 cumulative.
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|500,00|500,00|1000,00|3000,00|"});
+    // The 1000,00 base: 1000 × 1000/3000 = 333,33 cumulative, 666,67 non-cumulative; that share
+    // split 1000 : 500 : 500 gives 333,335 -> 333,34 (1xx), 166,6675 -> 166,67 (2xx) and the
+    // 166,66 left (3xx), each under its credit type.
+    // PIS 1,65%: 5,50 / 2,75 / 2,75, all used against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|333,34|1,6500|||5,50|0|0|0|5,50|0|5,50|0,00|",
+                                        "|M100|201|0|166,67|1,6500|||2,75|0|0|0|2,75|0|2,75|0,00|",
+                                        "|M100|301|0|166,66|1,6500|||2,75|0|0|0|2,75|0|2,75|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|56|1000,00|333,33|666,67|333,34||||",
+                                                           "|M105|01|56|1000,00|333,33|666,67|166,67||||",
+                                                           "|M105|01|56|1000,00|333,33|666,67|166,66||||"}));
+    // 16,50 less 11,00 non-cumulative; 6,50 cumulative.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|11,00|0|5,50|0,00|0,00|5,50|6,5|0|0|6,50|12,00|"});
+    // COFINS 7,6%: 25,33 / 12,67 / 12,67 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|333,34|7,6000|||25,33|0|0|0|25,33|0|25,33|0,00|",
+                                        "|M500|201|0|166,67|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|",
+                                        "|M500|301|0|166,66|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|50,67|0|25,33|0,00|0,00|25,33|30|0|0|30,00|55,33|"});
+}

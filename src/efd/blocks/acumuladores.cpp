@@ -287,6 +287,8 @@ bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis
                                     aliquotaCofins, valorCofins, importacao);
 }
 
+void Sub_Soma_Receita_Exportacao(Currency receita) { g_acum.receitaExportacao += receita.arredondar(2); }
+
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
                                      Currency basePis, Currency baseCofins, int cstPis) {
     try {

@@ -87,6 +87,9 @@ struct AcumuladoresApuracao {
     std::vector<DetalheReceitaNaoTributada> receitaNaoTributadaDetalhe;
     // Taxed gross revenue: the two totals always receive the same amounts.
     Currency receitaBrutaTributadaPis, receitaBrutaTributadaCofins;
+    // Exports (CFOP 7xxx) among the revenue without contribution: the apportionment of common
+    // credits tells them apart from the domestic non-taxed revenue.
+    Currency receitaExportacao;
     std::vector<AjusteContribuicao> ajustesPis, ajustesCofins;
     Currency totalAjustesPis, totalAjustesCofins;
 };
@@ -146,6 +149,8 @@ bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofi
 // Revenue of a sale, taxed or not. `natRec` is the product's nature-of-revenue code (may be empty).
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins);
+// An export's value (rounded), already added as revenue without contribution.
+void Sub_Soma_Receita_Exportacao(Currency receita);
 // Adds a taxed sale's value (rounded) to both taxed gross revenue totals (block C items).
 void Sub_Soma_Receita_Bruta_Tributada(Currency receita);
 // Reduction adjustments of a sales return: one PIS and one COFINS entry with the sums of the

@@ -387,6 +387,8 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
             if (!pSomaReceitaBruta(it.Valor, pis, cofins, natureza, it.Aliquota_PIS, it.Aliquota_Cofins,
                                    it.Base_PIS, it.Base_Cofins))
                 return false;
+            const bool semIncidencia = pis == 4 || pis == 6 || pis == 7 || pis == 8 || pis == 9;
+            if (semIncidencia && !cfop.empty() && cfop[0] == '7') Sub_Soma_Receita_Exportacao(it.Valor);
         }
 
         if (m != "65") {

@@ -55,25 +55,78 @@ const Imposto& imposto(bool pis) { return pis ? PIS : COFINS; }
 // The first digit of a CST as written with two digits.
 int primeiroDigito(int cst) { return (cst / 10) % 10; }
 
+// value x num / den, rounded to cents (half away from zero); den > 0.
+Currency proporcao(Currency valor, Currency num, Currency den) {
+    const __int128 n = static_cast<__int128>(valor.bruto()) * num.bruto();
+    const __int128 d = static_cast<__int128>(den.bruto()) * 100;
+    const bool neg = n < 0;
+    const __int128 a = neg ? -n : n;
+    __int128 centavos = a / d;
+    if ((a % d) * 2 >= d) ++centavos;
+    const int64_t bruto = static_cast<int64_t>(centavos * 100);
+    return Currency::deBruto(neg ? -bruto : bruto);
+}
+
+// The kinds of revenue of the credit types: taxed domestic (1xx), non-taxed domestic (2xx),
+// export (3xx).
+enum TipoReceita { TRIBUTADA = 0, NAO_TRIBUTADA = 1, EXPORTACAO = 2 };
+
+// The share of one credit base that goes to each kind of revenue.
+struct PartesBase {
+    Currency cumulativa, naoCumulativa;
+    Currency tipo[3];
+};
+
 // Both regimes in the period (COD_INC_TRIB 3): a credit is taken only on the share of the
 // gross revenue that is non-cumulative (0111), the rest of its base being linked to the
-// cumulative revenue.
+// cumulative revenue. A credit common to several kinds of revenue (CST 53 to 56) is then
+// split among them by their revenue, each share under the credit type of its kind.
 struct Rateio {
     bool ativo = false;
-    Currency ncTributada, ncNaoTributada, ncExportacao, cumulativa;
-    Currency naoCumulativa() const { return ncTributada + ncNaoTributada + ncExportacao; }
+    Currency receita[3], cumulativa;
+    Currency naoCumulativa() const { return receita[0] + receita[1] + receita[2]; }
     Currency total() const { return naoCumulativa() + cumulativa; }
     // The non-cumulative share of a base, rounded to cents.
     Currency parteNc(Currency base) const {
         if (!ativo || total() <= Currency{}) return base;
-        const __int128 num = static_cast<__int128>(base.bruto()) * naoCumulativa().bruto();
-        const __int128 den = static_cast<__int128>(total().bruto()) * 100;
-        const bool neg = num < 0;
-        const __int128 a = neg ? -num : num;
-        __int128 centavos = a / den;
-        if ((a % den) * 2 >= den) ++centavos;
-        const int64_t bruto = static_cast<int64_t>(centavos * 100);
-        return Currency::deBruto(neg ? -bruto : bruto);
+        return proporcao(base, naoCumulativa(), total());
+    }
+    // The kinds of revenue a credit CST is linked to.
+    static std::vector<int> tipos(int cst) {
+        switch (cst) {
+            case 51: return {NAO_TRIBUTADA};
+            case 52: return {EXPORTACAO};
+            case 53: return {TRIBUTADA, NAO_TRIBUTADA};
+            case 54: return {TRIBUTADA, EXPORTACAO};
+            case 55: return {NAO_TRIBUTADA, EXPORTACAO};
+            case 56: return {TRIBUTADA, NAO_TRIBUTADA, EXPORTACAO};
+            default: return {TRIBUTADA};
+        }
+    }
+    PartesBase partes(int cst, Currency base) const {
+        PartesBase p;
+        p.naoCumulativa = parteNc(base);
+        p.cumulativa = base - p.naoCumulativa;
+        const std::vector<int> k = tipos(cst);
+        Currency soma;
+        for (int t : k) soma += receita[t];
+        if (soma <= Currency{}) {
+            // None of its kinds had revenue: the share stays with the first.
+            p.tipo[k.front()] = p.naoCumulativa;
+            return p;
+        }
+        // The last kind with revenue takes what rounding leaves, so the shares add up.
+        int ultimo = k.front();
+        for (int t : k)
+            if (receita[t] > Currency{}) ultimo = t;
+        Currency resto = p.naoCumulativa;
+        for (int t : k) {
+            if (t == ultimo) continue;
+            p.tipo[t] = proporcao(p.naoCumulativa, receita[t], soma);
+            resto -= p.tipo[t];
+        }
+        p.tipo[ultimo] = resto;
+        return p;
     }
 };
 
@@ -82,35 +135,85 @@ bool codigoNc(const std::string& c) {
 }
 
 // The period's gross revenue by kind, from the PIS side of the accumulators (both sides take
-// the same amounts). Exports are not told apart from the other revenue without contribution.
+// the same amounts). Exports come out of the revenue without contribution.
 Rateio rateioDoPeriodo() {
     Rateio r;
     r.ativo = execucao().codIncTrib == "3";
     if (!r.ativo) return r;
     const auto& a = acumuladores();
     for (const auto& t : a.contribuicaoPis) {
-        if (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa) r.ncTributada += t.receita;
-        else r.cumulativa += t.receita;
+        if (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa)
+            r.receita[TRIBUTADA] += t.receita;
+        else
+            r.cumulativa += t.receita;
     }
-    for (const auto& t : a.receitaNaoTributada) r.ncNaoTributada += t.receitaPis;
+    for (const auto& t : a.receitaNaoTributada) r.receita[NAO_TRIBUTADA] += t.receitaPis;
+    r.receita[EXPORTACAO] = a.receitaExportacao;
+    r.receita[NAO_TRIBUTADA] -= a.receitaExportacao;
     return r;
+}
+
+// Credit types apportioned between the kinds of revenue: each credit base detail gives its
+// share of each kind to the type of that kind (same rate group: x01 basic, x02 other rates).
+struct CreditoRateado {
+    std::string codCred;
+    Currency aliquota;
+    Currency base;
+};
+
+std::string codigoDoTipo(const DetalheBaseCredito& d, int tipo) {
+    const std::string cod = Fun_Codigo_Credito(d.cst, d.aliquota);
+    if (d.cst >= 60) return cod;   // presumed credits keep their own type
+    return std::to_string(tipo + 1) + Fun_Codigo_Credito(50, d.aliquota).substr(1);
+}
+
+std::vector<CreditoRateado> creditosRateados(const Imposto& imp, const Rateio& rateio) {
+    std::vector<CreditoRateado> r;
+    const auto& a = acumuladores();
+    for (const auto& d : imp.pis ? a.baseCreditoPis : a.baseCreditoCofins) {
+        if (d.base <= Currency{} || !Fun_CST_Credito(d.cst)) continue;
+        const PartesBase p = rateio.partes(d.cst, d.base);
+        for (int t : Rateio::tipos(d.cst)) {
+            const std::string cod = codigoDoTipo(d, t);
+            auto it = std::find_if(r.begin(), r.end(),
+                                   [&](const CreditoRateado& c) { return c.codCred == cod && c.aliquota == d.aliquota; });
+            if (it == r.end()) r.push_back({cod, d.aliquota, p.tipo[t]});
+            else it->base += p.tipo[t];
+        }
+    }
+    std::stable_sort(r.begin(), r.end(),
+                     [](const CreditoRateado& x, const CreditoRateado& y) { return x.codCred < y.codCred; });
+    return r;
+}
+
+// M105/M505 under an apportioned credit type: the details that give it a share.
+void gravarDetalhesRateados(EscritorEFD& arq, const Imposto& imp, const Rateio& rateio, const CreditoRateado& c) {
+    const auto& a = acumuladores();
+    for (const auto& d : imp.pis ? a.baseCreditoPis : a.baseCreditoCofins) {
+        if (d.base <= Currency{} || !Fun_CST_Credito(d.cst) || d.aliquota != c.aliquota) continue;
+        const PartesBase p = rateio.partes(d.cst, d.base);
+        for (int t : Rateio::tipos(d.cst)) {
+            if (codigoDoTipo(d, t) != c.codCred) continue;
+            gravar(arq, imp.regDetalhe,
+                   {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), v2(p.cumulativa), v2(p.naoCumulativa),
+                    v2(p.tipo[t]), "", "", d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
+                   rotinaReg(imp.regDetalhe));
+        }
+    }
 }
 
 void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCredito& total) {
     const auto& a = acumuladores();
     const auto& detalhe = imp.pis ? a.baseCreditoPis : a.baseCreditoCofins;
     const bool cred201 = total.codCred == "201";
-    const Rateio rateio = rateioDoPeriodo();
     for (const auto& d : detalhe) {
         if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
         // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
         const bool mesmoGrupo = !cred201 && d.cst != 51;
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
-        const Currency nc = rateio.parteNc(d.base);
-        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : nc;
+        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
         gravar(arq, imp.regDetalhe,
-               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), rateio.ativo ? v2(d.base - nc) : std::string(), v2(nc),
-                v2(vlBc), "", "",
+               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "",
                 d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
                rotinaReg(imp.regDetalhe));
     }
@@ -287,10 +390,9 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     std::stable_sort(ordem.begin(), ordem.end(),
                      [](const TotalCredito* x, const TotalCredito* y) { return x->codCred < y->codCred; });
     const Rateio rateio = rateioDoPeriodo();
-    for (const TotalCredito* pt : ordem) {
-        const TotalCredito& t = *pt;
-        const Currency vlBc = rateio.parteNc(t.base);
-        const Currency vlCred = Fun_Valor_Aliquota(vlBc, t.aliquota);
+    // One M100/M500: false when it has nothing to state.
+    auto gravarCredito = [&](const std::string& codCred, Currency vlBc, Currency aliquota) {
+        const Currency vlCred = Fun_Valor_Aliquota(vlBc, aliquota);
         const Currency disp = vlCred;
         Currency desc = disp < restante ? disp : restante;
         if (desc < Currency{}) desc = Currency{};
@@ -298,12 +400,21 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
         restante -= desc;
         const std::string ind = saldo.zero() ? "0" : "1";
         totalDescontado += desc;
-        if (vlBc.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
+        if (vlBc.zero() && aliquota.zero() && vlCred.zero() && disp.zero()) return false;
         gravar(arq, imp.regCredito,
-               {t.codCred, "0", v2(vlBc), v4(t.aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
-                v2(desc), v2(saldo)},
+               {codCred, "0", v2(vlBc), v4(aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind, v2(desc),
+                v2(saldo)},
                rotinaReg(imp.regCredito));
-        gravarDetalhesCredito(arq, imp, t);
+        return true;
+    };
+    if (rateio.ativo) {
+        for (const CreditoRateado& c : creditosRateados(imp, rateio))
+            if (gravarCredito(c.codCred, c.base, c.aliquota)) gravarDetalhesRateados(arq, imp, rateio, c);
+        return totalDescontado;
+    }
+    for (const TotalCredito* pt : ordem) {
+        const TotalCredito& t = *pt;
+        if (gravarCredito(t.codCred, t.base, t.aliquota)) gravarDetalhesCredito(arq, imp, t);
     }
     return totalDescontado;
 }
@@ -361,8 +472,9 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
         const Rateio rateio = rateioDoPeriodo();
         ex.linha0111.clear();
         if (rateio.ativo)
-            ex.linha0111 = "|0111|" + v2(rateio.ncTributada) + "|" + v2(rateio.ncNaoTributada) + "|" +
-                           v2(rateio.ncExportacao) + "|" + v2(rateio.cumulativa) + "|" + v2(rateio.total()) + "|";
+            ex.linha0111 = "|0111|" + v2(rateio.receita[TRIBUTADA]) + "|" + v2(rateio.receita[NAO_TRIBUTADA]) +
+                           "|" + v2(rateio.receita[EXPORTACAO]) + "|" + v2(rateio.cumulativa) + "|" +
+                           v2(rateio.total()) + "|";
 
         const auto& a = acumuladores();
         Currency basePis, valorCofins;
