@@ -65,12 +65,91 @@ private:
     std::mutex m_;
 };
 
+// A letter followed by a combining accent (the decomposed form some keyboards and imports
+// produce) becomes the one composed letter, so it converts as such and not as "?". Only the
+// compositions Windows-1252 can hold are needed.
+struct Composicao {
+    char32_t marca;
+    const char* bases;        // ASCII letters
+    const char32_t* compostas; // one per base, same order
+};
+
+const char32_t GRAVE[] = {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9};
+const char32_t AGUDO[] = {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD};
+const char32_t CIRCUNFLEXO[] = {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
+const char32_t TIL[] = {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5};
+const char32_t TREMA[] = {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0x178, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF};
+const char32_t ANEL[] = {0xC5, 0xE5};
+const char32_t CEDILHA[] = {0xC7, 0xE7};
+const char32_t CARON[] = {0x160, 0x17D, 0x161, 0x17E};
+
+const Composicao COMPOSICOES[] = {
+    {0x300, "AEIOUaeiou", GRAVE},
+    {0x301, "AEIOUYaeiouy", AGUDO},
+    {0x302, "AEIOUaeiou", CIRCUNFLEXO},
+    {0x303, "ANOano", TIL},
+    {0x308, "AEIOUYaeiouy", TREMA},
+    {0x30A, "Aa", ANEL},
+    {0x327, "Cc", CEDILHA},
+    {0x30C, "SZsz", CARON},
+};
+
+void acrescentarUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The combining mark (U+0300..U+036F, two bytes CC 80 .. CD AF) at position i, or 0.
+char32_t marcaEm(std::string_view s, size_t i) {
+    if (i + 1 >= s.size()) return 0;
+    const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    if ((a != 0xCC && a != 0xCD) || (b & 0xC0) != 0x80) return 0;
+    const char32_t cp = ((a & 0x1F) << 6) | (b & 0x3F);
+    return cp >= 0x300 && cp <= 0x36F ? cp : 0;
+}
+
+char32_t compor(char base, char32_t marca) {
+    for (const auto& c : COMPOSICOES) {
+        if (c.marca != marca) continue;
+        for (size_t k = 0; c.bases[k]; ++k)
+            if (c.bases[k] == base) return c.compostas[k];
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::string ComporAcentos(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            const char32_t marca = marcaEm(utf8, i + 1);
+            const char32_t composta = marca ? compor(c, marca) : 0;
+            if (composta) {
+                acrescentarUtf8(out, composta);
+                i += 2;   // the mark's two bytes
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 std::string ParaWin1252(std::string_view utf8) {
     if (soAscii(utf8)) return std::string(utf8);
     static Conversor c("WINDOWS-1252//TRANSLIT", "UTF-8");
-    return c.converter(utf8, true);
+    return c.converter(ComporAcentos(utf8), true);
 }
 
 std::string DeWin1252(std::string_view bytes) {

@@ -11,6 +11,10 @@ namespace zelta {
 // Never throws, never shortens the text silently.
 std::string ParaWin1252(std::string_view utf8);
 std::string DeWin1252(std::string_view bytes);
+// A letter followed by a combining accent becomes the composed letter ("E" + U+0301 -> "É"),
+// for the letters Windows-1252 holds; everything else is left as it is. ParaWin1252 does this
+// first.
+std::string ComporAcentos(std::string_view utf8);
 
 class ArquivoTexto {
 public:

@@ -6,6 +6,7 @@
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
+#include "checks/criticas_dados.h"
 #include "checks/criticas_documentos.h"
 #include "checks/criticas_participantes.h"
 #include "checks/criticas_produtos.h"
@@ -261,6 +262,12 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             PASSO("Fun_Verifica_Notas_Valores_Negativos", true, Fun_Verifica_Notas_Valores_Negativos(c, un));
             PASSO("Fun_Verifica_Compras_CFOP", true, Fun_Verifica_Compras_CFOP(c, un));
         }
+
+        // Data the file cannot hold, named row by row before anything is written.
+        PASSO("Fun_Verifica_Datas_Notas", true, Fun_Verifica_Datas_Notas(c, un));
+        PASSO("Fun_Verifica_Dados_Notas", true, Fun_Verifica_Dados_Notas(c, un));
+        PASSO("Fun_Verifica_Dados_Cadastros", true, Fun_Verifica_Dados_Cadastros(c, un));
+        if (o.NfCupom) PASSO("Fun_Verifica_Valores_ReducaoZ", true, Fun_Verifica_Valores_ReducaoZ(c, un));
 #undef PASSO
 
         // 11, 12. Outcome.

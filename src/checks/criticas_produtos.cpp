@@ -108,8 +108,11 @@ bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, con
         const std::string col = std::string("TABELA_NOTA2.") + a.aliquota;
         const std::string sql =
             "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO" + deItensVenda(a.comTiposNota) +
-            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2." +
-            a.cst + " IN (1,2,3) AND (" + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB + ") " +
+            // CST 01 is taxed at the basic rates; CST 02 at a differentiated rate of its own, which
+            // only has to be there.
+            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND ((TABELA_NOTA2." +
+            a.cst + " = 1 AND " + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB +
+            ") OR (TABELA_NOTA2." + a.cst + " = 2 AND (" + c.db.Con_IsNull(col) + " OR " + col + " <= 0))) " +
             " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO "
             " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
         auto rs = c.db.CONSULTA_Carregar(sql, true);
@@ -298,10 +301,33 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
         std::string corpo;
         for (long i = 0; rs && i < rs->RecordCount(); ++i)
             corpo += " - " + produto(rs->linha(i)[1], rs->linha(i)[0]) + CRLF;
-        return concluir(c, "+++++++++++++++++++++++ PRODUTOS - CST = 3 +++++++++++++++++++++++",
-                        " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
-                        "possuem situação diferente: ",
-                        corpo);
+        if (!corpo.empty())
+            c.relatorio.secao("+++++++++++++++++++++++ PRODUTOS - CST = 3 +++++++++++++++++++++++",
+                              " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
+                              "possuem situação diferente: ",
+                              corpo);
+        // The file states no contribution by quantity (M210 code 03 with its quantity and rate
+        // per unit), so a month that sold under CST 03 is refused rather than written short of
+        // that tax.
+        const std::string sqlVendas =
+            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO FROM TABELA_NOTA2 "
+            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+            " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
+            c.condicaoItensVendaDoPeriodo(unidades) +
+            " AND TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 3 "
+            "      OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 3) "
+            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
+            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO";
+        auto vendas = c.db.CONSULTA_Carregar(sqlVendas, true);
+        std::string porUnidade;
+        for (long i = 0; vendas && i < vendas->RecordCount(); ++i)
+            porUnidade += " - " + produto(vendas->linha(i)[1], vendas->linha(i)[0]) + CRLF;
+        return concluir(c, "+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
+                        " A contribuição por unidade de medida (CST 03) não é suportada pela geração do arquivo: "
+                        "o PIS e a COFINS destas vendas ficariam fora da apuração. Os seguintes produtos foram "
+                        "vendidos com CST 03 no período: ",
+                        porUnidade) &&
+               corpo.empty();
     } catch (...) {
         reportarErroPasso("ModuloLocal.fVerifica_Pro_CST3");
         return false;

@@ -197,7 +197,9 @@ bool Fun_Atualizar_Base_Pis_Cofins_Entradas(Camada_BaseDados& db, const Execucao
         // The documents first, with the sums their items will have: every item of a document
         // that has a repaired item counts, repaired or not.
         const auto s = regra("I");
-        executar(db, "UPDATE TABELA_NOTA1 SET BASE_PIS = COALESCE(S.P,0), BASE_COFINS = COALESCE(S.C,0) FROM "
+        // Sums of REAL values carry binary noise (0.6699999999999999): rounded to cents again.
+        executar(db, "UPDATE TABELA_NOTA1 SET BASE_PIS = " + db.Con_ArredondaDinheiro("COALESCE(S.P,0)") +
+                         ", BASE_COFINS = " + db.Con_ArredondaDinheiro("COALESCE(S.C,0)") + " FROM "
                      "(SELECT I.LINK, SUM(CASE WHEN " + s.muda + " THEN " + s.novoPis + " ELSE I.BASE_PIS END) AS P, "
                      "SUM(CASE WHEN " + s.muda + " THEN " + s.novoCofins + " ELSE I.BASE_COFINS END) AS C "
                      "FROM TABELA_NOTA2 I INNER JOIN TABELA_NOTA1 N ON N.LINK = I.LINK "
@@ -358,10 +360,14 @@ bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
         const FiltroPeriodo f{db, run, unidades};
         const OpcoesGeracao& o = run.opcoes;
         auto soma = [&](const char* t) {
-            return std::string(t) + " = COALESCE((SELECT SUM(" +
-                   db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_NOTA2.") + t + ",0)") +
-                   ") FROM TABELA_NOTA2 WHERE TABELA_NOTA2.LINK = TABELA_NOTA1.LINK AND TABELA_NOTA2.SITUACAO = " + f.F() +
-                   "),0)";
+            // The sum of rounded REAL values is rounded again: on SQLite it carries binary
+            // noise (0.67 would be stored as 0.6699999999999999).
+            return std::string(t) + " = " +
+                   db.Con_ArredondaDinheiro(
+                       "COALESCE((SELECT SUM(" +
+                       db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_NOTA2.") + t + ",0)") +
+                       ") FROM TABELA_NOTA2 WHERE TABELA_NOTA2.LINK = TABELA_NOTA1.LINK AND TABELA_NOTA2.SITUACAO = " +
+                       f.F() + "),0)");
         };
         const std::string set = "UPDATE TABELA_NOTA1 SET " + soma("VALOR_PIS") + ", " + soma("VALOR_COFINS") +
                                 " WHERE TABELA_NOTA1.FLAG = " + f.V() + " AND TABELA_NOTA1.SITUACAO = " + f.F() +

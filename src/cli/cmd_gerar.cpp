@@ -103,6 +103,9 @@ int executar(const OpcoesCliGerar& c) {
             break;
         case ResultadoGeracao::SemUnidades: codigo = falhar("Não Foi Possível Carregar as Unidades de Negócio!"); break;
         case ResultadoGeracao::FalhaEscrita: codigo = falhar("Não foi Possivel Gerar o Arquivo!"); break;
+        case ResultadoGeracao::ComErros:
+            codigo = falhar("o arquivo gerado tem erros de validação; ficou em " + r.caminho);
+            break;
         case ResultadoGeracao::Cancelado: codigo = falhar("Operação Cancelada!"); break;
         case ResultadoGeracao::Erro: codigo = falhar("erro na geração; veja LOGs/Log_Err.txt"); break;
         default: codigo = falhar(r.mensagem.empty() ? std::string("o arquivo não foi gerado") : r.mensagem); break;

@@ -22,6 +22,7 @@ void registrarSobre(CLI::App& app);
 void registrarGerar(CLI::App& app);
 void registrarVerificar(CLI::App& app);
 void registrarRecalcular(CLI::App& app);
+void registrarValidar(CLI::App& app);
 void registrarRelatorio(CLI::App& app);
 
 }  // namespace zelta::cli

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     cli::registrarGerar(app);
     cli::registrarVerificar(app);
     cli::registrarRecalcular(app);
+    cli::registrarValidar(app);
     cli::registrarRelatorio(app);
     try {
         app.parse(argc, argv);

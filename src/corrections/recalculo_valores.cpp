@@ -5,6 +5,7 @@
 #include "base/interacao.h"
 #include "base/formato.h"
 #include "checks/criticas_produtos.h"
+#include "corrections/aliquotas_produtos.h"
 #include "checks/recalculo_itens.h"
 #include "db/camada_basedados.h"
 #include "errors/tratamento_erro.h"
@@ -33,6 +34,21 @@ Periodo PeriodoDoMes(int mes, int ano) {
 ResultadoRecalculo Recalcular_Valores(bool automatico, int mes, int ano, const AcompanhamentoRecalculo& a) {
     return Recalcular_Valores(banco(), execucao(), automatico, mes, ano, a);
 }
+
+namespace {
+
+ResultadoRecalculo recusarAliquotas(const std::vector<std::string>& produtos, bool automatico,
+                                    const std::function<void(const std::string&)>& rotulo) {
+    std::string texto = "Os valores não foram recalculados: corrija as alíquotas de PIS/COFINS destes produtos:";
+    for (const std::string& p : produtos) texto += "\n - " + p;
+    ui().ocupado(false);
+    rotulo("Produtos com alíquotas inválidas!");
+    // In the check run the rate checks list these products in the validation report.
+    if (!automatico) ui().mensagem(texto, Icone::Erro);
+    return ResultadoRecalculo::AliquotasInvalidas;
+}
+
+}  // namespace
 
 ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, bool automatico, int mes, int ano,
                                       const AcompanhamentoRecalculo& a) {
@@ -80,6 +96,10 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             tela.mensagem("Não Existem Notas para o Período Escolhido!", Icone::Erro);
             return ResultadoRecalculo::SemNotas;
         }
+
+        // Bad product rates would be copied into every item of the month: nothing is written.
+        const auto aliquotas = Fun_Produtos_Aliquotas_Invalidas(db, run);
+        if (!aliquotas.empty()) return recusarAliquotas(aliquotas, automatico, rotulo);
 
         controles(false);
         desabilitou = true;

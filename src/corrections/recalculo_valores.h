@@ -27,6 +27,7 @@ enum class ResultadoRecalculo {
     SemUnidade,      // no unit takes part
     SemNotas,        // the period holds no document
     EtapaFalhou,     // a step answered false (it reported its own error)
+    AliquotasInvalidas,   // a product of the period has rates the checks refuse: nothing written
     Erro,
 };
 

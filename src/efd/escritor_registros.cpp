@@ -1,5 +1,6 @@
 #include "efd/escritor_registros.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/formato.h"
@@ -31,6 +32,124 @@ int indiceBloco(char bloco) {
 }
 
 bool controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool soAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Size of a value as the file holds it: one byte per character in Windows-1252, after any
+// transliteration (a ligature may become two letters).
+size_t tamanhoNoArquivo(const std::string& v) { return soAscii(v) ? v.size() : ParaWin1252(v).size(); }
+
+// A free text cut to n characters of the file, at a character boundary of the converted text.
+std::string cortarTexto(const std::string& v, size_t n) {
+    if (soAscii(v)) return RTrim(v.substr(0, n));
+    std::string w = ParaWin1252(v);
+    w.resize(n);
+    return DeWin1252(RTrim(w));
+}
+
+bool soDigitos(std::string_view v) {
+    if (v.empty()) return false;
+    for (char c : v)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool dataValida(const std::string& ddmmyyyy) {
+    if (ddmmyyyy.size() != 8 || !soDigitos(ddmmyyyy)) return false;
+    const int d = std::stoi(ddmmyyyy.substr(0, 2)), m = std::stoi(ddmmyyyy.substr(2, 2)),
+              a = std::stoi(ddmmyyyy.substr(4, 4));
+    // The file covers periods from 2011 on; a year outside this window is a placeholder
+    // (30/12/1899, 31/12/9999) or a typing error, never a real document.
+    if (a < 1900 || a > 2099 || m < 1 || m > 12 || d < 1) return false;
+    static const int DIAS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+    return d <= DIAS[m - 1] + (m == 2 && bissexto ? 1 : 0);
+}
+
+// "ddmmyyyy" -> "yyyymmdd", which compares as text.
+std::string ordemData(const std::string& d) { return d.size() == 8 ? d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2) : d; }
+
+// What is wrong with one value for its field ("" when it fits). A free text that is too long
+// is cut here, in place.
+std::string verificarCampo(const CampoLayout& c, std::string& v) {
+    const size_t tamanho = c.tamanho > 0 ? static_cast<size_t>(c.tamanho) : 0;
+    if (c.tipo == 'C' && tamanho && c.livre && !c.exato && tamanhoNoArquivo(v) > tamanho) v = cortarTexto(v, tamanho);
+    if (v.empty()) return c.obrigatorio ? "vazio (campo obrigatório)" : "";
+    const size_t n = tamanhoNoArquivo(v);
+    if (c.tipo == 'N') {
+        if (v[0] == '-') return "valor negativo \"" + v + "\"";
+        const size_t virgula = v.find(',');
+        const bool numero = virgula == std::string::npos
+                                ? soDigitos(v)
+                                : c.decimais > 0 && soDigitos(v.substr(0, virgula)) &&
+                                      soDigitos(v.substr(virgula + 1)) &&
+                                      v.size() - virgula - 1 <= static_cast<size_t>(c.decimais);
+        if (!numero) return "valor não numérico \"" + v + "\"";
+        if (c.data && !dataValida(v)) return "data inválida \"" + v + "\"";
+    }
+    if (tamanho && c.exato && n != tamanho)
+        return "\"" + v + "\" deve ter " + std::to_string(tamanho) + " caracteres";
+    if (tamanho && !c.exato && n > tamanho)
+        return "\"" + (n > 60 ? EsquerdaUtf8(v, 60) + "..." : v) + "\" tem " + std::to_string(n) +
+               " caracteres, o máximo é " + std::to_string(tamanho);
+    if (!c.naLista(v)) return "código \"" + v + "\" fora da tabela do leiaute";
+    return {};
+}
+
+// How a record names the row it came from, for the messages: its key fields.
+struct Identificacao {
+    const char* reg;
+    const char* texto;      // "%CAMPO%" is replaced by the field's value
+};
+const Identificacao IDENTIFICACOES[] = {
+    {"0140", "estabelecimento CNPJ %CNPJ%"},
+    {"0150", "participante %COD_PART% (%NOME%)"},
+    {"0190", "unidade %UNID%"},
+    {"0200", "item %COD_ITEM% (%DESCR_ITEM%)"},
+    {"0500", "conta %COD_CTA%"},
+    {"C010", "estabelecimento CNPJ %CNPJ%"},
+    {"D010", "estabelecimento CNPJ %CNPJ%"},
+    {"C100", "documento nº %NUM_DOC% série %SER% de %DT_DOC%, participante %COD_PART%"},
+    {"C170", "item %NUM_ITEM% (%COD_ITEM%)"},
+    {"C380", "notas D1 de %DT_DOC_INI% a %DT_DOC_FIN%"},
+    {"C400", "ECF %ECF_FAB%"},
+    {"C405", "redução Z %CRZ% de %DT_DOC%"},
+    {"C500", "documento nº %NUM_DOC% série %SER% de %DT_DOC%, participante %COD_PART%"},
+    {"D100", "documento nº %NUM_DOC% série %SER% de %DT_DOC%, participante %COD_PART%"},
+    {"D500", "documento nº %NUM_DOC% série %SER% de %DT_DOC%, participante %COD_PART%"},
+};
+
+std::string valorDe(const std::vector<const CampoLayout*>& campos, const std::vector<std::string>& textos,
+                    std::string_view nome) {
+    for (size_t i = 1; i < campos.size(); ++i)
+        if (nome == campos[i]->nome) return textos[i - 1];
+    return {};
+}
+
+std::string identificar(std::string_view reg, const std::vector<const CampoLayout*>& campos,
+                        const std::vector<std::string>& textos) {
+    for (const auto& id : IDENTIFICACOES) {
+        if (reg != id.reg) continue;
+        std::string r;
+        for (const char* p = id.texto; *p; ++p) {
+            if (*p != '%') {
+                r += *p;
+                continue;
+            }
+            const char* fim = std::strchr(p + 1, '%');
+            if (!fim) break;
+            const std::string valor = valorDe(campos, textos, std::string_view(p + 1, fim - p - 1));
+            r += valor.size() > 60 ? EsquerdaUtf8(valor, 60) + "..." : valor;
+            p = fim;
+        }
+        return r;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -94,6 +213,12 @@ void EscritorEFD::reiniciar() {
     for (long& c : contadores_) c = 0;
     contadorInvalido_ = 0;
     errosConstrucao_ = 0;
+    mensagensErro_.clear();
+    contexto_.clear();
+    dtIni_.clear();
+    dtFin_.clear();
+    cnpjs0140_.clear();
+    indOperDocumento_.clear();
 }
 
 long EscritorEFD::Quantidade_Registros(std::string_view reg) const {
@@ -129,6 +254,7 @@ void EscritorEFD::Sub_Conta_os_Registros(std::string_view reg, long& contadorBlo
 
 bool EscritorEFD::erroConstrucao(const std::string& descricao, const std::string& rotina) {
     ++errosConstrucao_;
+    if (mensagensErro_.size() < MAX_MENSAGENS_ERRO) mensagensErro_.push_back(descricao);
     Sub_MsgErr_GravaLog(ERRO_CHAMADA_INVALIDA, descricao, rotina);
     return false;
 }
@@ -160,18 +286,98 @@ std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCa
         return {};
     }
 
+    std::vector<std::string> textos(valores.size());
+    std::string problemas;
+    for (size_t i = 0; i < valores.size(); ++i) {
+        textos[i] = Neutralizar_Campo(valores[i].formatar(*campos[i + 1]));
+        const std::string p = verificarCampo(*campos[i + 1], textos[i]);
+        if (!p.empty()) problemas += std::string(problemas.empty() ? "" : "; ") + campos[i + 1]->nome + " " + p;
+    }
+    const std::string p = regrasDoRegistro(reg, campos, textos);
+    if (!p.empty()) problemas += (problemas.empty() ? "" : "; ") + p;
+
+    // The rows this line belongs to, so a refusal names what to fix.
+    while (!contexto_.empty() && contexto_.back().first >= layout->nivel) contexto_.pop_back();
+    const std::string proprio = identificar(reg, campos, textos);
+    if (!problemas.empty()) {
+        std::string onde;
+        for (const auto& [nivel, texto] : contexto_) onde += (onde.empty() ? "" : ", ") + texto;
+        if (!proprio.empty()) onde += (onde.empty() ? "" : ", ") + proprio;
+        erroConstrucao("Registro " + std::string(reg) + (onde.empty() ? "" : " (" + onde + ")") + ": " + problemas,
+                       rotina);
+    }
+    if (!proprio.empty()) contexto_.emplace_back(layout->nivel, proprio);
+    if (reg == "C100") indOperDocumento_ = valorDe(campos, textos, "IND_OPER");
+    if (!problemas.empty()) return {};
+    if (reg == "0000") {
+        dtIni_ = valorDe(campos, textos, "DT_INI");
+        dtFin_ = valorDe(campos, textos, "DT_FIN");
+    } else if (reg == "0140") {
+        cnpjs0140_.push_back(valorDe(campos, textos, "CNPJ"));
+    }
+
     std::string linha;
     linha.reserve(8 + valores.size() * 8);
     linha += '|';
     linha += reg;
     linha += '|';
-    for (size_t i = 0; i < valores.size(); ++i) {
-        linha += Neutralizar_Campo(valores[i].formatar(*campos[i + 1]));
+    for (const std::string& t : textos) {
+        linha += t;
         linha += '|';
     }
 
     if (reg != "9999") Sub_Conta_os_Registros(reg, Contador_Bloco(layout->bloco()), layout->encerramento());
     return linha;
+}
+
+std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vector<const CampoLayout*>& campos,
+                                          const std::vector<std::string>& textos) const {
+    auto v = [&](std::string_view nome) { return valorDe(campos, textos, nome); };
+    std::string r;
+    auto problema = [&](const std::string& p) { r += (r.empty() ? "" : "; ") + p; };
+    auto noPeriodo = [&](const char* campo, bool desdeInicio) {
+        const std::string d = v(campo);
+        if (d.size() != 8 || dtFin_.size() != 8) return;
+        if (ordemData(d) > ordemData(dtFin_)) problema(std::string(campo) + " " + d + " depois do fim do período");
+        else if (desdeInicio && dtIni_.size() == 8 && ordemData(d) < ordemData(dtIni_))
+            problema(std::string(campo) + " " + d + " antes do início do período");
+    };
+
+    if (reg == "C100") {
+        const std::string sit = v("COD_SIT"), mod = v("COD_MOD");
+        // Cancelled, denied and unused numbers carry only their identification.
+        const bool soNumero = sit == "02" || sit == "03" || sit == "04" || sit == "05";
+        if (!soNumero) {
+            if (v("COD_PART").empty() && mod != "65") problema("COD_PART vazio (participante não localizado)");
+            if (v("DT_DOC").empty()) problema("DT_DOC vazio");
+        }
+        if ((mod == "55" || mod == "65") && v("CHV_NFE").empty()) problema("CHV_NFE vazio num documento eletrônico");
+        noPeriodo("DT_DOC", false);
+    } else if (reg == "0140") {
+        const std::string cnpj = v("CNPJ");
+        for (const std::string& outro : cnpjs0140_)
+            if (outro == cnpj) problema("CNPJ " + cnpj + " de um segundo estabelecimento (CNPJ repetido)");
+    } else if (reg == "C500" || reg == "D100" || reg == "D500") {
+        noPeriodo("DT_DOC", false);
+    } else if (reg == "C405") {
+        noPeriodo("DT_DOC", true);
+    } else if (reg == "C380") {
+        noPeriodo("DT_DOC_INI", true);
+        noPeriodo("DT_DOC_FIN", true);
+    } else if (reg == "0200") {
+        const std::string ncm = v("COD_NCM");
+        if (!ncm.empty() && (ncm.size() != 8 || !soDigitos(ncm))) problema("COD_NCM \"" + ncm + "\" não tem 8 dígitos");
+    }
+    // The first digit of a CFOP says entry (1, 2, 3) or exit (5, 6, 7), and an item's must
+    // agree with its document's IND_OPER.
+    const std::string cfop = v("CFOP");
+    if (!cfop.empty() && std::string_view("123567").find(cfop[0]) == std::string_view::npos)
+        problema("CFOP \"" + cfop + "\" inválido");
+    else if (reg == "C170" && !cfop.empty() && !indOperDocumento_.empty() &&
+             (indOperDocumento_ == "0") != (cfop[0] <= '3'))
+        problema("CFOP " + cfop + (indOperDocumento_ == "0" ? " de saída num documento de entrada"
+                                                              : " de entrada num documento de saída"));
+    return r;
 }
 
 bool EscritorEFD::Gravar_Linha(std::string_view linha) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/currency.h"
@@ -87,8 +88,11 @@ public:
     void Sub_Conta_os_Registros(std::string_view reg, long& contadorBloco, bool fechamento);
 
     // Builds "|REG|v1|...|vn|" and counts it (X990 with the closing flag, 9999 not counted).
-    // A record that is not in the current layout, or a number of values other than the
-    // layout's, is reported under `rotinaErro` and answers an empty text, uncounted.
+    // A record that is not in the current layout, a number of values other than the layout's,
+    // or a value that does not fit its field (empty mandatory field, code of the wrong size or
+    // outside its table, negative amount, impossible date, document after the period ...) is
+    // reported under `rotinaErro`, naming the record, the field and the rows it belongs to, and
+    // answers an empty text, uncounted. A free text longer than its field is cut.
     std::string Fun_Reg(std::string_view reg, const std::vector<ValorCampo>& valores,
                         const std::string& rotinaErro = {});
     // Appends the line and CR LF. An empty line (a builder that failed) is not written.
@@ -98,6 +102,9 @@ public:
                 const std::string& rotinaErro = {});
     // How many lines could not be built in this run.
     int Erros_Construcao() const { return errosConstrucao_; }
+    // Their messages, the first MAX_MENSAGENS_ERRO of them.
+    static constexpr size_t MAX_MENSAGENS_ERRO = 200;
+    const std::vector<std::string>& Mensagens_Erro() const { return mensagensErro_; }
 
     // Block frame: counter to 0, X001 with IND_MOV "0" (data) or "1" (none) ... X990 with the
     // block's line count.
@@ -117,6 +124,9 @@ public:
 
 private:
     void log(const std::string& texto, bool quebra);
+    // Rules that take more than one field of the line (conditional fields, period dates).
+    std::string regrasDoRegistro(std::string_view reg, const std::vector<const CampoLayout*>& campos,
+                                 const std::vector<std::string>& textos) const;
     bool erroConstrucao(const std::string& descricao, const std::string& rotina);
 
     ArquivoTexto arquivo_;
@@ -125,6 +135,14 @@ private:
     long contadores_[10] = {};
     long contadorInvalido_ = 0;
     int errosConstrucao_ = 0;
+    std::vector<std::string> mensagensErro_;
+    // The rows the current line belongs to (document, item ...), by hierarchy level.
+    std::vector<std::pair<int, std::string>> contexto_;
+    // The period of the file (DT_INI, DT_FIN of its 0000), "ddmmyyyy".
+    std::string dtIni_, dtFin_;
+    // CNPJ of each establishment written (0140), and IND_OPER of the current C100.
+    std::vector<std::string> cnpjs0140_;
+    std::string indOperDocumento_;
 };
 
 }  // namespace zelta

@@ -66,6 +66,7 @@ void ExecucaoSPED::reiniciar() {
     codIncTrib.clear();
     cfopConta.clear();
     contaVendas.clear();
+    linha0111.clear();
     progressoMax = 0;
     escritor.reiniciar();
     Sub_Zera_Ajustes();

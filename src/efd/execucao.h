@@ -64,6 +64,10 @@ struct ExecucaoSPED {
     // account code; entry 0 is empty. Block C looks the accounts up here (contaDoCfop).
     std::vector<std::string> cfopConta;
     std::string contaVendas;          // account of the usual sales CFOPs; blocks C and M
+    // 0111 (gross revenue by kind, for credits apportioned between the regimes): known only
+    // once the documents are written, so block M leaves the line here and the finished file
+    // takes it after its 0110. Empty when the file has none.
+    std::string linha0111;
     // The account code of a CFOP as stored ("5.102"); empty when none is mapped.
     std::string contaDoCfop(const std::string& cfop) const;
 

@@ -13,10 +13,12 @@
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c.h"
 #include "efd/blocks/bloco_d.h"
+#include "efd/blocks/cadastros_usados.h"
 #include "efd/blocks/bloco_m.h"
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/pendencias_nfe.h"
 #include "efd/perguntas_geracao.h"
+#include "efd/validacao_geracao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -106,7 +108,28 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
                 return false;
             }
         }
-        return w.fechar();
+        const bool fechado = w.fechar();
+        // A line whose data could not give valid values was left out: the file would be refused
+        // by the authority's validator, so the run fails and names every row to fix.
+        if (w.Erros_Construcao() > 0) {
+            r.mensagem("", true);
+            r.mensagem(" " + std::to_string(w.Erros_Construcao()) +
+                           " registro(s) com dados inválidos; corrija-os e gere o arquivo de novo:", true);
+            for (const std::string& m : w.Mensagens_Erro()) r.mensagem("  - " + m, true);
+            if (w.Erros_Construcao() > static_cast<int>(w.Mensagens_Erro().size())) r.mensagem("  ...", true);
+            std::error_code ec2;
+            fs::remove(fs::path(caminho), ec2);
+            return false;
+        }
+        if (!fechado) return false;
+        // Registers that no record of the finished file refers to are taken out.
+        if (!Fun_Depurar_Cadastros(caminho, r.linha0111).ok) {
+            Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,
+                                "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
+            r.mensagem("", true);
+            return false;
+        }
+        return true;
     } catch (const std::exception& e) {
         w.fechar();
         r.mensagem("", true);
@@ -261,6 +284,20 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         }
         if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
         if (r.cancelar) return cancelado();
+
+        // A file our validator refuses is never reported as generated.
+        if (ganchosGeracao().arquivoFechado) ganchosGeracao().arquivoFechado(ret.caminho);
+        const ValidacaoArquivoGerado validacao = Validar_Arquivo_Gerado(ret.caminho, ret.caminho);
+        if (!validacao.aprovado) {
+            ret.caminho = validacao.caminho;
+            r.mensagem(" O arquivo gerado tem erros de validação!", true);
+            r.linhaFim();
+            return parar(ResultadoGeracao::ComErros,
+                         "O arquivo gerado tem erros que o validador da Receita recusaria (" + validacao.resumo +
+                             ").\nEle foi mantido em " + validacao.caminho +
+                             " para conferência. Veja os erros no log da geração.",
+                         Icone::Erro);
+        }
 
         r.mensagem(" Arquivo Gerado com Sucesso!", true);
         r.progresso(r.progressoMax);

@@ -104,6 +104,7 @@ enum class ResultadoGeracao {
     Bloqueado,         // the check run found problems (validation report opened)
     NaoConfirmado,     // the operator answered No to "Você deseja gerar o arquivo?"
     FalhaEscrita,      // a block writer failed (the partly written file stays)
+    ComErros,          // written, but our validator refuses it (kept under the error name)
     Cancelado,
     JanelaFechada,
     Erro,
@@ -132,6 +133,9 @@ struct GanchosGeracao {
     // Product PIS/COFINS check: true when it wrote products into "Produtos_com_Pendencias.txt".
     // Unset: Fun_Verifica_PIS_COFINS_C175.
     std::function<bool()> verificarProdutosC175;
+    // Called with the file's path once it is written and closed, before it is validated.
+    // Unset: nothing (tests use it to spoil a file).
+    std::function<void(const std::string& caminho)> arquivoFechado;
 };
 GanchosGeracao& ganchosGeracao();
 // Runs the check run through its hook (true when unset).

@@ -114,6 +114,97 @@ std::vector<CampoLayout> camposM410() {
     return {Cx("NAT_REC", 3), Vl("VL_REC"), C("COD_CTA", 60), C("DESC_COMPL")};
 }
 
+// Texts a person typed (names, descriptions, addresses): cut to the field's size when longer.
+// Every other text is a code that another line refers to or the validator looks up, and is
+// refused when it does not fit.
+const char* const TEXTOS_LIVRES[] = {"NOME", "DESCR", "DESCR_ITEM", "DESCR_COMPL", "END", "NUM", "COMPL",
+                                     "BAIRRO", "NOME_CTA", "INFO_COMPL", "DESC_COMPL", "DESCR_AJ",
+                                     "DESC_CRED", "EMAIL", "UNID", "UNID_INV", "ECF_MOD"};
+
+const char* const UFS = "AC;AL;AM;AP;BA;CE;DF;ES;GO;MA;MG;MS;MT;PA;PB;PE;PI;PR;RJ;RN;RO;RR;RS;SC;SE;SP;TO";
+const char* const CSTS_PIS_COFINS =
+    "01;02;03;04;05;06;07;08;09;49;50;51;52;53;54;55;56;60;61;62;63;64;65;66;67;70;71;72;73;74;75;98;99";
+
+// Fields that may not be empty and the code lists of the layout guide, by record ("*" = any
+// record that has the field).
+struct Regra {
+    const char* reg;
+    const char* campos;       // ";" between names
+    bool obrigatorio;
+    const char* lista;
+};
+const Regra REGRAS[] = {
+    {"0000", "COD_VER;TIPO_ESCRIT;DT_INI;DT_FIN;NOME;CNPJ;UF;COD_MUN;IND_ATIV", true, nullptr},
+    {"0000", "TIPO_ESCRIT", false, "0;1"},
+    {"0000", "UF", false, UFS},
+    {"0100", "NOME;CPF;CRC", true, nullptr},
+    {"0110", "COD_INC_TRIB", true, "1;2;3"},
+    {"0140", "NOME;CNPJ;UF;COD_MUN", true, nullptr},
+    {"0140", "UF", false, UFS},
+    {"0150", "COD_PART;NOME;COD_PAIS", true, nullptr},
+    {"0190", "UNID;DESCR", true, nullptr},
+    {"0200", "COD_ITEM;DESCR_ITEM;TIPO_ITEM", true, nullptr},
+    {"0200", "TIPO_ITEM", false, "00;01;02;03;04;05;06;07;08;09;10;99"},
+    {"0500", "DT_ALT;COD_NAT_CC;IND_CTA;NIVEL;COD_CTA;NOME_CTA", true, nullptr},
+    {"0500", "COD_NAT_CC", false, "01;02;03;04;05;09"},
+    {"0500", "IND_CTA", false, "S;A"},
+    {"*", "IND_MOV", false, "0;1"},
+    {"C010", "CNPJ;IND_ESCRI", true, nullptr},
+    {"C100", "IND_OPER;IND_EMIT;COD_MOD;COD_SIT;NUM_DOC", true, nullptr},
+    {"C100", "COD_MOD", false, "01;1B;04;55;65"},
+    {"C170", "NUM_ITEM;COD_ITEM;VL_ITEM;CFOP;CST_PIS;CST_COFINS", true, nullptr},
+    {"C175", "CFOP;VL_OPR;CST_PIS;CST_COFINS", true, nullptr},
+    {"C380", "COD_MOD;DT_DOC_INI;DT_DOC_FIN;VL_DOC", true, nullptr},
+    {"C381", "CST_PIS;COD_ITEM;VL_ITEM", true, nullptr},
+    {"C385", "CST_COFINS;COD_ITEM;VL_ITEM", true, nullptr},
+    {"C400", "COD_MOD;ECF_MOD;ECF_FAB;ECF_CX", true, nullptr},
+    {"C405", "DT_DOC;CRO;CRZ;NUM_COO_FIN;GT_FIN;VL_BRT", true, nullptr},
+    {"C481", "CST_PIS;VL_ITEM", true, nullptr},
+    {"C485", "CST_COFINS;VL_ITEM", true, nullptr},
+    {"C500", "COD_PART;COD_MOD;COD_SIT;NUM_DOC;DT_DOC;VL_DOC", true, nullptr},
+    {"C501", "CST_PIS;VL_ITEM", true, nullptr},
+    {"C505", "CST_COFINS;VL_ITEM", true, nullptr},
+    {"D100", "IND_OPER;IND_EMIT;COD_PART;COD_MOD;COD_SIT;NUM_DOC;VL_DOC", true, nullptr},
+    {"D101", "VL_ITEM;CST_PIS", true, nullptr},
+    {"D105", "VL_ITEM;CST_COFINS", true, nullptr},
+    {"D500", "IND_OPER;IND_EMIT;COD_PART;COD_MOD;COD_SIT;NUM_DOC;DT_DOC;VL_DOC", true, nullptr},
+    {"D501", "CST_PIS;VL_ITEM", true, nullptr},
+    {"D505", "CST_COFINS;VL_ITEM", true, nullptr},
+    {"*", "IND_OPER;IND_EMIT", false, "0;1"},
+    {"*", "COD_SIT", false, "00;01;02;03;04;05;06;07;08"},
+    {"*", "CST_PIS;CST_COFINS", false, CSTS_PIS_COFINS},
+    {"9900", "REG_BLC;QTD_REG_BLC", true, nullptr},
+};
+
+bool nomeNaLista(std::string_view nome, std::string_view lista) {
+    size_t ini = 0;
+    while (ini <= lista.size()) {
+        size_t fim = lista.find(';', ini);
+        if (fim == std::string_view::npos) fim = lista.size();
+        if (lista.substr(ini, fim - ini) == nome) return true;
+        ini = fim + 1;
+    }
+    return false;
+}
+
+void marcarRegras(std::vector<RegistroLayout>& t) {
+    for (auto& r : t) {
+        for (auto& c : r.campos) {
+            for (const char* livre : TEXTOS_LIVRES)
+                if (c.tipo == 'C' && std::strcmp(c.nome, livre) == 0) c.livre = true;
+            for (const Regra& regra : REGRAS) {
+                if (std::strcmp(regra.reg, "*") != 0 && std::strcmp(regra.reg, r.reg) != 0) continue;
+                if (!nomeNaLista(c.nome, regra.campos)) continue;
+                if (regra.obrigatorio) c.obrigatorio = true;
+                if (regra.lista) c.lista = regra.lista;
+            }
+        }
+        // Openings and closings always carry their value.
+        if (r.abertura() || r.encerramento())
+            for (auto& c : r.campos) c.obrigatorio = true;
+    }
+}
+
 std::vector<RegistroLayout> montarTabela() {
     std::vector<RegistroLayout> t;
 
@@ -128,6 +219,8 @@ std::vector<RegistroLayout> montarTabela() {
                               C("FAX", 11), C("EMAIL"), Nx("COD_MUN", 7)}));
     t.push_back(R("0110", 2, {Nx("COD_INC_TRIB", 1), Nx("IND_APRO_CRED", 1), Nx("COD_TIPO_CONT", 1),
                               desde(Nx("IND_REG_CUM", 1), 3)}));
+    t.push_back(R("0111", 3, {Vl("REC_BRU_NCUM_TRIB_MI"), Vl("REC_BRU_NCUM_NT_MI"), Vl("REC_BRU_NCUM_EXP"),
+                              Vl("REC_BRU_CUM"), Vl("REC_BRU_TOTAL")}));
     t.push_back(R("0140", 2, {C("COD_EST", 60), C("NOME", 100), Nx("CNPJ", 14), Cx("UF", 2), C("IE", 14),
                               Nx("COD_MUN", 7), C("IM"), Cx("SUFRAMA", 9)}));
     t.push_back(R("0150", 3, {C("COD_PART", 60), C("NOME", 100), N("COD_PAIS", 5), Nx("CNPJ", 14),
@@ -253,12 +346,15 @@ std::vector<RegistroLayout> montarTabela() {
     t.push_back(R("9900", 2, {Cx("REG_BLC", 4), N("QTD_REG_BLC")}));
     t.push_back(Encerramento("9990", "QTD_LIN_9"));
     t.push_back(R("9999", 0, {N("QTD_LIN")}));
+    marcarRegras(t);
     return t;
 }
 
 const std::string ORDEM_BLOCOS = "0ACDFIMP19";
 
 }  // namespace
+
+bool CampoLayout::naLista(std::string_view valor) const { return !lista || nomeNaLista(valor, lista); }
 
 int Versao_Leiaute(std::string_view codVer) {
     if (codVer.size() != 3 || codVer[0] != '0' || codVer[1] != '0') return 0;

@@ -27,6 +27,11 @@ struct CampoLayout {
     bool data;          // date "ddmmyyyy"
     int versaoMin = VERSAO_LEIAUTE_MIN;   // first version that has the field
     int versaoMax = VERSAO_LEIAUTE_MAX;   // last version that has the field
+    bool obrigatorio = false;       // an empty value is refused
+    bool livre = false;             // free text: cut to its size; codes are never cut
+    const char* lista = nullptr;    // the values accepted, ";" between them; nullptr = any
+
+    bool naLista(std::string_view valor) const;
 
     bool naVersao(int v) const { return v >= versaoMin && v <= versaoMax; }
 };

@@ -104,6 +104,24 @@ TEST(Texto, AjudantesDeTexto) {
     EXPECT_TRUE(Contem("Caxias do Sul", "DO SUL", true));
 }
 
+// Letters typed as a base letter and a combining accent convert as the composed letter.
+TEST(Win1252, AcentosCombinadosViramLetraComposta) {
+    const struct {
+        const char* utf8;
+        const char* win1252;
+    } casos[] = {
+        {"CAFE\xCC\x81", "CAF\xC9"},                  // E + acute
+        {"ac\xCC\xA7" "a\xCC\x83" "o", "a\xE7\xE3o"},   // c + cedilla, a + tilde
+        {"U\xCC\x88" "ber", "\xDC" "ber"},             // U + diaeresis
+        {"\xC3\x89 j\xC3\xA1", "\xC9 j\xE1"},          // already composed: unchanged
+    };
+    for (const auto& k : casos) EXPECT_EQ(ParaWin1252(k.utf8), k.win1252) << k.utf8;
+    // A mark no Windows-1252 letter carries stays for the converter, after its letter.
+    EXPECT_EQ(ComporAcentos("q\xCC\x81"), "q\xCC\x81");
+    // A mark at the very end, or a lone lead byte, does not read past the text.
+    EXPECT_EQ(ComporAcentos("E\xCC"), "E\xCC");
+}
+
 TEST(Win1252, ConverteSemPerderNemQuebrar) {
     EXPECT_EQ(ParaWin1252("Ação"), std::string("A\xe7\xe3o"));
     EXPECT_EQ(ParaWin1252("€ 5"), std::string("\x80 5"));

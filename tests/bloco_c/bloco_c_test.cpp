@@ -252,6 +252,13 @@ TEST_P(BlocoC, SituacaoPelaSerieDaNfe) {
         a.b.gravar(d);
         ASSERT_TRUE(Fun_Bloco_C());
         auto c100 = a.registros("C100");
+        // A series longer than the field's 3 characters cannot be written: the line is refused.
+        if (std::string(c.serie).size() > 3) {
+            EXPECT_TRUE(c100.empty());
+            ASSERT_FALSE(execucao().escritor.Mensagens_Erro().empty());
+            EXPECT_TRUE(Contem(execucao().escritor.Mensagens_Erro().back(), "SER \"A899\" tem 4 caracteres"));
+            continue;
+        }
         ASSERT_EQ(c100.size(), 1u);
         std::string serieEscrita = std::string(c.serie).empty() ? "0" : c.serie;
         EXPECT_NE(c100[0].find("|55|" + std::string(c.ser) + "|" + serieEscrita + "|4|"), std::string::npos)
@@ -323,8 +330,10 @@ TEST_P(BlocoC, NfceConsolidadaEmC175) {
     ASSERT_EQ(c100.size(), 1u);
     EXPECT_NE(c100[0].find("|65|00|"), std::string::npos);
     EXPECT_NE(c100[0].find("||35,50|9|"), std::string::npos) << c100[0];   // VL_MERC and IND_FRT
+    // Each line's tax is its base times its rate: 30,5 × 1,65% = 0,50325 -> 0,50, not the
+    // items' 0,17 + 0,34.
     std::vector<std::string> esperado = {
-        "|C175|5102|30,5|0,5|01|30,5|1,65|||0,51|01|30,5|7,6|||2,32|3.1.1.01||",
+        "|C175|5102|30,5|0,5|01|30,5|1,65|||0,5|01|30,5|7,6|||2,32|3.1.1.01||",
         "|C175|5102|5|0|01|5|1,65|||0,08|01|5|3|||0,15|3.1.1.01||",
     };
     EXPECT_EQ(a.registros("C175"), esperado);
@@ -356,6 +365,38 @@ TEST_P(BlocoC, DevolucaoDeVendaGeraAjuste) {
     EXPECT_EQ(ac.ajustesPis[0].numDoc, "8");
     EXPECT_EQ(ac.ajustesPis[0].dtRef, "06032024");
     EXPECT_EQ(ac.ajustesCofins[0].vlAj, C("15,2"));
+}
+
+TEST_P(BlocoC, DevolucaoComCreditoNaoReduzDuasVezes) {
+    // A return whose items are credits (CST 50, CFOP 1202 of nature 12) reduces the tax through
+    // that credit in the non-cumulative regime, and through the adjustment in the cumulative one.
+    struct Caso { const char* regime; size_t ajustes; } casos[] = {{"1", 0}, {"3", 0}, {"2", 1}};
+    for (const auto& c : casos) {
+        AMBIENTE();
+        execucao().codIncTrib = c.regime;
+        Definir_Operacoes_Geradoras_Credito({{"01", ";1102;"}, {"12", ";1202;"}});
+        a.b.inserir("TABELA_NOTAS", {{"CODIGO", "600"}, {"DESCRICAO", a.b.txt("Devolução")}, {"ENTRADA", "-1"},
+                                     {"NOTA_TERCEIROS", "0"}});
+        DocumentoTeste d{a.b.nota(8), {a.b.item(1, "P1")}};
+        d.cab["TIPO_NOTA"] = "600";
+        d.cab["CFOP"] = a.b.txt("1.202");
+        Campos& i = d.itens[0];
+        i["CFOP"] = a.b.txt("1.202");
+        i["SITUACAO_TRIBUTARIA_PIS"] = i["SITUACAO_TRIBUTARIA_COFINS"] = "50";
+        i["VALOR"] = i["BASE_PIS"] = i["BASE_COFINS"] = "100";
+        i["ALIQUOTA_PIS"] = "1.65";
+        i["ALIQUOTA_COFINS"] = "7.6";
+        i["VALOR_PIS"] = "1.65";
+        i["VALOR_COFINS"] = "7.6";
+        a.b.gravar(d);
+        ASSERT_TRUE(Fun_Bloco_C()) << c.regime;
+        const auto& ac = acumuladores();
+        EXPECT_EQ(ac.ajustesPis.size(), c.ajustes) << c.regime;
+        EXPECT_EQ(ac.ajustesCofins.size(), c.ajustes) << c.regime;
+        ASSERT_EQ(ac.baseCreditoPis.size(), 1u) << c.regime;
+        EXPECT_EQ(ac.baseCreditoPis[0].natBcCred, "12");
+        EXPECT_EQ(ac.baseCreditoPis[0].base, C("100"));
+    }
 }
 
 TEST_P(BlocoC, ReceitaSemContribuicao) {
@@ -590,23 +631,21 @@ TEST_P(BlocoC, DadosRuinsNaoQuebramAsLinhas) {
         problemas.push_back(std::to_string(p.linha) + " " + p.reg + ": " + p.descricao);
     }
     EXPECT_TRUE(problemas.empty()) << Juntar(problemas, "\n");
-    auto c100 = leitor.doTipo("C100");
-    ASSERT_EQ(c100.size(), 2u);
-    EXPECT_EQ(c100[0]->campo("COD_MOD"), "01");
-    EXPECT_EQ(c100[0]->campo("SER"), "0");
-    EXPECT_EQ(c100[1]->campo("COD_PART"), "");
-    EXPECT_EQ(c100[1]->campo("VL_DOC"), "999999999999,99");
-    EXPECT_EQ(c100[1]->campo("SER"), "12");
+    // Lines that cannot be valid (no party, negative amounts, an item without code or CFOP) are
+    // refused by the writer, naming the document and the field; the rest is written whole.
+    EXPECT_TRUE(leitor.doTipo("C100").empty());
+    std::string erros;
+    for (const std::string& m : execucao().escritor.Mensagens_Erro()) erros += m + "\n";
+    for (const char* esperado : {"documento nº 0 série 0 de 05032024, participante ): COD_PART vazio",
+                                 "documento nº 2 série 12 de 05032024, participante ): VL_DESC valor negativo",
+                                 "item 1 ()): COD_ITEM vazio", "item 2 (P1)): QTD valor negativo \"-2,50000\""})
+        EXPECT_TRUE(Contem(erros, esperado)) << esperado << "\n" << erros;
     auto c170 = leitor.doTipo("C170");
-    ASSERT_EQ(c170.size(), 3u);
-    EXPECT_EQ(c170[0]->campo("CST_ICMS"), "");
-    EXPECT_EQ(c170[0]->campo("QTD"), "1,00000");
-    EXPECT_EQ(c170[1]->campo("COD_ITEM"), "X9CX");
-    EXPECT_EQ(c170[1]->campo("UNID"), "CX");
-    EXPECT_EQ(c170[1]->campo("VL_ITEM"), "999999999999,99");
-    EXPECT_EQ(c170[1]->campo("VL_DESC"), "3,00");
-    EXPECT_EQ(c170[2]->campo("DESCR_COMPL"), "LINHA 1 AB");
-    EXPECT_EQ(c170[2]->campo("QTD"), "-2,50000");
+    ASSERT_EQ(c170.size(), 1u);
+    EXPECT_EQ(c170[0]->campo("COD_ITEM"), "X9CX");
+    EXPECT_EQ(c170[0]->campo("UNID"), "CX");
+    EXPECT_EQ(c170[0]->campo("VL_ITEM"), "999999999999,99");
+    EXPECT_EQ(c170[0]->campo("VL_DESC"), "3,00");
 }
 
 }  // namespace

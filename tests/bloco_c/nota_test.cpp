@@ -231,16 +231,21 @@ const CasoCarga CASOS[] = {
          p.retiraICMS = true;
      },
      [](const ClassNota& n, BancoNotas&) { EXPECT_EQ(n.itens.Item(1).Base_PIS, C("82")); }},
-    {"Cst05SemAliquotaViraCst06NoLeiaute006",
+    {"Cst05SemAliquotaFicaCst05ComBaseZeroNaAliquotaCumulativa",
      [](BancoNotas&, DocumentoTeste& d, ParametrosCarga& p) {
          d.itens[0]["SITUACAO_TRIBUTARIA_PIS"] = "5";
          d.itens[0]["ALIQUOTA_PIS"] = "0";
          p.versaoLayout = "006";
      },
      [](const ClassNota& n, BancoNotas&) {
-         EXPECT_EQ(n.itens.Item(1).Situacao_Tributaria_PIS, 6);
-         EXPECT_EQ(n.itens.Item(1).Situacao_Tributaria_Cofins, 1);
-         EXPECT_EQ(ProdutosCSTSubstituidos(), ",P1");
+         const ClassItem& i = n.itens.Item(1);
+         EXPECT_EQ(i.Situacao_Tributaria_PIS, 5);
+         EXPECT_EQ(i.Aliquota_PIS, C("0,65"));
+         EXPECT_EQ(i.Base_PIS, C("0"));
+         EXPECT_EQ(i.Valor_PIS, C("0"));
+         EXPECT_EQ(i.Situacao_Tributaria_Cofins, 1);   // the other tax keeps its own
+         EXPECT_EQ(i.Aliquota_Cofins, C("7,6"));
+         EXPECT_EQ(ProdutosCSTSubstituidos(), "");
      }},
     {"Cst05SemAliquotaFicaNoLeiaute005",
      [](BancoNotas&, DocumentoTeste& d, ParametrosCarga& p) {
@@ -252,18 +257,6 @@ const CasoCarga CASOS[] = {
          EXPECT_EQ(n.itens.Item(1).Situacao_Tributaria_PIS, 5);
          EXPECT_EQ(ProdutosCSTSubstituidos(), "");
      }},
-    {"ProdutoSubstituidoEntraUmaVezMesmoComPrefixoIgual",
-     [](BancoNotas& b, DocumentoTeste& d, ParametrosCarga&) {
-         b.inserir("TABELA_PRO", b.produto("P12"));
-         d.itens[0] = b.item(1, "P12");
-         d.itens.push_back(b.item(2, "P1"));
-         d.itens.push_back(b.item(3, "P12"));
-         for (auto& i : d.itens) {
-             i["SITUACAO_TRIBUTARIA_COFINS"] = "5";
-             i["ALIQUOTA_COFINS"] = "0";
-         }
-     },
-     [](const ClassNota&, BancoNotas&) { EXPECT_EQ(ProdutosCSTSubstituidos(), ",P12,P1"); }},
     {"Cst01SemAliquotaTomaAAliquotaBasica",
      [](BancoNotas&, DocumentoTeste& d, ParametrosCarga&) {
          d.itens[0]["ALIQUOTA_PIS"] = "0";

@@ -83,12 +83,15 @@ BaseEcf::BaseEcf(Motor motor) : base_(motor) {
                                          {"Cpf", txt("123.456.789-09")}, {"CRC", txt("RS012345O1")},
                                          {"Codigo_Cidade", txt("4314902")}});
     inserir("TABELA_SPED_CFOP_CONTA", {{"CFOP", txt("5.102")}, {"CODIGO_CONTA", txt("3.1.1.01")},
-                                       {"DESCRICAO", txt("Vendas")}});
+                                       {"DESCRICAO", txt("Vendas")}, {"NATUREZA", txt("04")}, {"INDICADOR", txt("A")},
+                                       {"NIVEL_CONTA", "5"}, {"DATA_ATUALIZADO", data(1)}});
     // A CFOP mapped twice: its bills must not count their items twice.
     inserir("TABELA_SPED_CFOP_CONTA", {{"CFOP", txt("1.253")}, {"CODIGO_CONTA", txt("1.1.9.01")},
-                                       {"DESCRICAO", txt("Energia")}});
+                                       {"DESCRICAO", txt("Energia")}, {"NATUREZA", txt("01")}, {"INDICADOR", txt("A")},
+                                       {"NIVEL_CONTA", "5"}, {"DATA_ATUALIZADO", data(1)}});
     inserir("TABELA_SPED_CFOP_CONTA", {{"CFOP", txt("1.253")}, {"CODIGO_CONTA", txt("1.1.9.02")},
-                                       {"DESCRICAO", txt("Energia")}});
+                                       {"DESCRICAO", txt("Energia")}, {"NATUREZA", txt("01")}, {"INDICADOR", txt("A")},
+                                       {"NIVEL_CONTA", "5"}, {"DATA_ATUALIZADO", data(1)}});
     produto("P1", 1, "1.65", "7.6", "NULL");
     produto("P2", 1, "1.65", "7.6", "NULL");
     produto("P3", 4, "0", "0", "101");

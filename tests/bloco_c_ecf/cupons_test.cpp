@@ -88,7 +88,9 @@ TEST_P(CuponsEcf, ColunasNulasDoFechamento) {
     casos.push_back({"GRANDETOTAL", false, {c400, c405}});
     casos.push_back({"NUMEROREDUCAO", false, {c400, "|C405|04032024|2|0|3|0,00|10,00|"}});
     casos.push_back({"COOREDZ", false, {c400, "|C405|04032024|2|1|0|0,00|10,00|"}});
-    casos.push_back({"NUMECF", false, {"|C400|2D|MP-4000 TH FI|BE0101SC5600000001||", c405}});
+    // Without its number the printer's C400 cannot be written (ECF_CX is required): the writer
+    // refuses that line, naming it, and the run will fail.
+    casos.push_back({"NUMECF", false, {c405}});
 
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.coluna);
@@ -105,6 +107,9 @@ TEST_P(CuponsEcf, ColunasNulasDoFechamento) {
         if (caso.obrigatoria) {
             EXPECT_TRUE(b.ui.contem("Module_Bloco_C.Fun_Notas_Cupom")) << mensagens(b);
             EXPECT_EQ(b.ui.registros.size(), 1u) << mensagens(b);
+        } else if (std::string(caso.coluna) == "NUMECF") {
+            EXPECT_TRUE(b.ui.contem("Registro C400 (ECF BE0101SC5600000001): ECF_CX vazio")) << mensagens(b);
+            EXPECT_EQ(execucao().escritor.Erros_Construcao(), 1);
         } else {
             EXPECT_TRUE(b.ui.registros.empty()) << mensagens(b);
         }

@@ -63,7 +63,7 @@ TEST_P(ResumosBlocoC, ContaSemCfopGeradorDeCredito) {
     Definir_Operacoes_Geradoras_Credito({{"01", ";1102;1403;"}});
     ASSERT_TRUE(Fun_Notas_Contas_De_Energia("1"));
     const V linhas = b.linhasEscritas();
-    EXPECT_EQ(linhas, V(teste::BLOCO_C_CONTAS.begin() + 2, teste::BLOCO_C_CONTAS.end() - 2));
+    EXPECT_EQ(linhas, V(teste::BLOCO_C_CONTAS.begin() + 2, teste::BLOCO_C_CONTAS.end() - 1));
     EXPECT_TRUE(acumuladores().creditoPis.empty());
     EXPECT_TRUE(acumuladores().creditoCofins.empty());
 }

@@ -67,7 +67,7 @@ protected:
         sql("INSERT INTO TABELA_NOTAS VALUES (1, 0, 0)");   // a sale
         sql("INSERT INTO TABELA_NOTAS VALUES (2, -1, 0)");  // an entry operation
         sql("INSERT INTO TABELA_FOR VALUES (1, '11222333000181')");
-        sql("INSERT INTO TABELA_FOR VALUES (2, '33000167000101')");
+        sql("INSERT INTO TABELA_FOR VALUES (2, '33.000.167/0001-01')");   // typed with its punctuation
     }
 
     // A header of unit 1, entry (purchase) in January 2024, unless the caller says otherwise.
@@ -138,22 +138,33 @@ TEST_P(BlocoD, TransporteEComunicacaoComCreditos) {
     nota(7, "1.303", "FLAG = 0");
     for (int l = 4; l <= 7; ++l) item(l, 50, 999, 1.65, 16.48, 7.6, 75.92);
 
+    // Accounts of the CFOPs, as block 0 leaves them for the run.
+    execucao().cfopConta = {"", "1.353,4.1.1.06.001", "1.303,4.1.1.07.001"};
+
+    // By hand: the CT-e key holds series 001 and it is a normal CT-e (TP_CT-e 0) that
+    // complements no other (CHV_CTE_REF empty); the service value is the document's. The
+    // detail lines take the nature the credit table gives CFOP 1353 (14), which is the nature
+    // block M totals them under, and the CFOP's account; each tax is its base times its rate
+    // (150 × 1,65% = 2,475 -> 2,48). The CST 70 line is no credit and states no nature.
     const std::string k = CHAVE;
+    const std::string ctaFrete = "4.1.1.06.001", ctaCom = "4.1.1.07.001";
     const std::vector<std::string> esperado = {
         "|D001|0|",
         "|D010|11111111000191|",
-        "|D100|0|1|11222333000181|57|00|||1|" + k + "|05012024|05012024||" + k + "|170,00|0,00|2|0|150,00|18,00||||",
-        "|D101|9|150,00|50|03|150,00|1,6500|2,48||",
-        "|D101|9|20,00|70|03|0,00|0,0000|0,00||",
-        "|D105|9|150,00|50|03|150,00|7,6000|11,40||",
-        "|D105|9|20,00|70|03|0,00|0,0000|0,00||",
-        "|D100|0|1|11222333000181|08|00|||2||10012024|10012024|||80,00|0,00|2|0|0,00|0,00||||",
-        "|D101|9|80,00|50|03|80,00|1,6500|1,32||",
-        "|D105|9|80,00|50|03|80,00|7,6000|6,08||",
+        "|D100|0|1|11222333000181|57|00|1||1|" + k + "|05012024|05012024|0||170,00|0,00|2|170,00|150,00|18,00|||" +
+            ctaFrete + "|",
+        "|D101|9|150,00|50|14|150,00|1,6500|2,48|" + ctaFrete + "|",
+        "|D101|9|20,00|70||0,00|0,0000|0,00|" + ctaFrete + "|",
+        "|D105|9|150,00|50|14|150,00|7,6000|11,40|" + ctaFrete + "|",
+        "|D105|9|20,00|70||0,00|0,0000|0,00|" + ctaFrete + "|",
+        // Model 08 has no key: no series from it, no CT-e type.
+        "|D100|0|1|11222333000181|08|00|||2||10012024|10012024|||80,00|0,00|2|80,00|0,00|0,00|||" + ctaFrete + "|",
+        "|D101|9|80,00|50|14|80,00|1,6500|1,32|" + ctaFrete + "|",
+        "|D105|9|80,00|50|14|80,00|7,6000|6,08|" + ctaFrete + "|",
         "|D500|0|1|33000167000101|21|00|||500|08012024|09012024|200,00|0,00|200,00||||200,00|50,00||3,30|15,20|",
-        "|D501|50|200,00|13|200,00|1,65|3,30||",
-        "|D505|50|200,00|13|200,00|7,60|15,20||",
-        "|D010|22222222000191|",   // a unit without documents still gets its D010
+        "|D501|50|200,00|13|200,00|1,65|3,30|" + ctaCom + "|",
+        "|D505|50|200,00|13|200,00|7,60|15,20|" + ctaCom + "|",
+        "|D010|22222222000191|",   // a unit without documents gets its D010 here; the finished file drops it
         "|D990|15|",
     };
     EXPECT_EQ(gerar(), esperado);
@@ -191,7 +202,7 @@ TEST_P(BlocoD, FalhaNoDetalheParaOBlocoSemD990) {
     sql("DROP TABLE TABELA_NOTA2");
     const auto l = gerar(false);
     EXPECT_EQ(l, (std::vector<std::string>{"|D001|0|", "|D010|11111111000191|",
-                                           "|D100|0|1|11222333000181|08|00|||1||14012024|14012024|||10,00|0,00|2|0|0,00|0,00||||"}));
+                                           "|D100|0|1|11222333000181|08|00|||1||14012024|14012024|||10,00|0,00|2|10,00|0,00|0,00||||"}));
     EXPECT_TRUE(ui.contem("Module_Bloco_D.Fun_Transportes_Pis_Cofins"));
 }
 

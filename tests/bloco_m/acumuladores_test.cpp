@@ -47,6 +47,16 @@ TEST(CodigosApuracao, CodigoDoCreditoPorCstEAliquota) {
         EXPECT_EQ(Fun_Codigo_Credito(c.cst, M(c.aliq)), c.cod) << "CST " << c.cst << " aliquota " << c.aliq;
 }
 
+TEST(CodigosApuracao, ImportacaoTemTipoDeCreditoProprio) {
+    // Credit types of imports: 108 (taxed domestic revenue), 208 (non-taxed), 308 (export).
+    struct Caso { int cst; const char* aliq; const char* cod; } casos[] = {
+        {50, "2,1", "108"}, {50, "9,65", "108"}, {50, "1,65", "108"}, {51, "2,1", "208"}, {52, "2,1", "308"},
+        {60, "0,99", "106"},   // presumed credits keep their type
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Fun_Codigo_Credito(c.cst, M(c.aliq), true), c.cod) << "CST " << c.cst << " aliquota " << c.aliq;
+}
+
 TEST(CodigosApuracao, CodigoDaContribuicao) {
     struct Caso { int cst; const char* aliq; const char* basica; const char* cod; } casos[] = {
         {1, "1,65", "0,65", "01"}, {2, "2,1", "0,65", "02"}, {1, "0,65", "0,65", "51"}, {2, "0,65", "0,65", "51"},
@@ -97,9 +107,13 @@ TEST_F(Acumuladores, ChavesSeparamCodigoEAliquota) {
     Fun_Acumula_Credito_Item(50, M("100"), M("2,1"), M("2,1"), 50, M("100"), M("9,65"), M("9,65"), "1102");
     Fun_Acumula_Credito_Item(61, M("100"), M("0,99"), M("0,99"), 61, M("100"), M("4,56"), M("4,56"), "1301");
     Fun_Acumula_Credito_Item(70, M("100"), M("0"), M("0"), 70, M("100"), M("0"), M("0"), "1102");
-    ASSERT_EQ(a().creditoPis.size(), 3u);   // CST 70 adds no credit
+    // An import at the same rates as the 102 purchase is a total of its own.
+    Fun_Acumula_Credito_Item(50, M("100"), M("2,1"), M("2,1"), 50, M("100"), M("9,65"), M("9,65"), "3102");
+    ASSERT_EQ(a().creditoPis.size(), 4u);   // CST 70 adds no credit
     EXPECT_EQ(a().creditoPis[1].codCred, "102");
     EXPECT_EQ(a().creditoPis[2].codCred, "206");
+    EXPECT_EQ(a().creditoPis[3].codCred, "108");
+    EXPECT_EQ(a().creditoCofins[3].codCred, "108");
     EXPECT_EQ(a().baseCreditoPis[2].natBcCred, "13");
 }
 
@@ -175,14 +189,25 @@ TEST_F(Acumuladores, ReceitaSemContribuicaoPorCstENatureza) {
     EXPECT_TRUE(a().receitaBrutaTributadaPis.zero());
 }
 
-TEST_F(Acumuladores, Cst05SemAliquotaComBaseNaoVaiAoDetalhe) {
+TEST_F(Acumuladores, Cst05SemAliquotaEContribuicaoCumulativaDeBaseZero) {
+    // A sale under substitution stored without rate: code 31 at 0,65 / 3,00 with its revenue
+    // and base 0, never revenue without contribution.
     ASSERT_TRUE(pSomaReceitaBruta(M("50"), 5, 5, "", M("0"), M("0"), M("50"), M("50")));
-    ASSERT_EQ(a().receitaNaoTributada.size(), 1u);
+    EXPECT_TRUE(a().receitaNaoTributada.empty());
     EXPECT_TRUE(a().receitaNaoTributadaDetalhe.empty());
-    // With a rate it is a taxed sale under substitution.
+    ASSERT_EQ(a().contribuicaoPis.size(), 1u);
+    EXPECT_EQ(a().contribuicaoPis[0].codCont, "31");
+    EXPECT_EQ(a().contribuicaoPis[0].aliquota, M("0,65"));
+    EXPECT_EQ(a().contribuicaoPis[0].receita, M("50"));
+    EXPECT_EQ(a().contribuicaoPis[0].base, M("0"));
+    ASSERT_EQ(a().contribuicaoCofins.size(), 1u);
+    EXPECT_EQ(a().contribuicaoCofins[0].codCont, "31");
+    EXPECT_EQ(a().contribuicaoCofins[0].aliquota, M("3"));
+    // With a rate it is the same line, with its base.
     ASSERT_TRUE(pSomaReceitaBruta(M("50"), 5, 5, "", M("0,65"), M("3"), M("50"), M("50")));
-    EXPECT_EQ(a().contribuicaoPis.at(0).codCont, "31");
-    EXPECT_EQ(a().receitaBrutaTributadaPis, M("50"));
+    ASSERT_EQ(a().contribuicaoPis.size(), 1u);
+    EXPECT_EQ(a().contribuicaoPis[0].receita, M("100"));
+    EXPECT_EQ(a().contribuicaoPis[0].base, M("50"));
 }
 
 TEST_F(Acumuladores, AjustesDeDevolucaoSobrevivemAoInicioDoBlocoC) {

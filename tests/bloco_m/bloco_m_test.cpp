@@ -84,19 +84,20 @@ TEST_F(BlocoM, CreditosEContribuicoesConferemComOsItens) {
     itensPadrao();
     const std::vector<std::string> esperado = {
         "|M001|0|",
-        // Credit 1000 × 1,65% = 16,50; contribution of the period 500 × 1,65% = 8,25 is discounted.
-        "|M100|101|0|1000,00|1,6500|0||16,50|0|0|0|16,50|1|8,25|8,25|",
-        "|M105|01|50|1000,00||1000,00|1000,00||0||",
-        // 8,25 minus the return 3,50, all of it covered by the credit.
-        "|M200|4,75|8,25|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
-        "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|0,00||8,25|0,00|3,50|0,00|0,00|4,75|",
+        // Credit 1000 × 1,65% = 16,50; the contribution left after the return, 8,25 − 3,50 =
+        // 4,75, is all it can discount: 11,75 carried.
+        "|M100|101|0|1000,00|1,6500|||16,50|0|0|0|16,50|1|4,75|11,75|",
+        "|M105|01|50|1000,00||1000,00|1000,00||||",
+        "|M200|4,75|4,75|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
+        "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|||8,25|0,00|3,50|0,00|0,00|4,75|",
         "|M220|0|3,5|06|123||05012024|",
         "|M400|06|100,00|3.01.01||",
         "|M410|999|100,00|3.01.01||",
-        "|M500|101|0|1000,00|7,6000|0||76,00|0|0|0|76,00|1|38,00|38,00|",
-        "|M505|01|50|1000,00||1000,00|1000,00||0||",
-        "|M600|21,90|38,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
-        "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|0,00||38,00|0,00|16,10|0,00|0,00|21,90|",
+        // 500 × 7,6% = 38,00 − 16,10 = 21,90 discounted of the 76,00; 54,10 carried.
+        "|M500|101|0|1000,00|7,6000|||76,00|0|0|0|76,00|1|21,90|54,10|",
+        "|M505|01|50|1000,00||1000,00|1000,00||||",
+        "|M600|21,90|21,90|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|",
+        "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|||38,00|0,00|16,10|0,00|0,00|21,90|",
         "|M620|0|16,1|06|123||05012024|",
         "|M800|06|100,00|3.01.01||",
         "|M810|999|100,00|3.01.01||",
@@ -107,9 +108,10 @@ TEST_F(BlocoM, CreditosEContribuicoesConferemComOsItens) {
 }
 
 TEST_F(BlocoM, CreditoDescontadoPelaContribuicaoDoPeriodo) {
+    // The credit 16,50 against the contribution left after the return of 3,50.
     struct Caso { const char* receita; const char* m100Fim; } casos[] = {
-        {"500", "|16,50|1|8,25|8,25|"},     // contribution 8,25 below the credit
-        {"2000", "|16,50|1|0,00|16,50|"},   // contribution 33,00 above it: nothing discounted
+        {"500", "|16,50|1|4,75|11,75|"},    // 8,25 − 3,50 = 4,75 below the credit: used in part
+        {"2000", "|16,50|0|16,50|0,00|"},   // 33,00 − 3,50 = 29,50 above it: used whole
     };
     for (const auto& c : casos) {
         SetUp();
@@ -118,6 +120,53 @@ TEST_F(BlocoM, CreditoDescontadoPelaContribuicaoDoPeriodo) {
         ASSERT_EQ(m100.size(), 1u) << c.receita;
         EXPECT_EQ(m100[0].substr(m100[0].size() - std::string(c.m100Fim).size()), c.m100Fim) << c.receita;
     }
+}
+
+TEST_F(BlocoM, VariosCreditosUsamEmOrdemOQueRestaDaContribuicao) {
+    // Purchases at 1,65 (16,50) and at 2,10 (21,00) against a contribution of 2000 × 1,65% =
+    // 33,00: the first is used whole, the second only for the 16,50 that remain.
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("2,1"), M("21"), 50, M("1000"), M("9,65"), M("96,5"), "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("2000"), 1, 1, "", M("1,65"), M("7,6"), M("2000"), M("2000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|1000,00|1,6500|||16,50|0|0|0|16,50|0|16,50|0,00|",
+                                        "|M100|102|0|1000,00|2,1000|||21,00|0|0|0|21,00|1|16,50|4,50|"}));
+    EXPECT_EQ(comecando(l, "M200"),
+              std::vector<std::string>{"|M200|33,00|33,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
+    // COFINS: 152,00 of contribution; 76,00 and 96,50 of credit: 76,00 whole, then 76,00 of 96,50.
+    EXPECT_EQ(comecando(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|1000,00|7,6000|||76,00|0|0|0|76,00|0|76,00|0,00|",
+                                        "|M500|102|0|1000,00|9,6500|||96,50|0|0|0|96,50|1|76,00|20,50|"}));
+    EXPECT_EQ(comecando(l, "M600"),
+              std::vector<std::string>{"|M600|152,00|152,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
+}
+
+TEST_F(BlocoM, ReducaoRepartidaEntreAsLinhasDeContribuicao) {
+    // Two contribution lines (1000 at 1,65 and, CST 02, 200 at 2,10) and returns of 20,00 of
+    // PIS: the first line bears 16,50 of them, the second the 3,50 left; each M220 sits under
+    // the line it reduces and no line goes below zero.
+    execucao().opcoes.NfEntrada = false;
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("1,65"), M("7,6"), M("1000"), M("1000")));
+    ASSERT_TRUE(pSomaReceitaBruta(M("200"), 2, 2, "", M("2,1"), M("9,65"), M("200"), M("200")));
+    Sub_Grava_Ajustes(77, "10/01/2024", {M("20")}, {M("80")});
+    const auto l = gerar();
+    std::vector<std::string> pis;
+    for (const auto& x : l)
+        if (x.rfind("|M2", 0) == 0) pis.push_back(x);
+    EXPECT_EQ(pis, (std::vector<std::string>{
+                       "|M200|0,70|0,00|0|0,70|0,00|0,00|0,70|0|0|0|0,00|0,70|",
+                       "|M205|08|691201|0,70|",
+                       "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|1,6500|||16,50|0,00|16,50|0,00|0,00|0,00|",
+                       "|M220|0|16,5|06|77||10012024|",
+                       "|M210|02|200,00|200,00|0,00|0,00|200,00|2,1000|||4,20|0,00|3,50|0,00|0,00|0,70|",
+                       "|M220|0|3,5|06|77||10012024|",
+                   }));
+    // COFINS: 76,00 and 200 × 9,65% = 19,30 against 80,00: 76,00 and 4,00.
+    EXPECT_EQ(comecando(l, "M600"),
+              std::vector<std::string>{"|M600|15,30|0,00|0|15,30|0,00|0,00|15,30|0|0|0|0,00|15,30|"});
+    EXPECT_EQ(comecando(l, "M620"),
+              (std::vector<std::string>{"|M620|0|76|06|77||10012024|", "|M620|0|4|06|77||10012024|"}));
 }
 
 TEST_F(BlocoM, ApuracaoCumulativaSemCreditosNemNaoCumulativo) {
@@ -134,7 +183,7 @@ TEST_F(BlocoM, ApuracaoCumulativaSemCreditosNemNaoCumulativo) {
     EXPECT_EQ(comecando(l, "M205"), std::vector<std::string>{"|M205|12|810902|6,5|"});
     EXPECT_EQ(comecando(l, "M605"), std::vector<std::string>{"|M605|12|217201|30|"});
     EXPECT_EQ(comecando(l, "M210").at(0),
-              "|M210|51|1000,00|1000,00|0,00|0,00|1000,00|0,6500|0,00||6,50|0,00|0,00|0,00|0,00|6,50|");
+              "|M210|51|1000,00|1000,00|0,00|0,00|1000,00|0,6500|||6,50|0,00|0,00|0,00|0,00|6,50|");
 }
 
 TEST_F(BlocoM, NaoCumulativoARecolherDetalhaCodigoDeReceita) {
@@ -188,17 +237,33 @@ TEST_F(BlocoM, DetalheDoCreditoPorGrupoDeCst) {
     EXPECT_EQ(comecando(l, "M100").size(), 3u);   // 101, 301 and 201
     const std::vector<std::string> m105 = {
         // under 101 (CST 50): every CST 5x but 51; CST 53 with VL_BC_PIS 0
-        "|M105|01|50|100,00||100,00|100,00||0||",
-        "|M105|01|52|100,00||100,00|100,00||0||",
-        "|M105|01|53|100,00||100,00|0,00||0||",
-        // under 301 (CST 52): the same group
-        "|M105|01|50|100,00||100,00|100,00||0||",
-        "|M105|01|52|100,00||100,00|100,00||0||",
-        "|M105|01|53|100,00||100,00|0,00||0||",
+        "|M105|01|50|100,00||100,00|100,00||||",
+        "|M105|01|52|100,00||100,00|100,00||||",
+        "|M105|01|53|100,00||100,00|0,00||||",
         // under 201 (CST 51): only CST 51
-        "|M105|01|51|100,00||100,00|100,00||0||",
+        "|M105|01|51|100,00||100,00|100,00||||",
+        // under 301 (CST 52): the same group as 101
+        "|M105|01|50|100,00||100,00|100,00||||",
+        "|M105|01|52|100,00||100,00|100,00||||",
+        "|M105|01|53|100,00||100,00|0,00||||",
     };
     EXPECT_EQ(comecando(l, "M105"), m105);
+}
+
+TEST_F(BlocoM, CreditosUsadosNaOrdemDosTipos) {
+    // A purchase linked to non-taxed revenue (CST 51, type 201) comes before one linked to
+    // taxed revenue (CST 50, type 101), 16,50 of credit each, against 16,50 of contribution:
+    // 101 is used first and whole, 201 is carried.
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(51, M("1000"), M("1,65"), M("16,5"), 51, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(50, M("1000"), M("1,65"), M("16,5"), 50, M("1000"), M("7,6"), M("76"), "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("1,65"), M("7,6"), M("1000"), M("1000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|1000,00|1,6500|||16,50|0|0|0|16,50|0|16,50|0,00|",
+                                        "|M100|201|0|1000,00|1,6500|||16,50|0|0|0|16,50|1|0,00|16,50|"}));
+    EXPECT_EQ(comecando(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|1000,00|7,6000|||76,00|0|0|0|76,00|0|76,00|0,00|",
+                                        "|M500|201|0|1000,00|7,6000|||76,00|0|0|0|76,00|1|0,00|76,00|"}));
 }
 
 TEST(ValorAliquota, ArredondaUmaVezDoProdutoExato) {

@@ -2,6 +2,8 @@
 // register, with the repairs they leave in the database.
 #include "checks/criticas_documentos.h"
 
+#include "checks/criticas_dados.h"
+
 #include "base/texto.h"
 #include "fixture_docs.h"
 
@@ -127,6 +129,45 @@ TEST_P(ReducaoZ, CadastroDeEcfs) {
                                secao("+++++++++++++++++++++++ CADASTRO DE ECF's ++++++++++++++++++++++++",
                                      " Não foi possível encontrar o cadastro das seguintes ECF's: ",
                                      " - Nº da ECF: 3\r\n   Marca: ELGIN\r\n   Nº de Série: S9\r\n\r\n"));
+}
+
+// Totalizer texts block C cannot read, and negative totals and counters, are named with the
+// closing and the field before the file is written; a well-formed closing passes.
+TEST_P(ReducaoZ, ValoresInvalidosNomeadosPorLancamentoECampo) {
+    const struct {
+        Colunas mudanca;
+        std::string esperado;   // "" = nothing to report
+    } casos[] = {
+        {{}, ""},
+        {{{"TOTALIZADORESTRIBUTADOS", "'53,30;12,00;'"}}, ""},
+        {{{"TOTALIZADORESTRIBUTADOS", "'abc;'"}}, "   - TOTALIZADORESTRIBUTADOS \"abc;\""},
+        {{{"GRANDETOTAL", "-1000"}}, "   - GRANDETOTAL negativo: -1000"},
+        {{{"COOFINAL", "-2"}}, "   - COOFINAL negativo: -2"},
+        {{{"CANCELAMENTOICMS", "-0.5"}}, "   - CANCELAMENTOICMS negativo: -0.5"},
+    };
+    for (const auto& k : casos) {
+        exec("DELETE FROM TABELA_REDUCAOZ");
+        ASSERT_TRUE(rel.abrir(caminhoRelatorio));
+        reducao("S1", 3, k.mudanca);
+        const bool ok = Fun_Verifica_Valores_ReducaoZ(c, "1");
+        const std::string r = relatorio();
+        EXPECT_EQ(ok, k.esperado.empty()) << k.esperado;
+        if (k.esperado.empty()) {
+            EXPECT_EQ(r, "");
+        } else {
+            EXPECT_TRUE(Contem(r, "+++ REDUÇÃO Z - VALORES INVÁLIDOS +++")) << r;
+            EXPECT_TRUE(Contem(r, " Redução Z ")) << r;
+            EXPECT_TRUE(Contem(r, "da ECF S1 de 03/11/2026\r\n" + k.esperado)) << r;
+        }
+    }
+    // The restart counter of a printer.
+    exec("DELETE FROM TABELA_REDUCAOZ");
+    ASSERT_TRUE(rel.abrir(caminhoRelatorio));
+    ecf("S9", "-5");
+    EXPECT_FALSE(Fun_Verifica_Valores_ReducaoZ(c, "1"));
+    const std::string r = relatorio();
+    EXPECT_TRUE(Contem(r, " ECF S9 (código ")) << r;
+    EXPECT_TRUE(Contem(r, ")\r\n   - COOReinicio negativo: -5")) << r;
 }
 
 ZELTA_MOTORES(ReducaoZ);

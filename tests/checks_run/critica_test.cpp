@@ -124,6 +124,8 @@ TEST_P(Critica, EtapasPelasOpcoes) {
     const Passos entradas = {"Fun_Verifica_Notas_Valores_Negativos", "Fun_Verifica_Compras_CFOP"};
     const Passos ncm = {"Fun_Verifica_Produto_NCM"};
     const Passos importacao = {"Fun_Verifica_Importacao"};
+    const Passos dados = {"Fun_Verifica_Datas_Notas", "Fun_Verifica_Dados_Notas", "Fun_Verifica_Dados_Cadastros"};
+    const Passos reducaoZ = {"Fun_Verifica_Valores_ReducaoZ"};
 
     const struct {
         const char* nome;
@@ -132,12 +134,13 @@ TEST_P(Critica, EtapasPelasOpcoes) {
         Passos esperados;
     } casos[] = {
         {"cupons", {.NfCupom = true}, "0",
-         juntar({inicio, taxasVenda, {"Fun_Arruma_CFOP_ECF"}, PRODUTOS, ncm, ECF})},
-        {"vendas", {.NfVenda = true}, "1", juntar({inicio, taxasVenda, PRODUTOS, clientes, importacao})},
+         juntar({inicio, taxasVenda, {"Fun_Arruma_CFOP_ECF"}, PRODUTOS, ncm, ECF, dados, reducaoZ})},
+        {"vendas", {.NfVenda = true}, "1", juntar({inicio, taxasVenda, PRODUTOS, clientes, importacao, dados})},
         {"entradas", {.NfEntrada = true}, "0",
-         juntar({inicio, taxasEntrada, PRODUTOS, ncm, clientes, fornecedores, importacao, entradas})},
+         juntar({inicio, taxasEntrada, PRODUTOS, ncm, clientes, fornecedores, importacao, entradas, dados})},
         {"compras e D1", {.NfCompra = true, .NfVendaNaoECF = true}, "0",
-         juntar({inicio, taxasVenda, taxasEntrada, PRODUTOS, ncm, clientes, fornecedores, importacao, entradas})},
+         juntar({inicio, taxasVenda, taxasEntrada, PRODUTOS, ncm, clientes, fornecedores, importacao, entradas,
+                 dados})},
     };
     for (const auto& k : casos) {
         run.opcoes = k.opcoes;
@@ -171,7 +174,7 @@ TEST_P(Critica, RegraDoResultado) {
         const bool exportador = std::find(passos().begin(), passos().end(), "Fun_Verifica_CodExportador") != passos().end();
         EXPECT_EQ(exportador, k.exportador);
         // Every step ran although some failed: the report lists all problems at once.
-        EXPECT_EQ(passos().back(), "Fun_Verifica_Compras_CFOP");
+        EXPECT_EQ(passos().back(), "Fun_Verifica_Valores_ReducaoZ");
     }
 }
 

@@ -94,7 +94,7 @@ protected:
                     extra));
     }
     void produto(const std::string& codigo, const Colunas& extra = {}) {
-        inserir("TABELA_PRO", com({{"CODIGO", texto(codigo)}, {"DESCRICAO", texto("PRODUTO " + codigo)}}, extra));
+        inserir("TABELA_PRO", com({{"CODIGO", texto(codigo)}, {"DESCRICAO", texto("PRODUTO " + codigo)}, {"UNIDADE", texto("UN")}}, extra));
     }
 
     // The report closed and read back as UTF-8.

@@ -188,17 +188,43 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     item(1, 4, "P1", {{"ALIQUOTA_PIS", "1"}, {"SITUACAO", "-1"}});
     item(2, 1, "P4", {{"ALIQUOTA_COFINS", "3.5"}});
     for (long link : {3, 4, 5}) item(link, 1, "P2", {{"ALIQUOTA_PIS", "2"}, {"ALIQUOTA_COFINS", "2"}});
+    // CST 02 takes a differentiated rate of its own; without one it is refused.
+    produto("P5");
+    item(1, 5, "P2", {{"SITUACAO_TRIBUTARIA_PIS", "2"}, {"ALIQUOTA_PIS", "2.1"},
+                      {"SITUACAO_TRIBUTARIA_COFINS", "2"}, {"ALIQUOTA_COFINS", "9.65"}});
+    item(1, 6, "P5", {{"SITUACAO_TRIBUTARIA_PIS", "2"}, {"ALIQUOTA_PIS", "0"}});
 
     EXPECT_FALSE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
     EXPECT_FALSE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
     EXPECT_EQ(relatorio(),
               secao("++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++",
                     " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
-                    " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n") +
+                    " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n"
+                    " - Nota nº: 1   Produto: PRODUTO P5 (P5)\r\n\r\n") +
                   secao("+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++",
                         " Os seguintes produtos estão com a alíquota de saída inválida: ",
                         " - Nota nº 2\r\n - Produto: PRODUTO P4 (P4)\r\n\r\n"));
     EXPECT_TRUE(Contem(run.log, " Verificando Produtos Alíquota PIS...OK!\r\n"));
+}
+
+TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaRecusadaComOsProdutos) {
+    // A beverage taxed per unit (CST 03, 0,10 and 0,47 a unit, no percentage): not an invalid
+    // rate, but a month the file cannot state; the products are named.
+    produto("P8", {{"DESCRICAO", "'cerveja lata'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"},
+                   {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0.47"}});
+    produto("P1");
+    item(1, 1, "P8", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"ALIQUOTA_PIS", "0"},
+                      {"ALIQUOTA_COFINS", "0"}});
+    item(1, 2, "P1");
+    EXPECT_TRUE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
+    EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
+    EXPECT_FALSE(fVerifica_Pro_CST3(c, "1"));
+    EXPECT_EQ(relatorio(),
+              secao("+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
+                    " A contribuição por unidade de medida (CST 03) não é suportada pela geração do arquivo: o PIS e "
+                    "a COFINS destas vendas ficariam fora da apuração. Os seguintes produtos foram vendidos com CST 03 "
+                    "no período: ",
+                    " - cerveja lata (P8)\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {

@@ -99,3 +99,58 @@ TEST_F(RecalculoTeste, AutomaticoUsaOPeriodoEAsOpcoesDaGeracaoSemMensagemFinal) 
     EXPECT_FALSE(amb.ui.contem("Valores Atualizados com Sucesso"));
     EXPECT_TRUE(controles.empty());
 }
+
+// A product rate the checks refuse is never spread into the month: the recalculation stops
+// before writing anything and names the product and the rate.
+TEST_F(RecalculoTeste, AliquotaInvalidaDoProdutoRecusadaAntesDeGravar) {
+    const struct {
+        const char* coluna;
+        const char* valor;
+        const char* esperado;   // nullptr: accepted
+    } casos[] = {
+        {"ALIQUOTA_PIS", "-1.65", "ALIQUOTA_PIS -1,6500 (fora de 0 a 100)"},
+        {"ALIQUOTA_COFINS", "760", "ALIQUOTA_COFINS 760,0000 (fora de 0 a 100)"},
+        {"ALIQUOTA_PIS", "2", "ALIQUOTA_PIS 2,0000 (deve ser 0,65 ou 1,65)"},
+        {"ALIQUOTA_COFINS_ENTRADA", "-7.6", "ALIQUOTA_COFINS_ENTRADA -7,6000"},
+        {"ALIQUOTA_PIS", "0.65", nullptr},
+    };
+    notaEmMarco();
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.coluna) + " = " + k.valor);
+        amb.sql("UPDATE TABELA_PRO SET ALIQUOTA_PIS = 1.65, ALIQUOTA_COFINS = 7.6, ALIQUOTA_PIS_ENTRADA = 1.65, "
+                "ALIQUOTA_COFINS_ENTRADA = 7.6");
+        amb.sql(std::string("UPDATE TABELA_PRO SET ") + k.coluna + " = " + k.valor);
+        amb.sql("UPDATE TABELA_NOTA2 SET ALIQUOTA_PIS = 0.65, VALOR_PIS = 0.65");
+        amb.ui.registros.clear();
+        const ResultadoRecalculo r = Recalcular_Valores(false, 3, 2024, a);
+        if (k.esperado) {
+            EXPECT_EQ(r, ResultadoRecalculo::AliquotasInvalidas);
+            EXPECT_TRUE(amb.ui.contem(std::string("1 - PRODUTO: ") + k.esperado));
+            EXPECT_FALSE(amb.ui.contem("Valores Atualizados com Sucesso"));
+            // Neither the product register nor the item changed.
+            EXPECT_DOUBLE_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA2 WHERE LINK = 1"), 0.65);
+            EXPECT_DOUBLE_EQ(amb.numero(std::string("SELECT ") + k.coluna + " FROM TABELA_PRO"), std::stod(k.valor));
+        } else {
+            EXPECT_EQ(r, ResultadoRecalculo::Concluido);
+        }
+    }
+}
+
+// Sums of amounts stored as binary reals are rounded to cents again: 0,30 + 0,37 is stored as
+// 0,67, not 0.6699999999999999.
+TEST_F(RecalculoTeste, SomaDosItensGravadaEmCentavos) {
+    NotaT n;
+    n.dia = Data::de(2024, 3, 5);
+    n.cliente = 1;
+    n.tipoImpressao = 2;
+    ItemT a1, a2;
+    a1.valor = dinheiro("18,18");   // PIS 1,65% = 0,29997 -> 0,30
+    a2.valor = dinheiro("22,42");   // PIS 1,65% = 0,36993 -> 0,37
+    n.itens = {a1, a2};
+    DadosTeste(amb.db).unidade({}).produto({}).cliente({}).nota(n);
+    ASSERT_EQ(Recalcular_Valores(false, 3, 2024, a), ResultadoRecalculo::Concluido);
+    EXPECT_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA2 WHERE LINK = 1 AND ITEM = 1"), 0.30);
+    EXPECT_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA2 WHERE LINK = 1 AND ITEM = 2"), 0.37);
+    // Exact comparison on purpose: the stored double must be the one nearest 0,67.
+    EXPECT_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 1"), 0.67);
+}

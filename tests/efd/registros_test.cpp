@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -61,7 +62,7 @@ protected:
         e.Iniciar_Bloco('C');
         e.Gravar_Abertura('C', true);
         e.Gravar("C010", {"12345678000195", "2"});
-        std::vector<ValorCampo> c100 = {"1", "0", "", "55", "00", "1", "123", "", Data::de(2024, 1, 5),
+        std::vector<ValorCampo> c100 = {"1", "0", "P1", "01", "00", "1", "123", "", Data::de(2024, 1, 5),
                                         Data::de(2024, 1, 5), Currency::deDouble(100), "1", Currency(), "",
                                         Currency::deDouble(100), "9"};
         for (int i = 0; i < 12; ++i) c100.push_back(Currency());
@@ -185,7 +186,7 @@ TEST_F(Registros, ConstrutorMontaContaENeutraliza) {
     EscritorEFD e;
     e.reiniciar();
     EXPECT_EQ(e.Fun_Reg("0001", {"0"}), "|0001|0|");
-    EXPECT_EQ(e.Fun_Reg("0190", {"", ""}), "|0190|||");
+    EXPECT_EQ(e.Fun_Reg("0190", {"UN", "UNIDADE"}), "|0190|UN|UNIDADE|");
     const std::string l = e.Fun_Reg("0150", {"1", "JOSÉ | FILHOS", "1058", "", "", "", "", "", "RUA\r\nX", "", "\t", ""});
     EXPECT_EQ(l, "|0150|1|JOSÉ  FILHOS|1058||||||RUA X||||");
     EXPECT_EQ(std::count(l.begin(), l.end(), '|'), 12 + 2);
@@ -328,3 +329,126 @@ TEST_F(Registros, LeitorAchaContagemErradaELinhaMalFormada) {
 }
 
 }  // namespace
+
+namespace {
+
+// Valid lines of the records the writer checks, to change one field at a time.
+const std::map<std::string, std::vector<std::string>>& linhasValidas() {
+    static const std::map<std::string, std::vector<std::string>> m = {
+        {"0140", {"2", "FILIAL", "12345678000276", "RS", "123", "4314902", "", ""}},
+        {"0150", {"P1", "CLIENTE", "1058", "", "12345678909", "", "4314902", "", "RUA", "1", "", "CENTRO"}},
+        {"0190", {"UN", "UNIDADE"}},
+        {"0200", {"1001", "BISCOITO", "", "", "UN", "00", "19053100", "", "", "", "17,00"}},
+        {"0500", {"01012026", "01", "A", "5", "1.1.4.01", "ESTOQUE", "1.01", "12345678000195"}},
+        {"C405", {"05112026", "1", "851", "10003", "254385,95", "1000,00"}},
+        {"C100", {"1", "0", "P1", "55", "00", "1", "123", "43261112345678000195550010000001231000001230", "05112026",
+                  "05112026", "100,00", "1", "0,00", "", "100,00", "9", "0,00", "0,00", "0,00", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "1,65", "7,60", "0,00", "0,00"}},
+        {"C170", {"1", "1001", "", "1,00000", "UN", "100,00", "0,00", "0", "000", "5102", "", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "01", "100,00", "1,6500", "",
+                  "", "1,65", "01", "100,00", "7,6000", "", "", "7,60", "3.1.1.01"}},
+    };
+    return m;
+}
+
+std::vector<ValorCampo> comCampo(const std::string& reg, const std::string& campo, const std::string& valor) {
+    const auto campos = Layout_Registro(reg)->camposDaVersao(VERSAO_LEIAUTE_MAX);
+    std::vector<ValorCampo> v;
+    for (size_t i = 1; i < campos.size(); ++i)
+        v.emplace_back(campo == campos[i]->nome ? valor : linhasValidas().at(reg).at(i - 1));
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Registros, LinhasValidasDeReferencia) {
+    for (const auto& [reg, valores] : linhasValidas())
+        EXPECT_EQ(valores.size(), Layout_Registro(reg)->quantidadeValores(VERSAO_LEIAUTE_MAX)) << reg;
+}
+
+// Every value is checked against its field where the line is built: a value that cannot be
+// valid refuses the line naming the record, the rows it belongs to and the field; a free text
+// too long is cut at a character of the file.
+TEST_F(Registros, ValorInvalidoRecusaALinhaNomeandoRegistroLinhaECampo) {
+    const struct {
+        const char* reg;
+        const char* campo;
+        std::string valor;
+        std::string esperado;   // in the refusal, or in the line when it is accepted
+        bool recusa;
+    } casos[] = {
+        {"0150", "NOME", "", "participante P1 ()): NOME vazio (campo obrigatório)", true},
+        {"0150", "COD_PAIS", "", "COD_PAIS vazio", true},
+        {"0150", "NOME", std::string(101, 'N'), "|P1|" + std::string(100, 'N') + "|1058|", false},
+        {"0190", "UNID", "", "UNID vazio", true},
+        {"0190", "UNID", "\xEF\xAC\x81XXXXX", "|0190|fiXXXX|", false},   // the ligature becomes two letters
+        {"0200", "DESCR_ITEM", std::string(2000, 'D'), "|1001|" + std::string(255, 'D') + "|", false},
+        {"0200", "DESCR_ITEM", "CAF\xC3\x89", "|1001|CAFÉ|", false},
+        {"0200", "COD_ITEM", std::string(61, '9'), "COD_ITEM \"" + std::string(60, '9') + "...\" tem 61 caracteres, o máximo é 60", true},
+        {"0200", "COD_NCM", "1006302", "COD_NCM \"1006302\" não tem 8 dígitos", true},
+        {"0200", "TIPO_ITEM", "77", "TIPO_ITEM código \"77\" fora da tabela do leiaute", true},
+        {"0500", "COD_NAT_CC", "99", "COD_NAT_CC código \"99\"", true},
+        {"0500", "IND_CTA", "X", "IND_CTA código \"X\"", true},
+        {"0500", "NIVEL", "-1", "NIVEL valor negativo \"-1\"", true},
+        {"0500", "DT_ALT", "31129999", "DT_ALT data inválida \"31129999\"", true},
+        {"0500", "NOME_CTA", std::string(70, 'C'), "|" + std::string(60, 'C') + "|", false},
+        {"0140", "UF", "XX", "UF código \"XX\"", true},
+        {"0140", "COD_MUN", "abc", "COD_MUN valor não numérico \"abc\"", true},
+        {"0140", "CNPJ", "12345678000195", "CNPJ 12345678000195 de um segundo estabelecimento", true},
+        {"C405", "CRO", "-5", "ECF BE09, redução Z 851 de 05112026): CRO valor negativo", true},
+        {"C100", "COD_PART", "", "documento nº 123 série 1 de 05112026, participante ): COD_PART vazio", true},
+        {"C100", "CHV_NFE", "123", "CHV_NFE \"123\" deve ter 44 caracteres", true},
+        {"C100", "CHV_NFE", "", "CHV_NFE vazio num documento eletrônico", true},
+        {"C100", "SER", "ABCDE", "SER \"ABCDE\" tem 5 caracteres, o máximo é 3", true},
+        {"C100", "NUM_DOC", "12345678901", "NUM_DOC \"12345678901\" tem 11 caracteres, o máximo é 9", true},
+        {"C100", "VL_DOC", "-86,09", "VL_DOC valor negativo \"-86,09\"", true},
+        {"C100", "DT_DOC", "30121899", "DT_DOC data inválida \"30121899\"", true},
+        {"C100", "DT_DOC", "01122026", "DT_DOC 01122026 depois do fim do período", true},
+        {"C100", "IND_OPER", "2", "IND_OPER código \"2\"", true},
+        {"C170", "CFOP", "9999", "CFOP \"9999\" inválido", true},
+        {"C170", "CFOP", "51020", "CFOP \"51020\" deve ter 4 caracteres", true},
+        {"C170", "CFOP", "1202", "item 1 (1001)): CFOP 1202 de entrada num documento de saída", true},
+        {"C170", "CST_PIS", "00", "documento nº 123 série 1 de 05112026, participante P1, item 1 (1001)): CST_PIS código \"00\"",
+         true},
+        {"C170", "QTD", "-3,00000", "QTD valor negativo", true},
+        {"C170", "VL_ITEM", "10,505", "VL_ITEM valor não numérico \"10,505\"", true},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.reg) + " " + k.campo + " = " + k.valor);
+        EscritorEFD e;
+        e.reiniciar();
+        ASSERT_FALSE(e.Fun_Reg("0000", {"006", "0", "", "", "01112026", "30112026", "EMPRESA", "12345678000195", "RS",
+                                        "4314902", "", "00", "1"}).empty());
+        ASSERT_FALSE(e.Fun_Reg("0140", {"1", "EMPRESA", "12345678000195", "RS", "123", "4314902", "", ""}).empty());
+        if (k.reg[0] == 'C') {
+            ASSERT_FALSE(e.Fun_Reg("C010", {"12345678000195", "2"}).empty());
+            if (std::string(k.reg) == "C170") {
+                ASSERT_FALSE(e.Fun_Reg("C100", comCampo("C100", "", "")).empty());
+            }
+            if (std::string(k.reg) == "C405") {
+                ASSERT_FALSE(e.Fun_Reg("C400", {"2D", "MP-4200", "BE09", "1"}).empty());
+            }
+        }
+        const int errosAntes = e.Erros_Construcao();
+        const std::string linha = e.Fun_Reg(k.reg, comCampo(k.reg, k.campo, k.valor));
+        if (k.recusa) {
+            EXPECT_EQ(linha, "");
+            ASSERT_EQ(e.Erros_Construcao(), errosAntes + 1);
+            EXPECT_NE(e.Mensagens_Erro().back().find(k.esperado), std::string::npos) << e.Mensagens_Erro().back();
+            EXPECT_EQ(e.Quantidade_Registros(k.reg), k.reg == std::string("0140") ? 1 : 0);
+        } else {
+            EXPECT_EQ(e.Erros_Construcao(), errosAntes);
+            EXPECT_NE(linha.find(k.esperado), std::string::npos) << linha;
+        }
+    }
+}
+
+// A cancelled document carries only its identification: no party, no date.
+TEST_F(Registros, DocumentoCanceladoSemParticipanteNemData) {
+    EscritorEFD e;
+    e.reiniciar();
+    std::vector<ValorCampo> v = {"1", "0", "", "55", "02", "1", "124", "43261112345678000195550010000001241000001240"};
+    v.resize(28, ValorCampo(""));
+    EXPECT_EQ(e.Fun_Reg("C100", v).substr(0, 20), "|C100|1|0||55|02|1|1");
+    EXPECT_EQ(e.Erros_Construcao(), 0);
+}

@@ -87,9 +87,10 @@ void somarBaseCredito(std::vector<DetalheBaseCredito>& lista, const std::string&
     lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2)});
 }
 
-void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor) {
+void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor,
+                  bool importacao) {
     if (!Fun_CST_Credito(cst)) return;
-    const std::string cod = Fun_Codigo_Credito(cst, aliquota);
+    const std::string cod = Fun_Codigo_Credito(cst, aliquota, importacao);
     for (auto& t : lista) {
         if (t.codCred == cod && t.aliquota == aliquota4(aliquota)) {
             t.base += base.arredondar(2);
@@ -182,8 +183,11 @@ void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> li
 
 bool Fun_CST_Credito(int cst) { return (cst >= 50 && cst <= 56) || cstPresumido(cst); }
 
-std::string Fun_Codigo_Credito(int cst, Currency aliquota) {
+std::string Fun_Codigo_Credito(int cst, Currency aliquota, bool importacao) {
     const Currency a = aliquota4(aliquota);
+    // Imports have a credit type of their own (x08), whatever their rate, in the group of the
+    // revenue the CST links them to.
+    if (importacao && cst >= 50 && cst <= 56) return Fun_Codigo_Credito(cst, aliquota, false).substr(0, 1) + "08";
     switch (cst) {
         case 50: {
             static const Currency basicas[] = {Currency::deTexto("1,65"), Currency::deTexto("0,65"),
@@ -219,6 +223,17 @@ bool Fun_CFOP_Gerador_Credito(const std::string& cfop) {
     }
 }
 
+std::string Fun_Natureza_Credito_CFOP(const std::string& cfop) {
+    try {
+        if (!garantirTabela("ModuloLocal.Fun_CFOP_Gerador_Credito")) return {};
+        const auto linha = linhaDoCfop(cfop);
+        return linha ? g_tabela.linhas[*linha].codigo : std::string();
+    } catch (const std::exception& e) {
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
+        return {};
+    }
+}
+
 std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, Currency baseCofins,
                                      int cstPis, Currency aliquotaPis, Currency aliquotaCofins) {
     const std::string rotina = "Module.CodigoBaseCalculoCredito";
@@ -242,10 +257,10 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
 
 bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
                               int cstCofins, Currency baseCofins, Currency aliquotaCofins,
-                              Currency valorCofins) {
+                              Currency valorCofins, bool importacao) {
     try {
-        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis);
-        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins);
+        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis, importacao);
+        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins, importacao);
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
@@ -267,9 +282,12 @@ bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis
     if (codigo == "-1") return false;
     // Presumed credit on returns (code 12) is not a credit of the period.
     if (codigo == "12" && cstPresumido(cstPis)) return true;
+    const bool importacao = !cfop.empty() && cfop[0] == '3';
     return Fun_Soma_Credito_Periodo(cstPis, basePis, aliquotaPis, valorPis, cstCofins, baseCofins,
-                                    aliquotaCofins, valorCofins);
+                                    aliquotaCofins, valorCofins, importacao);
 }
+
+void Sub_Soma_Receita_Exportacao(Currency receita) { g_acum.receitaExportacao += receita.arredondar(2); }
 
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
                                      Currency basePis, Currency baseCofins, int cstPis) {
@@ -288,9 +306,23 @@ void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {
     g_acum.receitaBrutaTributadaCofins += receita.arredondar(2);
 }
 
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base, Currency& valor) {
+    if (cst != 5 || !aliquota.zero()) return;
+    aliquota = pis ? Currency::deTexto("0,65") : Currency::deTexto("3");
+    base = Currency{};
+    valor = Currency{};
+}
+
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base) {
+    Currency valor;
+    Fun_CST05_Sem_Aliquota(cst, pis, aliquota, base, valor);
+}
+
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins) {
     try {
+        Fun_CST05_Sem_Aliquota(cstPis, true, aliquotaPis, basePis);
+        Fun_CST05_Sem_Aliquota(cstCofins, false, aliquotaCofins, baseCofins);
         const bool cst5 = cstPis == 5;
         if (cstPis == 1 || cstPis == 2 || (cst5 && aliquotaPis > Currency{})) {
             Sub_Soma_Receita_Bruta_Tributada(receita);

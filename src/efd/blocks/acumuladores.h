@@ -87,6 +87,9 @@ struct AcumuladoresApuracao {
     std::vector<DetalheReceitaNaoTributada> receitaNaoTributadaDetalhe;
     // Taxed gross revenue: the two totals always receive the same amounts.
     Currency receitaBrutaTributadaPis, receitaBrutaTributadaCofins;
+    // Exports (CFOP 7xxx) among the revenue without contribution: the apportionment of common
+    // credits tells them apart from the domestic non-taxed revenue.
+    Currency receitaExportacao;
     std::vector<AjusteContribuicao> ajustesPis, ajustesCofins;
     Currency totalAjustesPis, totalAjustesCofins;
 };
@@ -112,13 +115,22 @@ void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> li
 
 // ---- codes
 // COD_CRED of an entry item from its CST (50 to 56, 60 to 67) and rate; empty for other CSTs.
-std::string Fun_Codigo_Credito(int cst, Currency aliquota);
+// An import (CFOP 3xxx) gets the import type of its group (108, 208, 308).
+std::string Fun_Codigo_Credito(int cst, Currency aliquota, bool importacao = false);
 // COD_CONT of a sale: `aliquotaBasicaCumulativa` is "0,65" for PIS, "3,00" for COFINS.
 std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::string& aliquotaBasicaCumulativa);
 // CST in the credit groups (50 to 56, 60 to 67).
 bool Fun_CST_Credito(int cst);
 
+// A sale under substitution (CST 05) stored without a rate is kept as CST 05 with base 0 at the
+// basic cumulative rate (0,65 PIS, 3,00 COFINS) and no tax, and is totalled in M210/M610 (code
+// 31), never as revenue without contribution. Other CSTs and rates are left as they are.
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base, Currency& valor);
+void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base);
+
 // ---- operations fed by blocks C and D
+// The credit base nature (COD_OPER_GER_CRED) the table gives the CFOP; empty when none.
+std::string Fun_Natureza_Credito_CFOP(const std::string& cfop);
 // True when the CFOP (four digits) generates credit.
 bool Fun_CFOP_Gerador_Credito(const std::string& cfop);
 // Credit base detail and credit totals of one entry item. False on failure.
@@ -130,13 +142,15 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
                                      int cstPis, Currency aliquotaPis, Currency aliquotaCofins);
 bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis, Currency valorPis,
                               int cstCofins, Currency baseCofins, Currency aliquotaCofins,
-                              Currency valorCofins);
+                              Currency valorCofins, bool importacao = false);
 // Contribution totals of a taxed sale.
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
                                      Currency basePis, Currency baseCofins, int cstPis);
 // Revenue of a sale, taxed or not. `natRec` is the product's nature-of-revenue code (may be empty).
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins);
+// An export's value (rounded), already added as revenue without contribution.
+void Sub_Soma_Receita_Exportacao(Currency receita);
 // Adds a taxed sale's value (rounded) to both taxed gross revenue totals (block C items).
 void Sub_Soma_Receita_Bruta_Tributada(Currency receita);
 // Reduction adjustments of a sales return: one PIS and one COFINS entry with the sums of the

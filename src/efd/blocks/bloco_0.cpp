@@ -30,7 +30,9 @@ void Fun_Reg0000(const UnidadeNegocioRun& u) {
 }
 
 void Fun_Reg0110(const std::string& codInc) {
-    std::vector<ValorCampo> v = {codInc, "1", "1"};
+    // Both regimes in the period: credits common to both are apportioned by gross revenue
+    // (0111), the only method open without cost accounting.
+    std::vector<ValorCampo> v = {codInc, codInc == "3" ? "2" : "1", "1"};
     // IND_REG_CUM came with layout 003; it is filled only for the cumulative regime.
     if (Versao_Leiaute(execucao().versaoLayout) >= 3) v.emplace_back(codInc == "2" ? "9" : "");
     gravar("0110", v, "Module_Bloco_0.Fun_Reg0110");
@@ -209,6 +211,17 @@ bool Fun_Bloco_0() {
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Bloco_0");
         return falhar();
     }
+}
+
+std::string Fun_Conta_do_CFOP(const std::string& cfop) {
+    const std::string alvo = Substituir(Trim(cfop), ".", "");
+    std::string conta;
+    for (const std::string& e : execucao().cfopConta) {
+        const size_t virgula = e.find(',');
+        if (virgula == std::string::npos) continue;
+        if (Substituir(Trim(e.substr(0, virgula)), ".", "") == alvo) conta = e.substr(virgula + 1);
+    }
+    return Trim(conta);
 }
 
 }  // namespace zelta

@@ -24,6 +24,10 @@ bool Fun_Imprimir_Participantes(const std::string& unidade);
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade);
 bool Fun_Imprimir_Produtos(const std::string& unidade);
 
+// The account of a CFOP (four digits, or with its point) in the run's CFOP-to-account table:
+// the last entry of that CFOP; empty when it has none.
+std::string Fun_Conta_do_CFOP(const std::string& cfop);
+
 // ---- helpers of the item records (mod_SPED)
 // The twelve digits followed by their EAN-13 check digit; empty for anything but 12 digits.
 std::string Calcular_EAN_13(const std::string& dozeDigitos);

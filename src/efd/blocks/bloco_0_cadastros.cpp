@@ -125,11 +125,13 @@ std::string sqlParticipantes(const Camada_BaseDados& db, const std::string& U) {
         partes.push_back(selFor + deFor + "WHERE 1 = 1 " + E + comFornecedor);
         partes.push_back(selCli + deCli + "WHERE TABELA_NOTAS.REMETENTE = 0 " + E);
         partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + E + comFornecedor);
-        // Transfers this unit received.
+        // Transfers this unit received: the participant is the unit that sent them (their C100
+        // names the sender), never the receiving unit itself.
         partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO",
                                       "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL", db.Con_Texto(""), idUn) +
                          " FROM TABELA_NOTA1 INNER JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = "
-                         "TABELA_NOTA1.CLIENTE WHERE TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE = " + U + dia +
+                         "TABELA_NOTA1.UNIDADE_NEGOCIO WHERE TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE = " + U +
+                         " AND TABELA_NOTA1.UNIDADE_NEGOCIO <> " + U + dia +
                          " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " + T);
     }
     return partes.empty() ? std::string() : Juntar(partes, " UNION ");
@@ -246,6 +248,15 @@ std::string filtroDaUnidade(const std::string& U) {
     return f;
 }
 
+// The model D1 consumer notes of the unit in the period, which the standard filter leaves out.
+std::string filtroModelo02(const Camada_BaseDados& db, const std::string& U) {
+    const PeriodoSql per = periodoSql(db);
+    return "WHERE TABELA_NOTA1.TIPO IN (1,2) AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) + " AND " +
+           db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
+           " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) + " AND TABELA_NOTA1.DIA BETWEEN " + per.de +
+           " AND " + per.ate + " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U;
+}
+
 }  // namespace
 
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
@@ -253,9 +264,12 @@ bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
     try {
         Camada_BaseDados& db = banco();
         const std::string U = codigoUnidade(unidade);
-        auto rs = db.CONSULTA_Carregar("SELECT TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA" + DE_ITENS +
-                                           filtroDaUnidade(U) + " GROUP BY TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA",
-                                       true);
+        const std::string colunas = "SELECT TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA";
+        const std::string grupo = " GROUP BY TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA";
+        std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
+        // The items of the model 02 consumer notes have their 0200, so their units need a 0190.
+        if (r.opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
+        auto rs = db.CONSULTA_Carregar(sql, true);
         if (!rs) return false;
         // Units that normalise alike ("m²" and "M2") are one 0190.
         std::set<std::string> unidades;
@@ -288,15 +302,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
             " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
             "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
         std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
-        if (r.opcoes.NfVendaNaoECF) {
-            // The model D1 consumer notes, which the standard filter leaves out.
-            const PeriodoSql per = periodoSql(db);
-            sql += " UNION " + colunas + DE_ITENS + "WHERE TABELA_NOTA1.TIPO IN (1,2) AND " +
-                   db.Con_IsNull("TABELA_NOTA1.SERIE", true) + " AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
-                   " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) + " AND TABELA_NOTA1.SITUACAO = " +
-                   db.Con_Boolean(false) + " AND TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate +
-                   " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U + grupo;
-        }
+        if (r.opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
         auto rs = db.CONSULTA_Carregar(sql, true);
         if (!rs) return false;
 

@@ -1,4 +1,5 @@
 #include "efd/blocks/bloco_c.h"
+#include "efd/blocks/bloco_m.h"
 
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "base/win1252.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
+#include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c_resumos.h"
 #include "efd/blocks/nota.h"
 #include "efd/escritor_registros.h"
@@ -52,15 +54,7 @@ bool gravar(const char* reg, const std::vector<ValorCampo>& valores, const std::
 
 // The account of a CFOP (four digits) in block 0's CFOP-to-account table: the last entry
 // whose CFOP, without its point, is that CFOP.
-std::string contaDoCfop(const std::string& cfop) {
-    std::string conta;
-    for (const std::string& e : execucao().cfopConta) {
-        size_t virgula = e.find(',');
-        if (virgula == std::string::npos) continue;
-        if (Substituir(Trim(e.substr(0, virgula)), ".", "") == cfop) conta = e.substr(virgula + 1);
-    }
-    return conta;
-}
+std::string contaDoCfop(const std::string& cfop) { return Fun_Conta_do_CFOP(cfop); }
 
 // Sales returns reduce the contribution of the period (one adjustment per document).
 bool devolucaoDeVenda(const std::string& cfop) {
@@ -253,9 +247,10 @@ bool Fun_Imprimir_RegC175(const TabelaC175& tabela) {
         for (const LinhaC175& l : tabela) {
             if (!gravar("C175",
                         {l.cfop, Fmt_Geral(l.valorOperacao), Fmt_Geral(l.desconto), l.cstPis,
-                         Fmt_Geral(l.basePis), Fmt_Geral(l.aliquotaPis), "", "", Fmt_Geral(l.valorPis),
-                         l.cstCofins, Fmt_Geral(l.baseCofins), Fmt_Geral(l.aliquotaCofins), "", "",
-                         Fmt_Geral(l.valorCofins), l.codigoConta, ""},
+                         Fmt_Geral(l.basePis), Fmt_Geral(l.aliquotaPis), "", "",
+                         Fmt_Geral(Fun_Valor_Aliquota(l.basePis, l.aliquotaPis)), l.cstCofins,
+                         Fmt_Geral(l.baseCofins), Fmt_Geral(l.aliquotaCofins), "", "",
+                         Fmt_Geral(Fun_Valor_Aliquota(l.baseCofins, l.aliquotaCofins)), l.codigoConta, ""},
                         "mod_Bloco_C.Fun_Imprimir_RegC175"))
                 return false;
         }
@@ -283,8 +278,14 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
     const std::string serie = Trim(n.Serie).empty() ? std::string("0") : Trim(n.Serie);
     const std::string chave = Trim(n.ChaveNFe);
 
-    // A cancelled return reduces nothing: its items are not in the assessment either.
-    if (!cancelado && devolucaoDeVenda(n.Cfop)) Sub_Grava_Ajustes(n);
+    // A sales return reduces the period's tax once: where its items give a credit (nature 12)
+    // under the non-cumulative regime, that credit is the reduction; otherwise the reduction
+    // adjustment is. A cancelled return reduces nothing.
+    const bool devolucao = !cancelado && devolucaoDeVenda(n.Cfop);
+    bool deuCredito = false;
+    auto ajustarDevolucao = [&] {
+        if (devolucao && (r.codIncTrib == "2" || !deuCredito)) Sub_Grava_Ajustes(n);
+    };
 
     if (cancelado) {
         std::vector<ValorCampo> v = {indOper, "0", "", ms.modelo, "02", serie, n.Numero, chave};
@@ -296,6 +297,8 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
     if (!n.bNota_Importacao || !Trim(n.CPFDest).empty() || !Trim(n.CNPJDest).empty()) {
         codPart = Trim(n.CNPJDest);
         if (n.Tipo != 20 && codPart.empty()) codPart = Trim(n.CPFDest);
+        // A supplier without CNPJ or CPF is known in its 0150 by its code.
+        if (n.Tipo != 20 && codPart.empty() && n.FORNECEDOR > 0) codPart = std::to_string(n.FORNECEDOR);
     } else {
         codPart = std::to_string(n.FORNECEDOR);
     }
@@ -330,7 +333,10 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
     }
 
     const std::string& m = ms.modelo;
-    if (!(m == "55" || m == "01" || m == "04" || m == "1B" || m == "65")) return true;
+    if (!(m == "55" || m == "01" || m == "04" || m == "1B" || m == "65")) {
+        ajustarDevolucao();
+        return true;
+    }
 
     TabelaC175 c175;
     long posicao = 0;
@@ -364,11 +370,13 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
                                           it.Valor_PIS.arredondar(2), cofins, it.Base_Cofins.arredondar(2),
                                           it.Aliquota_Cofins.arredondar(4), it.Valor_Cofins.arredondar(2), cfop))
                 return false;
+            deuCredito = true;
         }
 
         const bool semAliquota5 = pis == 5 && it.Aliquota_PIS.zero();
         if (!cstSemContribuicao(pis) && !semAliquota5) {
-            if (pis == 1 || (pis == 5 && it.Aliquota_PIS > Currency())) {
+            // CST 02 (a differentiated rate) is taxed revenue as CST 01 is, under COD_CONT 02.
+            if (pis == 1 || pis == 2 || (pis == 5 && it.Aliquota_PIS > Currency())) {
                 if (!Fun_Receita_por_Aliquota_Basica(it.Aliquota_PIS, it.Aliquota_Cofins, it.Valor, it.Base_PIS,
                                                      it.Base_Cofins, pis))
                     return false;
@@ -379,6 +387,8 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
             if (!pSomaReceitaBruta(it.Valor, pis, cofins, natureza, it.Aliquota_PIS, it.Aliquota_Cofins,
                                    it.Base_PIS, it.Base_Cofins))
                 return false;
+            const bool semIncidencia = pis == 4 || pis == 6 || pis == 7 || pis == 8 || pis == 9;
+            if (semIncidencia && !cfop.empty() && cfop[0] == '7') Sub_Soma_Receita_Exportacao(it.Valor);
         }
 
         if (m != "65") {
@@ -399,6 +409,7 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
             return false;
         }
     }
+    ajustarDevolucao();
     if (m == "65") return Fun_Imprimir_RegC175(c175);
     return true;
 }

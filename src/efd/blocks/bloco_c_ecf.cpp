@@ -11,6 +11,7 @@
 
 #include "base/interacao.h"
 #include "base/formato.h"
+#include "efd/blocks/bloco_m.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
@@ -162,15 +163,19 @@ bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, 
         const Currency valorItem = g["VALOR_ITEM"].dinheiro();
         const int cstPis = static_cast<int>(g["SITUACAO_TRIBUTARIA_PIS"].inteiro());
         const int cstCofins = static_cast<int>(g["SITUACAO_TRIBUTARIA_COFINS"].inteiro());
-        const Currency basePis = g["BASE_PIS"].dinheiro(), aliqPis = g["ALIQUOTA_PIS"].dinheiro();
-        const Currency baseCofins = g["BASE_COFINS"].dinheiro(), aliqCofins = g["ALIQUOTA_COFINS"].dinheiro();
+        Currency basePis = g["BASE_PIS"].dinheiro(), aliqPis = g["ALIQUOTA_PIS"].dinheiro();
+        Currency baseCofins = g["BASE_COFINS"].dinheiro(), aliqCofins = g["ALIQUOTA_COFINS"].dinheiro();
+        Fun_CST05_Sem_Aliquota(cstPis, true, aliqPis, basePis);
+        Fun_CST05_Sem_Aliquota(cstCofins, false, aliqCofins, baseCofins);
 
+        // A consolidated line states its tax as its own base times its rate, not as the sum of
+        // the coupons' rounded values.
         std::string linha = w.Fun_Reg("C481", {Fmt_Zeros(cstPis, 2), valorItem, basePis, aliqPis, "", "",
-                                               g["VALOR_PIS"].dinheiro(), codigo, conta},
+                                               Fun_Valor_Aliquota(basePis, aliqPis), codigo, conta},
                                       "Module_Bloco_C.Fun_RegC481");
         if (!linha.empty()) c481.push_back(std::move(linha));
         linha = w.Fun_Reg("C485", {Fmt_Zeros(cstCofins, 2), valorItem, baseCofins, aliqCofins, "", "",
-                                   g["VALOR_COFINS"].dinheiro(), codigo, conta},
+                                   Fun_Valor_Aliquota(baseCofins, aliqCofins), codigo, conta},
                           "Module_Bloco_C.Fun_RegC485");
         if (!linha.empty()) c485.push_back(std::move(linha));
 

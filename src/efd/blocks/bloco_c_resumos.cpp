@@ -12,6 +12,7 @@
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_c_comum.h"
+#include "efd/blocks/bloco_m.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -99,7 +100,8 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
 std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades) {
     const std::string T = db.Con_Boolean(true);
     return "SELECT TABELA_NOTA1.LINK AS LINK, MAX(TABELA_NOTA1.NUMERO) AS Numero, "
-           "       MAX(TABELA_FOR.CNPJ) AS Fornecedor, MAX(TABELA_NOTA1.DATA_NF_COMPRA) AS Data_Compra, "
+           "       MAX(TABELA_FOR.CNPJ) AS Fornecedor, MAX(TABELA_NOTA1.FORNECEDOR) AS Codigo_Fornecedor, "
+           "       MAX(TABELA_NOTA1.DATA_NF_COMPRA) AS Data_Compra, "
            "       MAX(TABELA_NOTA1.DIA) AS Data_Inclusao, MAX(TABELA_NOTA1.VALOR) AS Valor, "
            "       MAX(TABELA_NOTA1.VALOR_ICM) AS Valor_ICM, MAX(TABELA_NOTA1.VALOR_PIS) AS Valor_PIS, "
            "       MAX(TABELA_NOTA1.VALOR_COFINS) AS Valor_Cofins, MAX(TABELA_NOTA1.CFOP) AS Cfop "
@@ -145,7 +147,8 @@ bool itensDaConta(Comando& cmd, const std::string& cfop, long link, const std::s
         rs->Mover(i);
         const RowSet& g = *rs;
         const Currency base = g["Base"].dinheiro(), aliquota = g["Aliquota"].dinheiro();
-        const Currency valor = g["Valor_Imposto"].dinheiro();
+        // The line's tax is its own base times its rate, and so is the credit it gives.
+        const Currency valor = Fun_Valor_Aliquota(base, aliquota);
         // The CST goes as it is stored.
         Gravar_Registro_Ou_Falhar(pis ? "C501" : "C505",
                                   {textoOuVazio(g["CST"]), g["Valor_Itens"].dinheiro(), "04", base, aliquota, valor,
@@ -199,10 +202,12 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
         for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false}, {"CST", true}, {"ALIQUOTA", true}})) {
             rs->Mover(i);
             const RowSet& g = *rs;
+            Currency base = g["BASE"].dinheiro(), aliquota = g["ALIQUOTA"].dinheiro();
+            Fun_CST05_Sem_Aliquota(static_cast<int>(g["CST"].inteiro()), pis, aliquota, base);
             std::string linha = w.Fun_Reg(pis ? "C381" : "C385",
                                           {Fmt_Zeros(g["CST"].inteiro(), 2), Trim(g["CODIGO"].texto()),
-                                           g["VALOR_ITENS"].dinheiro(), g["BASE"].dinheiro(), g["ALIQUOTA"].dinheiro(),
-                                           "", "", g["VALOR_IMPOSTO"].dinheiro(), conta},
+                                           g["VALOR_ITENS"].dinheiro(), base, aliquota, "", "",
+                                           Fun_Valor_Aliquota(base, aliquota), conta},
                                           pis ? "Module_Bloco_C.Fun_RegC381" : "Module_Bloco_C.Fun_RegC385");
             if (!linha.empty()) linhas.push_back(std::move(linha));
         }
@@ -222,13 +227,15 @@ bool Fun_Notas_Nao_ECF(const std::string& unidade) {
         auto rs = consultarModelo02(db,
                                     "SELECT COUNT(*) AS QUANTIDADE, MIN(TABELA_NOTA1.NUMERO) AS NUMERO_INICIAL, "
                                     "       MAX(TABELA_NOTA1.NUMERO) AS NUMERO_FINAL, "
+                                    "       MIN(TABELA_NOTA1.DIA) AS DIA_INICIAL, MAX(TABELA_NOTA1.DIA) AS DIA_FINAL, "
                                     "       SUM(TABELA_NOTA1.VALOR) AS VALOR FROM TABELA_NOTA1 " +
                                         selecaoModelo02(db),
                                     un);
         if (!rs->vazio() && (*rs)["QUANTIDADE"].inteiro() > 0) {
             const RowSet& n = *rs;
             Gravar_Registro_Ou_Falhar("C380",
-                                      {"02", r.inicio.ddmmyyyy(), r.fim.ddmmyyyy(),
+                                      // The dates of the first and last notes, not the period's bounds.
+                                      {"02", Fmt_Data_Efd(n["DIA_INICIAL"].data()), Fmt_Data_Efd(n["DIA_FINAL"].data()),
                                        EsquerdaUtf8(textoOuVazio(n["NUMERO_INICIAL"]), 6),
                                        EsquerdaUtf8(textoOuVazio(n["NUMERO_FINAL"]), 6), n["VALOR"].dinheiro(), "0"},
                                       "Module_Bloco_C.Fun_RegC380");
@@ -277,9 +284,12 @@ bool Fun_Notas_Contas_De_Energia(const std::string& unidades) {
         const bool comChave = w.versao() >= 6;
         for (; !rs->EOF_(); rs->MoveNext()) {
             const RowSet& d = *rs;
-            // The participant's code as block 0 declares it: the CNPJ's letters and digits.
+            // The participant's code as block 0 declares it: the CNPJ's letters and digits, or
+            // the supplier's code when it has no CNPJ.
+            std::string codPart = Maiusculas(Fun_Somente_Alfanumericos(d["Fornecedor"].texto()));
+            if (codPart.empty() && !d["Codigo_Fornecedor"].nulo()) codPart = d["Codigo_Fornecedor"].texto();
             std::vector<ValorCampo> c500 = {
-                Maiusculas(Fun_Somente_Alfanumericos(d["Fornecedor"].texto())), "06", "00", "", "",
+                codPart, "06", "00", "", "",
                 textoOuVazio(d["Numero"]), dataOuVazia(d["Data_Compra"]), dataOuVazia(d["Data_Inclusao"]),
                 d["Valor"].dinheiro(), d["Valor_ICM"].dinheiro(), "", d["Valor_PIS"].dinheiro(),
                 d["Valor_Cofins"].dinheiro()};

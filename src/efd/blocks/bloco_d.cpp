@@ -9,6 +9,8 @@
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
+#include "efd/blocks/bloco_0.h"
+#include "efd/blocks/bloco_m.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -96,12 +98,35 @@ std::unique_ptr<RowSet> itensPorCst(Camada_BaseDados& db, long link, const std::
 }
 
 std::string v2(const Valor& v) { return Fmt_Decimal(v.dinheiro(), 2); }
+
+// The supplier as block 0 declares it: the digits of its CNPJ (a CNPJ typed with its points
+// and bars would otherwise name no 0150).
+std::string codigoParticipante(const RowSet& d) { return Fun_Somente_Numeros(d["CNPJ_FORNECEDOR"].texto()); }
+std::string v2(Currency v) { return Fmt_Decimal(v, 2); }
+
+// The series a CT-e key holds (its digits 23 to 25), without the leading zeros; empty when
+// the text is no key.
+std::string serieDaChave(const std::string& chave) {
+    const std::string d = Fun_Somente_Numeros(chave);
+    if (d.size() != 44) return {};
+    const size_t p = d.find_first_not_of('0', 22);
+    return p == std::string::npos || p >= 25 ? std::string("0") : d.substr(p, 25 - p);
+}
+
+// The nature of a credit line: the one the credit-CFOP table gives its CFOP, as block M totals
+// it, so the detail lines and M105/M505 state the same nature.
+std::string naturezaDaLinha(const std::string& cfop, bool cstCredito, const char* semCredito) {
+    const std::string n = cstCredito ? Fun_Natureza_Credito_CFOP(cfop) : std::string();
+    return n.empty() ? std::string(semCredito) : n;
+}
 // Null written empty (D500).
 std::string v2OuVazio(const Valor& v) { return v.nulo() ? std::string() : v2(v); }
 
 // The credit of one CST group, on the side of its tax.
 bool acumularCredito(const std::string& cfop, long long cst, const RowSet& g, const std::string& imposto) {
-    const Currency base = g["BASE"].dinheiro(), aliq = g["Aliquota"].dinheiro(), valor = g["Valor_Imposto"].dinheiro();
+    // The credit is the line's own base times its rate, as the line states it.
+    const Currency base = g["BASE"].dinheiro(), aliq = g["Aliquota"].dinheiro();
+    const Currency valor = Fun_Valor_Aliquota(base, aliq);
     const int c = static_cast<int>(cst);
     if (imposto == "PIS") return Fun_Acumula_Credito_Item(c, base, aliq, valor, c, {}, {}, {}, cfop);
     return Fun_Acumula_Credito_Item(c, {}, {}, {}, c, base, aliq, valor, cfop);
@@ -148,12 +173,16 @@ bool Fun_Transportes_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
         const std::string c = Fun_Somente_Numeros(cfop);
         auto g = itensPorCst(banco(), link, imposto);
         const char* reg = imposto == "PIS" ? "D101" : "D105";
+        const std::string conta = Fun_Conta_do_CFOP(c);
         for (; !g->EOF_(); g->MoveNext()) {
             const Valor& cst = (*g)["CST"];
+            const bool credito = !cst.nulo() && Fun_CST_Credito(static_cast<int>(cst.inteiro()));
+            const Currency base = (*g)["BASE"].dinheiro(), aliquota = (*g)["Aliquota"].dinheiro();
             gravar(arq, reg,
-                   {"9", v2((*g)["Valor_Itens"]), cst.nulo() ? std::string() : Fmt_Zeros(cst.inteiro(), 2), "03",
-                    v2((*g)["BASE"]), Fmt_Decimal((*g)["Aliquota"].dinheiro(), 4), v2((*g)["Valor_Imposto"]), ""});
-            if (!cst.nulo() && Fun_CST_Credito(static_cast<int>(cst.inteiro())) && Fun_CFOP_Gerador_Credito(c))
+                   {"9", v2((*g)["Valor_Itens"]), cst.nulo() ? std::string() : Fmt_Zeros(cst.inteiro(), 2),
+                    naturezaDaLinha(c, credito, ""), v2(base), Fmt_Decimal(aliquota, 4),
+                    v2(Fun_Valor_Aliquota(base, aliquota)), conta});
+            if (credito && Fun_CFOP_Gerador_Credito(c))
                 if (!acumularCredito(c, cst.inteiro(), *g, imposto)) return false;
         }
         return true;
@@ -173,11 +202,16 @@ bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade) {
                                                      d["SITUACAO"].booleano());
             const std::string dtDoc = Fmt_Data_Efd(d["DATA_NF_COMPRA"].data());
             const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
-            gravar(arq, "D100",
-                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), ms.codMod, ms.codSit, "", "", numero,
-                    d["CHAVENFE"].texto(), dtDoc, dtDoc, "", d["CHAVENFE"].texto(), v2(d["VALOR"]),
-                    v2(d["DESCONTO"]), "2", "0", v2(d["BASE_ICM"]), v2(d["VALOR_ICM"]), "", "", ""});
             const std::string cfop = Fun_CFOP_Entrada(d["CFOP"].texto());
+            // A CT-e states its series in its key and is a normal one (TP_CT-e 0); CHV_CTE_REF
+            // names another CT-e this one complements, which these documents never do. The
+            // service value is the document's.
+            const bool cte = ms.codMod == "57";
+            gravar(arq, "D100",
+                   {"0", "1", codigoParticipante(d), ms.codMod, ms.codSit,
+                    cte ? serieDaChave(d["CHAVENFE"].texto()) : std::string(), "", numero, d["CHAVENFE"].texto(),
+                    dtDoc, dtDoc, cte ? "0" : "", "", v2(d["VALOR"]), v2(d["DESCONTO"]), "2", v2(d["VALOR"]),
+                    v2(d["BASE_ICM"]), v2(d["VALOR_ICM"]), "", "", Fun_Conta_do_CFOP(Fun_Somente_Numeros(cfop))});
             const long link = static_cast<long>(d["LINK"].inteiro());
             if (!Fun_Transportes_Pis_Cofins(arq, cfop, link, "PIS")) return false;
             if (!Fun_Transportes_Pis_Cofins(arq, cfop, link, "COFINS")) return false;
@@ -194,12 +228,14 @@ bool Fun_Comunicacao_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
         const std::string c = Fun_Somente_Numeros(Trim(cfop));
         auto g = itensPorCst(banco(), link, imposto);
         const char* reg = imposto == "PIS" ? "D501" : "D505";
+        const std::string conta = Fun_Conta_do_CFOP(c);
         for (; !g->EOF_(); g->MoveNext()) {
             const Valor& cst = (*g)["CST"];
             if (cst.nulo() || !Fun_CST_Credito(static_cast<int>(cst.inteiro()))) continue;
+            const Currency base = (*g)["BASE"].dinheiro(), aliquota = (*g)["Aliquota"].dinheiro();
             gravar(arq, reg,
-                   {std::to_string(cst.inteiro()), v2OuVazio((*g)["Valor_Itens"]), "13", v2((*g)["BASE"]),
-                    Fmt_Decimal((*g)["Aliquota"].dinheiro(), 2), v2((*g)["Valor_Imposto"]), ""});
+                   {std::to_string(cst.inteiro()), v2OuVazio((*g)["Valor_Itens"]), naturezaDaLinha(c, true, "13"),
+                    v2(base), Fmt_Decimal(aliquota, 2), v2(Fun_Valor_Aliquota(base, aliquota)), conta});
             if (Fun_CFOP_Gerador_Credito(c))
                 if (!acumularCredito(c, cst.inteiro(), *g, imposto)) return false;
         }
@@ -217,7 +253,7 @@ bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade) {
             const RowSet& d = *rs;
             const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
             gravar(arq, "D500",
-                   {"0", "1", d["CNPJ_FORNECEDOR"].texto(), "21", "00", "", "", numero,
+                   {"0", "1", codigoParticipante(d), "21", "00", "", "", numero,
                     Fmt_Data_Efd(d["DATA_NF_COMPRA"].data()), Fmt_Data_Efd(d["DIA"].data()), v2OuVazio(d["VALOR"]),
                     v2OuVazio(d["DESCONTO"]), v2OuVazio(d["VALOR"]), "", "", "", v2OuVazio(d["BASE_ICM"]),
                     v2OuVazio(d["VALOR_ICM"]), "", v2OuVazio(d["VALOR_PIS"]), v2OuVazio(d["VALOR_COFINS"])});

@@ -1,5 +1,6 @@
 #include "efd/blocks/bloco_m.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -54,6 +55,153 @@ const Imposto& imposto(bool pis) { return pis ? PIS : COFINS; }
 // The first digit of a CST as written with two digits.
 int primeiroDigito(int cst) { return (cst / 10) % 10; }
 
+// value x num / den, rounded to cents (half away from zero); den > 0.
+Currency proporcao(Currency valor, Currency num, Currency den) {
+    const __int128 n = static_cast<__int128>(valor.bruto()) * num.bruto();
+    const __int128 d = static_cast<__int128>(den.bruto()) * 100;
+    const bool neg = n < 0;
+    const __int128 a = neg ? -n : n;
+    __int128 centavos = a / d;
+    if ((a % d) * 2 >= d) ++centavos;
+    const int64_t bruto = static_cast<int64_t>(centavos * 100);
+    return Currency::deBruto(neg ? -bruto : bruto);
+}
+
+// The kinds of revenue of the credit types: taxed domestic (1xx), non-taxed domestic (2xx),
+// export (3xx).
+enum TipoReceita { TRIBUTADA = 0, NAO_TRIBUTADA = 1, EXPORTACAO = 2 };
+
+// The share of one credit base that goes to each kind of revenue.
+struct PartesBase {
+    Currency cumulativa, naoCumulativa;
+    Currency tipo[3];
+};
+
+// Both regimes in the period (COD_INC_TRIB 3): a credit is taken only on the share of the
+// gross revenue that is non-cumulative (0111), the rest of its base being linked to the
+// cumulative revenue. A credit common to several kinds of revenue (CST 53 to 56) is then
+// split among them by their revenue, each share under the credit type of its kind.
+struct Rateio {
+    bool ativo = false;
+    Currency receita[3], cumulativa;
+    Currency naoCumulativa() const { return receita[0] + receita[1] + receita[2]; }
+    Currency total() const { return naoCumulativa() + cumulativa; }
+    // The non-cumulative share of a base, rounded to cents.
+    Currency parteNc(Currency base) const {
+        if (!ativo || total() <= Currency{}) return base;
+        return proporcao(base, naoCumulativa(), total());
+    }
+    // The kinds of revenue a credit CST is linked to.
+    static std::vector<int> tipos(int cst) {
+        switch (cst) {
+            case 51: return {NAO_TRIBUTADA};
+            case 52: return {EXPORTACAO};
+            case 53: return {TRIBUTADA, NAO_TRIBUTADA};
+            case 54: return {TRIBUTADA, EXPORTACAO};
+            case 55: return {NAO_TRIBUTADA, EXPORTACAO};
+            case 56: return {TRIBUTADA, NAO_TRIBUTADA, EXPORTACAO};
+            default: return {TRIBUTADA};
+        }
+    }
+    PartesBase partes(int cst, Currency base) const {
+        PartesBase p;
+        p.naoCumulativa = parteNc(base);
+        p.cumulativa = base - p.naoCumulativa;
+        const std::vector<int> k = tipos(cst);
+        Currency soma;
+        for (int t : k) soma += receita[t];
+        if (soma <= Currency{}) {
+            // None of its kinds had revenue: the share stays with the first.
+            p.tipo[k.front()] = p.naoCumulativa;
+            return p;
+        }
+        // The last kind with revenue takes what rounding leaves, so the shares add up.
+        int ultimo = k.front();
+        for (int t : k)
+            if (receita[t] > Currency{}) ultimo = t;
+        Currency resto = p.naoCumulativa;
+        for (int t : k) {
+            if (t == ultimo) continue;
+            p.tipo[t] = proporcao(p.naoCumulativa, receita[t], soma);
+            resto -= p.tipo[t];
+        }
+        p.tipo[ultimo] = resto;
+        return p;
+    }
+};
+
+bool codigoNc(const std::string& c) {
+    return c == "01" || c == "02" || c == "03" || c == "04" || c == "32" || c == "71";
+}
+
+// The period's gross revenue by kind, from the PIS side of the accumulators (both sides take
+// the same amounts). Exports come out of the revenue without contribution.
+Rateio rateioDoPeriodo() {
+    Rateio r;
+    r.ativo = execucao().codIncTrib == "3";
+    if (!r.ativo) return r;
+    const auto& a = acumuladores();
+    for (const auto& t : a.contribuicaoPis) {
+        if (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa)
+            r.receita[TRIBUTADA] += t.receita;
+        else
+            r.cumulativa += t.receita;
+    }
+    for (const auto& t : a.receitaNaoTributada) r.receita[NAO_TRIBUTADA] += t.receitaPis;
+    r.receita[EXPORTACAO] = a.receitaExportacao;
+    r.receita[NAO_TRIBUTADA] -= a.receitaExportacao;
+    return r;
+}
+
+// Credit types apportioned between the kinds of revenue: each credit base detail gives its
+// share of each kind to the type of that kind (same rate group: x01 basic, x02 other rates).
+struct CreditoRateado {
+    std::string codCred;
+    Currency aliquota;
+    Currency base;
+};
+
+std::string codigoDoTipo(const DetalheBaseCredito& d, int tipo) {
+    const std::string cod = Fun_Codigo_Credito(d.cst, d.aliquota);
+    if (d.cst >= 60) return cod;   // presumed credits keep their own type
+    return std::to_string(tipo + 1) + Fun_Codigo_Credito(50, d.aliquota).substr(1);
+}
+
+std::vector<CreditoRateado> creditosRateados(const Imposto& imp, const Rateio& rateio) {
+    std::vector<CreditoRateado> r;
+    const auto& a = acumuladores();
+    for (const auto& d : imp.pis ? a.baseCreditoPis : a.baseCreditoCofins) {
+        if (d.base <= Currency{} || !Fun_CST_Credito(d.cst)) continue;
+        const PartesBase p = rateio.partes(d.cst, d.base);
+        for (int t : Rateio::tipos(d.cst)) {
+            const std::string cod = codigoDoTipo(d, t);
+            auto it = std::find_if(r.begin(), r.end(),
+                                   [&](const CreditoRateado& c) { return c.codCred == cod && c.aliquota == d.aliquota; });
+            if (it == r.end()) r.push_back({cod, d.aliquota, p.tipo[t]});
+            else it->base += p.tipo[t];
+        }
+    }
+    std::stable_sort(r.begin(), r.end(),
+                     [](const CreditoRateado& x, const CreditoRateado& y) { return x.codCred < y.codCred; });
+    return r;
+}
+
+// M105/M505 under an apportioned credit type: the details that give it a share.
+void gravarDetalhesRateados(EscritorEFD& arq, const Imposto& imp, const Rateio& rateio, const CreditoRateado& c) {
+    const auto& a = acumuladores();
+    for (const auto& d : imp.pis ? a.baseCreditoPis : a.baseCreditoCofins) {
+        if (d.base <= Currency{} || !Fun_CST_Credito(d.cst) || d.aliquota != c.aliquota) continue;
+        const PartesBase p = rateio.partes(d.cst, d.base);
+        for (int t : Rateio::tipos(d.cst)) {
+            if (codigoDoTipo(d, t) != c.codCred) continue;
+            gravar(arq, imp.regDetalhe,
+                   {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), v2(p.cumulativa), v2(p.naoCumulativa),
+                    v2(p.tipo[t]), "", "", d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
+                   rotinaReg(imp.regDetalhe));
+        }
+    }
+}
+
 void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCredito& total) {
     const auto& a = acumuladores();
     const auto& detalhe = imp.pis ? a.baseCreditoPis : a.baseCreditoCofins;
@@ -65,7 +213,7 @@ void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCred
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
         const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
         gravar(arq, imp.regDetalhe,
-               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "0",
+               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "",
                 d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
                rotinaReg(imp.regDetalhe));
     }
@@ -79,35 +227,88 @@ bool codigoEm(const std::string& cod, std::initializer_list<const char*> lista) 
     return false;
 }
 
+bool soEntradas() {
+    // Only entries chosen: no sales document was read, so there is no contribution to state.
+    const auto& op = execucao().opcoes;
+    return op.NfEntrada && !op.NfVenda && !op.NfCupom && !op.NfVendaNaoECF;
+}
+
+// One M210/M610 line as written: the contribution at its rate, the part of the period's
+// reductions that falls on it, and the reduction entries (M220/M620) that make up that part.
+struct LinhaContribuicao {
+    const TotalContribuicao* total = nullptr;
+    Currency apur, reducao;
+    std::vector<AjusteContribuicao> ajustes;
+    Currency periodo() const { return apur - reducao; }
+};
+
+struct Contribuicoes {
+    std::vector<LinhaContribuicao> linhas;
+    Currency nc, cum;   // VL_CONT_PER summed over the non-cumulative and the cumulative codes
+};
+
+// The lines of the period. The reductions (sales returns) fall on the lines in their order,
+// each taking what its own contribution can bear, so no line and no total goes below zero and
+// the M220 under a line add up to its VL_AJUS_REDUC.
+Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
+    const auto& a = acumuladores();
+    Contribuicoes r;
+    if (soEntradas()) return r;
+    for (const auto& t : imp.pis ? a.contribuicaoPis : a.contribuicaoCofins) {
+        LinhaContribuicao l;
+        l.total = &t;
+        l.apur = Fun_Valor_Aliquota(t.base, t.aliquota);
+        // A revenue without tax of its own (CST 05 under substitution, base 0) is still stated.
+        if (l.apur > Currency{} || t.receita > Currency{}) r.linhas.push_back(l);
+    }
+    size_t linha = 0;
+    for (AjusteContribuicao aj : imp.pis ? a.ajustesPis : a.ajustesCofins) {
+        Currency resta = aj.vlAj;
+        while (resta > Currency{} && linha < r.linhas.size()) {
+            LinhaContribuicao& l = r.linhas[linha];
+            const Currency cabe = l.apur - l.reducao;
+            const Currency parte = resta < cabe ? resta : cabe;
+            if (parte > Currency{}) {
+                AjusteContribuicao p = aj;
+                p.vlAj = parte;
+                l.ajustes.push_back(p);
+                l.reducao += parte;
+                resta -= parte;
+            }
+            if (l.reducao >= l.apur) ++linha;
+        }
+    }
+    for (const auto& l : r.linhas) {
+        const TotalContribuicao& t = *l.total;
+        const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
+        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"})) r.nc += l.periodo();
+        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"})) r.cum += l.periodo();
+    }
+    return r;
+}
+
+// M200/M600 field 02: the non-cumulative contribution of the period after the reductions; the
+// credits of the period are discounted from it and never beyond it.
+Currency contribuicaoNaoCumulativa(const Imposto& imp) {
+    if (execucao().codIncTrib == "2") return {};
+    return contribuicoesDoPeriodo(imp).nc;
+}
+
+void gravarAjustes(EscritorEFD& arq, const Imposto& imp, const std::vector<AjusteContribuicao>& ajustes) {
+    for (const auto& aj : ajustes)
+        gravar(arq, imp.regAjuste, {aj.indAj, Fmt_Geral(aj.vlAj), aj.codAj, aj.numDoc, aj.descrAj, aj.dtRef},
+               rotinaReg(imp.regAjuste));
+}
+
 bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoDescontado) {
     const auto& ex = execucao();
-    const auto& a = acumuladores();
-    const auto& contribuicoes = imp.pis ? a.contribuicaoPis : a.contribuicaoCofins;
-    const Currency totalAjustes = imp.pis ? a.totalAjustesPis : a.totalAjustesCofins;
-    const auto& ajustes = imp.pis ? a.ajustesPis : a.ajustesCofins;
     const bool cumulativo = ex.codIncTrib == "2";
+    const Contribuicoes c = contribuicoesDoPeriodo(imp);
 
-    Currency nc, cum;
-    for (const auto& t : contribuicoes) {
-        const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
-        if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"}))
-            nc += Fun_Valor_Aliquota(t.base, t.aliquota);
-        if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"}))
-            cum += Fun_Valor_Aliquota(t.base, t.aliquota);
-    }
-
-    const auto& op = ex.opcoes;
-    const bool soEntradas = op.NfEntrada && !op.NfVenda && !op.NfCupom;
-    Currency ncPer, credDesc, ncDev, ncRec, cumPer, cumRec;
-    if ((nc > Currency{} || cum > Currency{}) && !soEntradas) {
-        ncPer = (nc - totalAjustes).arredondar(2);
-        credDesc = totalCreditoDescontado;
-        ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
-        ncRec = ncDev;
-        cumPer = cum;
-        cumRec = cum;
-    }
-    if (cumulativo) ncPer = credDesc = ncDev = ncRec = Currency{};
+    Currency ncPer = c.nc, credDesc = totalCreditoDescontado, cumPer = c.cum;
+    if (cumulativo) ncPer = credDesc = Currency{};
+    const Currency ncDev = ncPer - credDesc > Currency{} ? ncPer - credDesc : Currency{};
+    const Currency ncRec = ncDev, cumRec = cumPer;
     // The total is the sum of the two amounts as written, so it agrees with them.
     const Currency totRec = ncRec + cumRec;
 
@@ -121,27 +322,22 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
     if (cumRec > Currency{})
         gravar(arq, imp.regDetRecolher, {"12", imp.codRecCumulativo, Fmt_Geral(cumRec)}, imp.rotinaDetRecolher);
 
-    if (!(op.NfCupom || op.NfVenda)) return true;
     const bool leiaute2019 = Fun_Leiaute_M210_2019(ex.inicio);
-    bool ultimaGravada = false;
-    for (const auto& t : contribuicoes) {
-        const Currency apur = Fun_Valor_Aliquota(t.base, t.aliquota);
-        ultimaGravada = apur > Currency{};
-        if (!ultimaGravada) continue;
+    for (const auto& l : c.linhas) {
+        const TotalContribuicao& t = *l.total;
         std::vector<ValorCampo> campos{t.codCont, v2(t.receita), v2(t.base)};
         if (leiaute2019) {
             campos.emplace_back("0,00");
             campos.emplace_back("0,00");
             campos.emplace_back(v2(t.base));
         }
-        const Currency vlContPer = apur - totalAjustes;
-        for (auto&& v : {v4(t.aliquota), std::string("0,00"), std::string(), v2(apur), v2(Currency{}),
-                         v2(totalAjustes), v2(Currency{}), v2(Currency{}), v2(vlContPer)})
+        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only.
+        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(l.apur), v2(Currency{}),
+                         v2(l.reducao), v2(Currency{}), v2(Currency{}), v2(l.periodo())})
             campos.emplace_back(v);
         gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);
+        gravarAjustes(arq, imp, l.ajustes);
     }
-    // The adjustments are children of the last M210/M610, so only under one that was written.
-    if (ultimaGravada && !ajustes.empty()) return Fun_Imprimir_Ajustes(arq, imp.pis);
     return true;
 }
 
@@ -183,30 +379,42 @@ bool PegaAliquotas(Camada_BaseDados& db, Currency& aliquotaPis, Currency& aliquo
 Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     const Imposto& imp = imposto(pis);
     const auto& a = acumuladores();
-    const Currency receitaTributada = pis ? a.receitaBrutaTributadaPis : a.receitaBrutaTributadaCofins;
+    // Each credit, in its order, discounts what it can of the contribution that remains, so the
+    // credits used never exceed the contribution and a credit below it is used whole.
+    Currency restante = contribuicaoNaoCumulativa(imp);
     Currency totalDescontado;
-    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) {
-        const Currency vlCred = Fun_Valor_Aliquota(t.base, t.aliquota);
+    // The credits are used in the order of their types: those of taxed domestic revenue (1xx)
+    // first, then non-taxed (2xx), then exports (3xx); the same type keeps the order it came in.
+    std::vector<const TotalCredito*> ordem;
+    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) ordem.push_back(&t);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const TotalCredito* x, const TotalCredito* y) { return x->codCred < y->codCred; });
+    const Rateio rateio = rateioDoPeriodo();
+    // One M100/M500: false when it has nothing to state.
+    auto gravarCredito = [&](const std::string& codCred, Currency vlBc, Currency aliquota) {
+        const Currency vlCred = Fun_Valor_Aliquota(vlBc, aliquota);
         const Currency disp = vlCred;
-        const Currency contribuicao = Fun_Valor_Aliquota(receitaTributada, t.aliquota);
-        std::string ind = "1";
-        Currency desc, saldo;
-        if (t.codCred == "201" && t.cst == 53) {
-            ind = "0";
-            desc = disp;
-        } else if (disp > contribuicao) {
-            desc = contribuicao;
-            saldo = disp - contribuicao;
-        } else {
-            saldo = disp;
-        }
+        Currency desc = disp < restante ? disp : restante;
+        if (desc < Currency{}) desc = Currency{};
+        const Currency saldo = disp - desc;
+        restante -= desc;
+        const std::string ind = saldo.zero() ? "0" : "1";
         totalDescontado += desc;
-        if (t.base.zero() && t.aliquota.zero() && vlCred.zero() && disp.zero()) continue;
+        if (vlBc.zero() && aliquota.zero() && vlCred.zero() && disp.zero()) return false;
         gravar(arq, imp.regCredito,
-               {t.codCred, "0", v2(t.base), v4(t.aliquota), "0", "", v2(vlCred), "0", "0", "0", v2(disp), ind,
-                v2(desc), v2(saldo)},
+               {codCred, "0", v2(vlBc), v4(aliquota), "", "", v2(vlCred), "0", "0", "0", v2(disp), ind, v2(desc),
+                v2(saldo)},
                rotinaReg(imp.regCredito));
-        gravarDetalhesCredito(arq, imp, t);
+        return true;
+    };
+    if (rateio.ativo) {
+        for (const CreditoRateado& c : creditosRateados(imp, rateio))
+            if (gravarCredito(c.codCred, c.base, c.aliquota)) gravarDetalhesRateados(arq, imp, rateio, c);
+        return totalDescontado;
+    }
+    for (const TotalCredito* pt : ordem) {
+        const TotalCredito& t = *pt;
+        if (gravarCredito(t.codCred, t.base, t.aliquota)) gravarDetalhesCredito(arq, imp, t);
     }
     return totalDescontado;
 }
@@ -260,6 +468,13 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
         PegaAliquotas(banco(), aliquotaPis, aliquotaCofins);
 
         arq.Gravar_Abertura('M', true, "Module_Bloco_M.Fun_RegM001");
+
+        const Rateio rateio = rateioDoPeriodo();
+        ex.linha0111.clear();
+        if (rateio.ativo)
+            ex.linha0111 = "|0111|" + v2(rateio.receita[TRIBUTADA]) + "|" + v2(rateio.receita[NAO_TRIBUTADA]) +
+                           "|" + v2(rateio.receita[EXPORTACAO]) + "|" + v2(rateio.cumulativa) + "|" +
+                           v2(rateio.total()) + "|";
 
         const auto& a = acumuladores();
         Currency basePis, valorCofins;

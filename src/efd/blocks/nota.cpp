@@ -1,4 +1,5 @@
 #include "efd/blocks/nota.h"
+#include "efd/blocks/acumuladores.h"
 
 #include <cstdlib>
 #include <exception>
@@ -576,7 +577,6 @@ bool montar(Camada_BaseDados& db, const ParametrosCarga& p, CarregadorNotas::Imp
         totaisRefeitos = true;
     }
     bool valoresDoCadastro = entradaDoc && p.entradasValorCadastro;
-    bool versaoSemCST5 = versaoNumerica(p.versaoLayout) >= 6;
 
     for (size_t k = 0; k < qtd; ++k) {
         const std::vector<Valor>& r = itens.linha(static_cast<long>(ini + k));
@@ -724,15 +724,12 @@ bool montar(Camada_BaseDados& db, const ParametrosCarga& p, CarregadorNotas::Imp
         // 14. account of the item CFOP
         it.Codigo_Conta = c(I_CODIGO_CONTA).texto();
 
-        // 15. CST 05 without rate is not accepted from layout 006 on: written as 06.
-        if (versaoSemCST5) {
-            bool trocou = false;
-            if (it.Situacao_Tributaria_PIS == 5 && it.Aliquota_PIS.zero()) { it.Situacao_Tributaria_PIS = 6; trocou = true; }
-            if (it.Situacao_Tributaria_Cofins == 5 && it.Aliquota_Cofins.zero()) { it.Situacao_Tributaria_Cofins = 6; trocou = true; }
-            std::string& lista = ProdutosCSTSubstituidos();
-            if (trocou && !contemElemento(lista, it.CodigoProduto, ","))
-                lista += "," + it.CodigoProduto;
-        }
+        // 15. CST 05 without rate: a sale under substitution stays CST 05, with base 0 at the
+        // basic cumulative rates (totalled in M210/M610, not as revenue without contribution).
+        Fun_CST05_Sem_Aliquota(static_cast<int>(it.Situacao_Tributaria_PIS), true, it.Aliquota_PIS, it.Base_PIS,
+                               it.Valor_PIS);
+        Fun_CST05_Sem_Aliquota(static_cast<int>(it.Situacao_Tributaria_Cofins), false, it.Aliquota_Cofins,
+                               it.Base_Cofins, it.Valor_Cofins);
 
         // 16. CST 01 without rate takes the basic rate (base and value stay).
         if (it.Situacao_Tributaria_PIS == 1 && it.Aliquota_PIS.zero()) it.Aliquota_PIS = Currency::deBruto(16500);

@@ -1,0 +1,62 @@
+#include "corrections/aliquotas_produtos.h"
+
+#include "base/formato.h"
+#include "checks/filtro_periodo.h"
+
+namespace zelta {
+
+namespace {
+
+struct Aliquota {
+    const char* coluna;
+    const char* cst;          // the CST column that says whether the sales rates apply
+    const char* validaA;      // the two rates of a taxed sale; nullptr for entry rates
+    const char* validaB;
+};
+
+const Aliquota ALIQUOTAS[] = {
+    {"ALIQUOTA_PIS", "SITUACAO_TRIBUTARIA_PIS", "0,65", "1,65"},
+    {"ALIQUOTA_COFINS", "SITUACAO_TRIBUTARIA_COFINS", "3,00", "7,60"},
+    {"ALIQUOTA_PIS_ENTRADA", nullptr, nullptr, nullptr},
+    {"ALIQUOTA_COFINS_ENTRADA", nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::vector<std::string> Fun_Produtos_Aliquotas_Invalidas(Camada_BaseDados& db, const ExecucaoSPED& run) {
+    const FiltroPeriodo f{db, run, run.unidades};
+    std::string colunas = "TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO";
+    for (const auto& a : ALIQUOTAS) {
+        colunas += std::string(", TABELA_PRO.") + a.coluna;
+        if (a.cst) colunas += std::string(", TABELA_PRO.") + a.cst;
+    }
+    auto rs = db.CONSULTA_Carregar("SELECT " + colunas + " FROM TABELA_PRO WHERE TABELA_PRO.CODIGO IN (SELECT "
+                                   "TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 WHERE TABELA_NOTA2.DIA" + f.entre() +
+                                       f.un("TABELA_NOTA2.UNIDADE_NEGOCIO") + ") ORDER BY TABELA_PRO.CODIGO",
+                                   true);
+    std::vector<std::string> r;
+    const Currency cem = Currency::deInteiro(100);
+    for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+        const auto& l = rs->linha(i);
+        size_t k = 2;
+        std::string problemas;
+        for (const auto& a : ALIQUOTAS) {
+            const Valor& v = l[static_cast<int>(k++)];
+            const long long cst = a.cst ? l[static_cast<int>(k++)].inteiro() : 0;
+            if (v.nulo()) continue;
+            const Currency aliq = v.dinheiro();
+            std::string erro;
+            if (aliq < Currency{} || aliq > cem) erro = "fora de 0 a 100";
+            else if (a.validaA && (cst == 1 || cst == 2) && !aliq.zero() && aliq != Currency::deTexto(a.validaA) &&
+                     aliq != Currency::deTexto(a.validaB))
+                erro = std::string("deve ser ") + a.validaA + " ou " + a.validaB;
+            if (!erro.empty())
+                problemas += std::string(problemas.empty() ? "" : "; ") + a.coluna + " " + Fmt_Decimal(aliq, 4) +
+                             " (" + erro + ")";
+        }
+        if (!problemas.empty()) r.push_back(l[0].texto() + " - " + l[1].texto() + ": " + problemas);
+    }
+    return r;
+}
+
+}  // namespace zelta

@@ -1,0 +1,253 @@
+#include "efd/blocks/cadastros_usados.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "efd/layout_registros.h"
+
+namespace zelta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "|REG|a|b|" -> {"REG", "a", "b"}.
+std::vector<std::string_view> campos(std::string_view linha) {
+    std::vector<std::string_view> r;
+    if (linha.empty() || linha.front() != '|') return r;
+    size_t ini = 1;
+    while (ini < linha.size()) {
+        size_t fim = linha.find('|', ini);
+        if (fim == std::string_view::npos) break;
+        r.push_back(linha.substr(ini, fim - ini));
+        ini = fim + 1;
+    }
+    return r;
+}
+
+bool ehCadastro(std::string_view reg) { return reg == "0150" || reg == "0190" || reg == "0200" || reg == "0500"; }
+// The records that open an establishment's part of a block.
+bool abreEstabelecimento(std::string_view reg) {
+    return reg == "0140" || (reg.size() == 4 && reg.substr(1) == "010");
+}
+
+// Positions (after REG) of the fields a record refers to registers with, by layout version.
+struct Referencias {
+    std::vector<size_t> part, item, unid, cta;
+    size_t cnpj = 0;   // 0: none
+};
+
+class MapaReferencias {
+public:
+    explicit MapaReferencias(int versao) : versao_(versao) {}
+    const Referencias& de(std::string_view reg) {
+        auto it = cache_.find(std::string(reg));
+        if (it != cache_.end()) return it->second;
+        Referencias r;
+        if (const RegistroLayout* l = Layout_Registro(reg)) {
+            const auto cs = l->camposDaVersao(versao_);
+            for (size_t i = 1; i < cs.size(); ++i) {
+                const std::string_view n = cs[i]->nome;
+                if (n == "COD_PART") r.part.push_back(i - 1);
+                else if (n == "COD_ITEM") r.item.push_back(i - 1);
+                else if (n == "UNID" || n == "UNID_INV") r.unid.push_back(i - 1);
+                else if (n == "COD_CTA") r.cta.push_back(i - 1);
+                else if (n == "CNPJ" && abreEstabelecimento(reg)) r.cnpj = i;
+            }
+        }
+        return cache_.emplace(std::string(reg), std::move(r)).first->second;
+    }
+
+private:
+    int versao_;
+    std::map<std::string, Referencias> cache_;
+};
+
+struct Usos {
+    std::set<std::string> part, item, unid;
+};
+
+std::string_view campo(const std::vector<std::string_view>& c, size_t i) {
+    return i + 1 < c.size() ? c[i + 1] : std::string_view();
+}
+
+}  // namespace
+
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111) {
+    ResultadoDepuracao res;
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) return res;
+
+    // Pass 1: what the records outside the lists refer to, per establishment (CNPJ); the lists
+    // themselves; the establishments of blocks C and D with nothing under them.
+    int versao = VERSAO_LEIAUTE_MAX;
+    std::map<std::string, Usos> usos;
+    std::set<std::string> contas;
+    struct Cadastro {
+        long linha;
+        std::string reg, estab, codigo, unidade;
+    };
+    std::vector<Cadastro> cadastros;
+    std::map<std::string, long> contagem9900;
+    std::set<long> estabelecimentosVazios;
+    std::map<char, long> estabelecimentosPorBloco, vaziosPorBloco;
+    long x010Aberto = -1;
+    std::unique_ptr<MapaReferencias> mapa;
+    std::string estab, linha;
+    long n = 0;
+    for (; std::getline(in, linha); ++n) {
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        const auto c = campos(linha);
+        if (c.empty()) continue;
+        const std::string_view reg = c[0];
+        if (reg == "0000" && c.size() > 1) versao = std::max(Versao_Leiaute(c[1]), VERSAO_LEIAUTE_MIN);
+        if (!mapa) mapa = std::make_unique<MapaReferencias>(versao);
+        if (reg == "9900" && c.size() > 2) {
+            contagem9900[std::string(c[1])] = std::atol(std::string(c[2]).c_str());
+            continue;
+        }
+        // An establishment of block C or D whose X010 is followed by another X010 or the
+        // closing has no document there and is not identified in that block.
+        const bool blocoDoc = reg[0] == 'C' || reg[0] == 'D';
+        if (x010Aberto >= 0 && blocoDoc && (reg.substr(1) == "010" || reg.substr(1) == "990")) {
+            estabelecimentosVazios.insert(x010Aberto);
+            ++vaziosPorBloco[reg[0]];
+        }
+        x010Aberto = -1;
+        if (blocoDoc && reg.substr(1) == "010") {
+            x010Aberto = n;
+            ++estabelecimentosPorBloco[reg[0]];
+        }
+        const Referencias& r = mapa->de(reg);
+        if (r.cnpj) estab = std::string(campo(c, r.cnpj - 1));
+        if (ehCadastro(reg)) {
+            Cadastro k{n, std::string(reg), estab, std::string(campo(c, reg == "0500" ? 4 : 0)), {}};
+            if (reg == "0200") k.unidade = std::string(campo(c, 4));
+            cadastros.push_back(std::move(k));
+            continue;
+        }
+        Usos& u = usos[estab];
+        for (size_t i : r.part) u.part.emplace(campo(c, i));
+        for (size_t i : r.item) u.item.emplace(campo(c, i));
+        for (size_t i : r.unid) u.unid.emplace(campo(c, i));
+        for (size_t i : r.cta) contas.emplace(campo(c, i));
+    }
+    // A unit is used also by the items kept.
+    for (const Cadastro& k : cadastros)
+        if (k.reg == "0200" && usos[k.estab].item.count(k.codigo)) usos[k.estab].unid.insert(k.unidade);
+
+    std::set<long> fora = estabelecimentosVazios;
+    std::map<std::string, long> removidos;   // by record
+    for (const auto& [bloco, q] : vaziosPorBloco) removidos[std::string(1, bloco) + "010"] = q;
+    for (const Cadastro& k : cadastros) {
+        const Usos& u = usos[k.estab];
+        const bool usado = k.reg == "0500"   ? contas.count(k.codigo) > 0
+                           : k.reg == "0150" ? u.part.count(k.codigo) > 0
+                           : k.reg == "0190" ? u.unid.count(k.codigo) > 0
+                                             : u.item.count(k.codigo) > 0;
+        if (usado) continue;
+        fora.insert(k.linha);
+        ++removidos[k.reg];
+    }
+    const bool com0111 = !linha0111.empty();
+    if (fora.empty() && !com0111) {
+        res.ok = true;
+        return res;
+    }
+    long linhas9900Removidas = 0;
+    for (const auto& [reg, q] : removidos)
+        if (contagem9900[reg] == q) ++linhas9900Removidas;
+    // A block left without any establishment has no data.
+    std::set<char> blocosSemDados;
+    for (const auto& [bloco, q] : vaziosPorBloco)
+        if (q == estabelecimentosPorBloco[bloco]) blocosSemDados.insert(bloco);
+
+    // Pass 2: the file again without them, the counters corrected as they pass.
+    const std::string temporario = caminho + ".depurando";
+    {
+        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
+        if (!out) return res;
+        in.clear();
+        in.seekg(0);
+        std::map<char, long> foraDoBloco;
+        long total = 0;
+        n = 0;
+        for (; std::getline(in, linha); ++n) {
+            const bool cr = !linha.empty() && linha.back() == '\r';
+            if (cr) linha.pop_back();
+            const bool fimDeLinha = !in.eof();
+            const auto c = campos(linha);
+            std::string saida = linha;
+            if (!c.empty()) {
+                const std::string_view reg = c[0];
+                if (fora.count(n)) {
+                    ++foraDoBloco[reg[0]];
+                    ++total;
+                    continue;
+                }
+                auto comValor = [&](const std::string& v) {
+                    return "|" + std::string(reg) + (reg == "9900" ? "|" + std::string(c[1]) : std::string()) + "|" +
+                           v + "|";
+                };
+                auto numero = [&](size_t i) { return std::atol(std::string(c[i]).c_str()); };
+                // The 0111 goes after the 0110, and its count after that of the 0110.
+                const long mais = com0111 ? 1 : 0;
+                const std::string fim = std::string(cr ? "\r" : "") + (fimDeLinha ? "\n" : "");
+                if (com0111 && reg == "0110") {
+                    saida += fim + linha0111;
+                } else if (com0111 && reg == "9900" && c.size() > 2 && c[1] == "0110") {
+                    saida += fim + "|9900|0111|1|";
+                }
+                if (reg.size() == 4 && reg.substr(1) == "001" && blocosSemDados.count(reg[0])) {
+                    saida = comValor("1");
+                } else if (reg == "0990" && c.size() > 1) {
+                    saida = comValor(std::to_string(numero(1) - foraDoBloco['0'] + mais));
+                } else if (reg.size() == 4 && reg.substr(1) == "990" && reg[0] != '9' && c.size() > 1) {
+                    saida = comValor(std::to_string(numero(1) - foraDoBloco[reg[0]]));
+                } else if (reg == "9900" && c.size() > 2) {
+                    const std::string tipo(c[1]);
+                    long q = numero(2);
+                    if (removidos.count(tipo)) {
+                        q -= removidos[tipo];
+                        if (q == 0) {
+                            ++total;
+                            continue;
+                        }
+                    }
+                    if (tipo == "9900") q += mais - linhas9900Removidas;
+                    if (tipo != "0110") saida = comValor(std::to_string(q));
+                } else if (reg == "9990" && c.size() > 1) {
+                    saida = comValor(std::to_string(numero(1) - linhas9900Removidas + mais));
+                } else if (reg == "9999" && c.size() > 1) {
+                    saida = comValor(std::to_string(numero(1) - total + 2 * mais));
+                }
+            }
+            out << saida;
+            if (cr) out << '\r';
+            if (fimDeLinha) out << '\n';
+        }
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temporario, ec);
+            return res;
+        }
+        res.removidos = total;
+    }
+    in.close();
+    std::error_code ec;
+    fs::rename(temporario, caminho, ec);
+    if (ec) {
+        fs::remove(temporario, ec);
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+}  // namespace zelta

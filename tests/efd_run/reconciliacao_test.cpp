@@ -1,0 +1,446 @@
+// Small months worked by hand from their documents and the layout guide's field rules: the
+// file must agree with itself the way the authority's validator reconciles it (participants
+// of each establishment, credits used against the contribution, the nature of freight
+// credits, consolidated taxes, registers nothing uses). Each month runs on both engines and
+// both must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "efd/blocks/acumuladores.h"
+#include "support/geracao_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+namespace {
+
+std::vector<std::string> linhas(const std::string& bytes) {
+    std::vector<std::string> r;
+    size_t ini = 0;
+    while (ini < bytes.size()) {
+        size_t fim = bytes.find("\r\n", ini);
+        if (fim == std::string::npos) fim = bytes.size();
+        r.push_back(bytes.substr(ini, fim - ini));
+        ini = fim + 2;
+    }
+    return r;
+}
+
+// Field n of a line (1 is the first after REG).
+std::string campo(const std::string& linha, size_t n) {
+    size_t ini = 0;
+    for (size_t i = 0; i <= n; ++i) ini = linha.find('|', ini) + 1;
+    return linha.substr(ini, linha.find('|', ini) - ini);
+}
+
+std::vector<std::string> doTipo(const std::vector<std::string>& l, const std::string& reg) {
+    std::vector<std::string> r;
+    for (const auto& x : l)
+        if (x.rfind("|" + reg + "|", 0) == 0) r.push_back(x);
+    return r;
+}
+
+// The lines of one establishment's part of block 0: from its 0140 to the next 0140 or 0500.
+std::vector<std::string> doEstabelecimento(const std::vector<std::string>& l, const std::string& cnpj,
+                                           const std::string& reg) {
+    std::vector<std::string> r;
+    bool dentro = false;
+    for (const auto& x : l) {
+        if (x.rfind("|0140|", 0) == 0) dentro = x.rfind("|0140|" + cnpj + "|", 0) == 0;
+        else if (x.rfind("|0500|", 0) == 0 || x.rfind("|0990|", 0) == 0) dentro = false;
+        else if (dentro && x.rfind("|" + reg + "|", 0) == 0) r.push_back(x);
+    }
+    return r;
+}
+
+// The file of the month on SQLite, checked by the reader, and the same bytes on the server.
+std::vector<std::string> gerar(const std::function<void(DadosTeste&)>& montar, const OpcoesGeracao& o) {
+    const auto bytes = GerarArquivoEm(Motor::SQLite, montar, ParametrosMarco2024(o));
+    EXPECT_TRUE(bytes);
+    if (!bytes) return {};
+    LeitorArquivoEfd l;
+    l.lerConteudo(*bytes);
+    EXPECT_TRUE(l.valido()) << l.resumo();
+    if (!servidorPg().empty()) {
+        const auto pg = GerarArquivoEm(Motor::PostgreSQL, montar, ParametrosMarco2024(o));
+        EXPECT_TRUE(pg);
+        if (pg) {
+            EXPECT_EQ(*pg, *bytes);
+        }
+    }
+    return linhas(*bytes);
+}
+
+OpcoesGeracao opcoes(const std::string& letras) {
+    OpcoesGeracao o;
+    for (char c : letras) {
+        if (c == 'V') o.NfVenda = true;
+        if (c == 'E') o.NfEntrada = true;
+        if (c == 'C') o.NfCompra = true;
+        if (c == 'K') o.NfCupom = true;
+        if (c == 'N') o.NfVendaNaoECF = true;
+    }
+    return o;
+}
+
+// ------------------------------------------------------------------ participants
+
+// The head office sends goods to the branch: the branch's entry names the head office.
+void transferencia(DadosTeste& d) {
+    d.unidade({.razao = "Mercado Boa Vista Ltda"})
+        .unidade({.codigo = 2, .razao = "Mercado Boa Vista Ltda", .descricao = "FILIAL", .cnpj = "11222333000262",
+                  .ie = "0960099999", .codigoCidade = "4321808"})
+        .contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 3, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 8, .nome = "Maria Consumidora", .cic = "529.982.247-25"})
+        .produto({.codigo = "10", .descricao = "Arroz 5kg"});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 7, .cliente = 8,
+            .itens = {{.codigo = "10", .valor = dinheiro("50")}}})
+        .nota({.link = 2, .tipo = 20, .tipoImpressao = 1, .tipoNota = 3, .numero = 8, .cliente = 2, .cfop = "5.152",
+               .itens = {{.codigo = "10", .valor = dinheiro("300"), .cfop = "5.152"}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.152", .conta = "1.1.4.02", .descricao = "MERCADORIAS EM TRANSITO", .natureza = "01"});
+}
+
+TEST(Reconciliacao, TransferenciaRecebidaNomeiaQuemEnviou) {
+    const auto l = gerar(transferencia, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // The branch's C100 of the transfer names the head office, so its 0150 is the head
+    // office's: CNPJ, name, IE and town of unit 1; no 0150 of the branch itself.
+    EXPECT_EQ(doEstabelecimento(l, "11222333000262", "0150"),
+              std::vector<std::string>{
+                  "|0150|11222333000181|MERCADO BOA VISTA LTDA|1058|11222333000181||0960012345|4314902||RUA A|||CENTRO|"});
+    // The head office lists its customer and the branch it sent to, never itself.
+    std::set<std::string> matriz;
+    for (const auto& x : doEstabelecimento(l, "11222333000181", "0150")) matriz.insert(campo(x, 1));
+    EXPECT_EQ(matriz, (std::set<std::string>{"11222333000262", "52998224725"}));
+    // Every C100 names a participant of its own establishment.
+    std::string estab;
+    for (const auto& x : l) {
+        if (x.rfind("|C010|", 0) == 0) estab = x.substr(6, 14);
+        if (x.rfind("|C100|", 0) != 0) continue;
+        const std::string part = campo(x, 3);
+        bool achou = false;
+        for (const auto& p : doEstabelecimento(l, estab, "0150")) achou |= p.rfind("|0150|" + part + "|", 0) == 0;
+        EXPECT_TRUE(achou) << estab << ": " << x;
+        EXPECT_NE(part, estab) << x;
+    }
+}
+
+// ------------------------------------------------------------------ credits
+
+// March: a sale of 1000,00, a purchase of 400,00 with credit and a return of 100,00 of a sale
+// (CFOP 1.202, CST 50): the return is a credit of nature 12.
+void vendaCompraEDevolucao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}, {"12", ";1202;2202;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .tipoNota({.codigo = 4, .descricao = "DEVOLUCAO DE VENDA", .entrada = true, .remetente = 0})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("400"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}})
+        .nota({.link = 3, .tipoImpressao = 1, .tipoNota = 4, .numero = 2, .dia = Data::de(2024, 3, 20), .cliente = 7,
+               .cfop = "1.202",
+               .itens = {{.codigo = "10", .valor = dinheiro("100"), .cfop = "1.202", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"})
+        .cfopConta({.cfop = "1.202", .conta = "3.1.2.01", .descricao = "DEVOLUCOES"});
+}
+
+TEST(Reconciliacao, CreditoAbaixoDaContribuicaoEUsadoEADevolucaoReduzUmaVez) {
+    const auto l = gerar(vendaCompraEDevolucao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // PIS: contribution 1000 × 1,65% = 16,50; credits (400 + 100) × 1,65% = 8,25, all used;
+    // 8,25 to pay. The return is in the credit (nature 12) and in no M220.
+    const std::vector<std::string> pis = {
+        "|M100|101|0|500,00|1,6500|||8,25|0|0|0|8,25|0|8,25|0,00|",
+        "|M105|01|50|400,00||400,00|400,00||||",
+        "|M105|12|50|100,00||100,00|100,00||||",
+        "|M200|16,50|8,25|0|8,25|0,00|0,00|8,25|0|0|0|0,00|8,25|",
+        "|M205|08|691201|8,25|",
+        "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|1,6500|||16,50|0,00|0,00|0,00|0,00|16,50|",
+    };
+    std::vector<std::string> m;
+    for (const auto& x : l)
+        if (x.rfind("|M1", 0) == 0 || x.rfind("|M2", 0) == 0) m.push_back(x);
+    EXPECT_EQ(m, pis);
+    // COFINS: 76,00 against 500 × 7,6% = 38,00 of credit: 38,00 to pay.
+    EXPECT_EQ(doTipo(l, "M500"), std::vector<std::string>{"|M500|101|0|500,00|7,6000|||38,00|0|0|0|38,00|0|38,00|0,00|"});
+    EXPECT_EQ(doTipo(l, "M600"),
+              std::vector<std::string>{"|M600|76,00|38,00|0|38,00|0,00|0,00|38,00|0|0|0|0,00|38,00|"});
+    EXPECT_TRUE(doTipo(l, "M620").empty());
+}
+
+// ------------------------------------------------------------------ freight
+
+const char* const CHAVE_CTE = "43240334028316000103570020000001231000001236";
+
+void frete(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;"}, {"14", ";1351;1352;1353;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 30, .nome = "Transportes", .cnpj = "34028316000103"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "9002", .descricao = "Frete", .unidade = "SV", .tipo = 1, .cstPis = 50, .cstCofins = 50});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 123, .serie = "2",
+               .dia = Data::de(2024, 3, 8), .fornecedor = 30, .cfop = "1.353", .chave = std::string(CHAVE_CTE),
+               .itens = {{.codigo = "9002", .valor = dinheiro("850"), .cfop = "1.353", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.353", .conta = "4.1.1.06", .descricao = "FRETES SOBRE COMPRAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(Reconciliacao, FreteComUmaNaturezaESuaConta) {
+    const auto l = gerar(frete, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    const std::string k = CHAVE_CTE;
+    // Series 002 of the key; a normal CT-e; service value 850,00; the CFOP's account.
+    EXPECT_EQ(doTipo(l, "D100"),
+              std::vector<std::string>{"|D100|0|1|34028316000103|57|00|2||123|" + k + "|08032024|08032024|0||850,00|" +
+                                       "0,00|2|850,00|0,00|0,00|||4.1.1.06|"});
+    // Nature 14, the one the credit table gives 1353, in the lines and in M105/M505.
+    EXPECT_EQ(doTipo(l, "D101"), std::vector<std::string>{"|D101|9|850,00|50|14|850,00|1,6500|14,03|4.1.1.06|"});
+    EXPECT_EQ(doTipo(l, "D105"), std::vector<std::string>{"|D105|9|850,00|50|14|850,00|7,6000|64,60|4.1.1.06|"});
+    EXPECT_EQ(doTipo(l, "M105"), std::vector<std::string>{"|M105|14|50|850,00||850,00|850,00||||"});
+    EXPECT_EQ(doTipo(l, "M505"), std::vector<std::string>{"|M505|14|50|850,00||850,00|850,00||||"});
+    // The freight's item and unit are referred to by no record; its account is.
+    std::set<std::string> itens, contas, unidades;
+    for (const auto& x : doTipo(l, "0200")) itens.insert(campo(x, 1));
+    for (const auto& x : doTipo(l, "0190")) unidades.insert(campo(x, 1));
+    for (const auto& x : doTipo(l, "0500")) contas.insert(campo(x, 5));
+    EXPECT_EQ(itens, std::set<std::string>{"10"});
+    EXPECT_EQ(unidades, std::set<std::string>{"UN"});
+    EXPECT_EQ(contas, (std::set<std::string>{"3.1.1.01", "4.1.1.06"}));   // the stock account goes unused
+    // Block 9 counts what is left.
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0200|1|"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0500|2|"), l.end());
+    EXPECT_EQ(l.back(), "|9999|" + std::to_string(l.size()) + "|");
+}
+
+// ------------------------------------------------------------------ model 02 notes
+
+// Only model 02 notes: three of 10,10 of a product sold in packs, on the 5th, 12th and 20th.
+void soModelo02(DadosTeste& d) {
+    d.unidade({}).contabilista({})
+        .produto({.codigo = "10", .descricao = "Arroz", .unidade = "PCT"});
+    for (int i = 0; i < 3; ++i)
+        d.nota({.link = 10 + i, .tipoImpressao = std::nullopt, .numero = 101 + i, .serie = "D1",
+                .dia = Data::de(2024, 3, i == 0 ? 5 : i == 1 ? 12 : 20),
+                .itens = {{.codigo = "10", .valor = dinheiro("10,1")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(Reconciliacao, NotasModelo02ConsolidadasPelaBaseEAliquota) {
+    const auto l = gerar(soModelo02, opcoes("VN"));
+    ASSERT_FALSE(l.empty());
+    // Dates of the first and last notes; 30,30 × 1,65% = 0,49995 -> 0,50 (the notes' own
+    // 0,17 each would give 0,51); 30,30 × 7,6% = 2,3028 -> 2,30 (not 3 × 0,77).
+    EXPECT_EQ(doTipo(l, "C380"), std::vector<std::string>{"|C380|02|05032024|20032024|101|103|30,30|0|"});
+    EXPECT_EQ(doTipo(l, "C381"), std::vector<std::string>{"|C381|01|10|30,30|30,30|1,6500|||0,50|3.1.1.01|"});
+    EXPECT_EQ(doTipo(l, "C385"), std::vector<std::string>{"|C385|01|10|30,30|30,30|7,6000|||2,30|3.1.1.01|"});
+    // The item's unit has its 0190.
+    EXPECT_EQ(doTipo(l, "0190"), std::vector<std::string>{"|0190|PCT|PCT - DESC|"});
+    EXPECT_EQ(doTipo(l, "0200").size(), 1u);
+    EXPECT_EQ(doTipo(l, "M210"),
+              std::vector<std::string>{"|M210|01|30,30|30,30|0,00|0,00|30,30|1,6500|||0,50|0,00|0,00|0,00|0,00|0,50|"});
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ differentiated rates
+
+// A sale of 1000,00 of a product under CST 02 at 2,10 / 9,65 and one of 500,00 at the basic
+// rates.
+void aliquotaDiferenciada(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "20", .descricao = "Oleo", .cstPis = 2, .cstCofins = 2, .aliqPis = dinheiro("2,1"),
+                  .aliqCofins = dinheiro("9,65")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("500")},
+                      {.codigo = "20", .valor = dinheiro("1000"), .cstPis = 2, .cstCofins = 2,
+                       .aliqPis = dinheiro("2,1"), .aliqCofins = dinheiro("9,65")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst02ComAliquotaDiferenciada) {
+    const auto l = gerar(aliquotaDiferenciada, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // The month is generated; the CST 02 sale is its own contribution line (COD_CONT 02):
+    // 1000 × 2,10% = 21,00 and 1000 × 9,65% = 96,50, beside 500 × 1,65% = 8,25 and
+    // 500 × 7,6% = 38,00. Due: 29,25 and 134,50.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|||8,25|0,00|0,00|0,00|0,00|8,25|",
+                  "|M210|02|1000,00|1000,00|0,00|0,00|1000,00|2,1000|||21,00|0,00|0,00|0,00|0,00|21,00|"}));
+    EXPECT_EQ(doTipo(l, "M200"),
+              std::vector<std::string>{"|M200|29,25|0,00|0|29,25|0,00|0,00|29,25|0|0|0|0,00|29,25|"});
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|||38,00|0,00|0,00|0,00|0,00|38,00|",
+                  "|M610|02|1000,00|1000,00|0,00|0,00|1000,00|9,6500|||96,50|0,00|0,00|0,00|0,00|96,50|"}));
+    EXPECT_EQ(doTipo(l, "M600"),
+              std::vector<std::string>{"|M600|134,50|0,00|0|134,50|0,00|0,00|134,50|0|0|0|0,00|134,50|"});
+}
+
+// ------------------------------------------------------------------ CST 05 without rate
+
+// A reseller's sale under substitution stored without rate (200,00) beside a taxed one (100,00).
+void substituicaoSemAliquota(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "30", .descricao = "Refrigerante", .cstPis = 5, .cstCofins = 5, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("100")},
+                      {.codigo = "30", .valor = dinheiro("200"), .cstPis = 5, .cstCofins = 5,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst05SemAliquotaFicaCst05EmM210Codigo31) {
+    const auto l = gerar(substituicaoSemAliquota, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // The item stays CST 05 with base 0 at 0,65 / 3,00 and no tax.
+    const auto c170 = doTipo(l, "C170");
+    ASSERT_EQ(c170.size(), 2u);
+    EXPECT_NE(c170[1].find("|05|0,00|0,6500|||0,00|05|0,00|3,0000|||0,00|"), std::string::npos) << c170[1];
+    // Its revenue is in M210/M610 code 31 (base 0, no contribution), not in M400/M800.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|100,00|100,00|0,00|0,00|100,00|1,6500|||1,65|0,00|0,00|0,00|0,00|1,65|",
+                  "|M210|31|200,00|0,00|0,00|0,00|0,00|0,6500|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|100,00|100,00|0,00|0,00|100,00|7,6000|||7,60|0,00|0,00|0,00|0,00|7,60|",
+                  "|M610|31|200,00|0,00|0,00|0,00|0,00|3,0000|||0,00|0,00|0,00|0,00|0,00|0,00|"}));
+    EXPECT_TRUE(doTipo(l, "M400").empty());
+    EXPECT_TRUE(doTipo(l, "M800").empty());
+    // No tax changes: 1,65 and 7,60 due.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|1,65|0,00|0|1,65|0,00|0,00|1,65|0|0|0|0,00|1,65|"});
+}
+
+// ------------------------------------------------------------------ both regimes
+
+// March: 1000,00 sold at the non-cumulative rates, 1000,00 at the cumulative ones, and a
+// purchase of 800,00 (CST 50) for both kinds of sale.
+void regimeMisto(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("800"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoPelaReceita) {
+    const auto l = gerar(regimeMisto, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Apportioned by gross revenue: 1000,00 non-cumulative of 2000,00, so half of the 800,00
+    // bears a credit: 400,00 × 1,65% = 6,60 and × 7,6% = 30,40 (not 13,20 and 60,80).
+    EXPECT_EQ(doTipo(l, "0110"), std::vector<std::string>{"|0110|3|2|1||"});
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|0,00|0,00|1000,00|2000,00|"});
+    EXPECT_EQ(doTipo(l, "M100"), std::vector<std::string>{"|M100|101|0|400,00|1,6500|||6,60|0|0|0|6,60|0|6,60|0,00|"});
+    EXPECT_EQ(doTipo(l, "M105"), std::vector<std::string>{"|M105|01|50|800,00|400,00|400,00|400,00||||"});
+    // PIS: 16,50 non-cumulative less 6,60; 6,50 cumulative.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|6,60|0|9,90|0,00|0,00|9,90|6,5|0|0|6,50|16,40|"});
+    EXPECT_EQ(doTipo(l, "M500"),
+              std::vector<std::string>{"|M500|101|0|400,00|7,6000|||30,40|0|0|0|30,40|0|30,40|0,00|"});
+    EXPECT_EQ(doTipo(l, "M505"), std::vector<std::string>{"|M505|01|50|800,00|400,00|400,00|400,00||||"});
+    // The file's counters hold the 0111 put after the 0110.
+    EXPECT_NE(std::find(l.begin(), l.end(), "|9900|0111|1|"), l.end());
+    EXPECT_EQ(l.back(), "|9999|" + std::to_string(l.size()) + "|");
+}
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates, 1000,00 at the cumulative
+// ones, 500,00 at zero rate (CST 06) and 500,00 exported (CFOP 7102, CST 08); a purchase of
+// 1000,00 common to every kind of revenue (CST 56).
+void regimeMistoComExportacao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")})
+        .produto({.codigo = "50", .descricao = "Feijao", .cstPis = 6, .cstCofins = 6, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999})
+        .produto({.codigo = "60", .descricao = "Soja", .cstPis = 8, .cstCofins = 8, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")},
+                      {.codigo = "50", .valor = dinheiro("500"), .cstPis = 6, .cstCofins = 6,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 3, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7, .cfop = "7.102",
+               .itens = {{.codigo = "60", .valor = dinheiro("500"), .cfop = "7.102", .cstPis = 8, .cstCofins = 8,
+                          .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("1000"), .cfop = "1.102", .cstPis = 56,
+                          .cstCofins = 56}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "7.102", .conta = "3.1.1.02", .descricao = "RECEITA DE EXPORTACAO"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoComumEntreOsTiposDeReceita) {
+    const auto l = gerar(regimeMistoComExportacao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Gross revenue 3000,00: 1000,00 taxed, 500,00 non-taxed and 500,00 exported under the
+    // non-cumulative regime, 1000,00 cumulative.
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|500,00|500,00|1000,00|3000,00|"});
+    // The 1000,00 base: 1000 × 1000/3000 = 333,33 cumulative, 666,67 non-cumulative; that share
+    // split 1000 : 500 : 500 gives 333,335 -> 333,34 (1xx), 166,6675 -> 166,67 (2xx) and the
+    // 166,66 left (3xx), each under its credit type.
+    // PIS 1,65%: 5,50 / 2,75 / 2,75, all used against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|333,34|1,6500|||5,50|0|0|0|5,50|0|5,50|0,00|",
+                                        "|M100|201|0|166,67|1,6500|||2,75|0|0|0|2,75|0|2,75|0,00|",
+                                        "|M100|301|0|166,66|1,6500|||2,75|0|0|0|2,75|0|2,75|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|56|1000,00|333,33|666,67|333,34||||",
+                                                           "|M105|01|56|1000,00|333,33|666,67|166,67||||",
+                                                           "|M105|01|56|1000,00|333,33|666,67|166,66||||"}));
+    // 16,50 less 11,00 non-cumulative; 6,50 cumulative.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|11,00|0|5,50|0,00|0,00|5,50|6,5|0|0|6,50|12,00|"});
+    // COFINS 7,6%: 25,33 / 12,67 / 12,67 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|333,34|7,6000|||25,33|0|0|0|25,33|0|25,33|0,00|",
+                                        "|M500|201|0|166,67|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|",
+                                        "|M500|301|0|166,66|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|50,67|0|25,33|0,00|0,00|25,33|30|0|0|30,00|55,33|"});
+}
