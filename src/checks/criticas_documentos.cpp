@@ -77,7 +77,7 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
         {"VALOR_ICM", "valor ICMS", "+++++++++++++++++ VALOR ICMS NEGATIVO - COMPRAS ++++++++++++++++++"},
         {"BASE_ICM", "base ICMS", "++++++++++++++++++ BASE ICMS NEGATIVO - COMPRAS ++++++++++++++++++"},
         {"VALOR_ICM_ST", "valor ICMS ST", "++++++++++++++++ VALOR ICMS ST NEGATIVO - COMPRAS ++++++++++++++++"},
-        {"BASE_ICM_ST", "base ICMS", "++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++"},
+        {"BASE_ICM_ST", "base ICMS ST", "++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++"},
         {"VALOR_PIS", "valor PIS", "+++++++++++++++++ VALOR PIS NEGATIVO - COMPRAS +++++++++++++++++++"},
         {"VALOR_COFINS", "valor COFINS", "+++++++++++++++++ VALOR COFINS NEGATIVO - COMPRAS +++++++++++++++++++"},
         {"VALOR_IPI", "valor IPI", "++++++++++++++++++ VALOR IPI NEGATIVO - COMPRAS ++++++++++++++++++"},

@@ -76,8 +76,10 @@ TEST_P(Documentos, ValoresNegativosDasCompras) {
     EXPECT_EQ(relatorio(), secao("+++++++++++++++++ VALOR ICMS NEGATIVO - COMPRAS ++++++++++++++++++",
                                  " Existem notas com valor ICMS negativos: ", nota1) +
                                secao("++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++",
-                                     " Existem notas com base ICMS negativos: ", nota1));
+                                     " Existem notas com base ICMS ST negativos: ", nota1));
     EXPECT_TRUE(Contem(run.log, " Verificando Compras valor IPI Negativo...OK!"));
+    // the two ICMS bases are told apart in the log as in the report
+    EXPECT_TRUE(Contem(run.log, " Verificando Compras base ICMS ST Negativo..."));
 }
 
 TEST_P(Documentos, ImportacaoSemDeclaracao) {
