@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "base/interacao.h"
 #include "base/sessao.h"
@@ -233,10 +235,18 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
                 PASSO("Fun_Verifica_For_CPF_CNPJ", true, Fun_Verifica_For_CPF_CNPJ(c, un));
                 PASSO("Fun_Verifica_IBGE(TABELA_FOR)", true, Fun_Verifica_IBGE(c, un, "TABELA_FOR"));
                 if (bibliotecaIE) PASSO("Fun_Verifica_IE(TABELA_FOR)", true, Fun_Verifica_IE(c, un, "TABELA_FOR"));
-                for (const char* coluna : {"VALOR_ICM", "BASE_ICM", "VALOR_IPI", "VALOR_ICM_ST", "BASE_ICM_ST",
-                                           "VALOR_PIS", "VALOR_COFINS", "DESCONTO"})
-                    PASSO(std::string("Fun_Verifica_Valores_Negativos_ICM(") + coluna + ")", true,
-                          Fun_Verifica_Valores_Negativos_ICM(c, coluna, un));
+                const std::vector<std::string> negativas = {"VALOR_ICM", "BASE_ICM", "VALOR_IPI", "VALOR_ICM_ST",
+                                                            "BASE_ICM_ST", "VALOR_PIS", "VALOR_COFINS", "DESCONTO"};
+                // One pass over the purchases serves the eight steps; should it fail, each step
+                // reads (and reports) on its own.
+                std::optional<NegativosCompras> lidos;
+                try {
+                    lidos = Fun_Busca_Negativos_Compras(c, negativas, un);
+                } catch (...) {
+                }
+                for (const auto& coluna : negativas)
+                    PASSO("Fun_Verifica_Valores_Negativos_ICM(" + coluna + ")", true,
+                          Fun_Verifica_Valores_Negativos_ICM(c, coluna, un, lidos ? &*lidos : nullptr));
             }
             // Its answer only says whether there are import notes to look at.
             const bool temImportacao = passo("Fun_Verifica_Importacao", false, [&] { return Fun_Verifica_Importacao(c, un); });

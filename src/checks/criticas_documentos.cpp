@@ -77,7 +77,7 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
         {"VALOR_ICM", "valor ICMS", "+++++++++++++++++ VALOR ICMS NEGATIVO - COMPRAS ++++++++++++++++++"},
         {"BASE_ICM", "base ICMS", "++++++++++++++++++ BASE ICMS NEGATIVO - COMPRAS ++++++++++++++++++"},
         {"VALOR_ICM_ST", "valor ICMS ST", "++++++++++++++++ VALOR ICMS ST NEGATIVO - COMPRAS ++++++++++++++++"},
-        {"BASE_ICM_ST", "base ICMS", "++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++"},
+        {"BASE_ICM_ST", "base ICMS ST", "++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++"},
         {"VALOR_PIS", "valor PIS", "+++++++++++++++++ VALOR PIS NEGATIVO - COMPRAS +++++++++++++++++++"},
         {"VALOR_COFINS", "valor COFINS", "+++++++++++++++++ VALOR COFINS NEGATIVO - COMPRAS +++++++++++++++++++"},
         {"VALOR_IPI", "valor IPI", "++++++++++++++++++ VALOR IPI NEGATIVO - COMPRAS ++++++++++++++++++"},
@@ -246,14 +246,59 @@ std::string Fun_Busca_Valores_Base_Negativo(ContextoCritica& c, const std::strin
     return corpo;
 }
 
-bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& coluna, const std::string& unidades) {
+NegativosCompras Fun_Busca_Negativos_Compras(ContextoCritica& c, const std::vector<std::string>& colunas,
+                                             const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    std::vector<std::string> nomes;
+    std::string campos, algum;
+    for (const auto& coluna : colunas) {
+        const ColunaNegativa* col = colunaNegativa(coluna);
+        if (!col) throw std::out_of_range("coluna sem verificação de valores negativos: " + coluna);
+        const std::string n = col->coluna;
+        const std::string cond = "(TABELA_NOTA1." + n + " < 0 OR TABELA_NOTA2." + n + " < 0)";
+        // the supplier's name among the rows of this column only, as the single-column reading
+        campos += ", MAX(CASE WHEN " + cond + " THEN TABELA_FOR.NOME END), MAX(CASE WHEN " + cond +
+                  " THEN 1 ELSE 0 END)";
+        algum += (algum.empty() ? "" : " OR ") + cond;
+        nomes.push_back(n);
+    }
+    NegativosCompras r;
+    for (const auto& n : nomes) r.corpos[n];
+    if (nomes.empty()) return r;
+    auto rs = c.db.CONSULTA_Carregar(
+        "SELECT TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA" + campos + " FROM TABELA_NOTA1 "
+        "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
+        "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+        "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR WHERE" + deCompra(f) + f.periodo() + f.un() +
+            " AND (" + algum + ") AND TABELA_NOTA1.FLAG = " + f.V() + " AND TABELA_NOTA2.SITUACAO = " + f.F() +
+            " AND TABELA_NOTA2.TIPO NOT IN (35) "
+            " GROUP BY TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA ORDER BY TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA",
+        true);
+    if (!rs) throw std::runtime_error("leitura dos valores negativos das compras: " + c.db.ErroDescricao);
+    for (long i = 0; i < rs->RecordCount(); ++i) {
+        const auto& l = rs->linha(i);
+        for (size_t k = 0; k < nomes.size(); ++k) {
+            if (l[static_cast<int>(3 + 2 * k)].inteiro() == 0) continue;
+            r.corpos[nomes[k]] += " - Nota nº: " + l[0].texto() + CRLF + "   Data: " +
+                                  (l[1].nulo() ? "" : l[1].data().ddmmyyyy_barras()) + CRLF + "   Fornecedor: " +
+                                  Maiusculas(l[static_cast<int>(2 + 2 * k)].texto()) + CRLF + CRLF;
+        }
+    }
+    return r;
+}
+
+bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& coluna, const std::string& unidades,
+                                        const NegativosCompras* lidos) {
     try {
         const ColunaNegativa* col = colunaNegativa(coluna);
         if (!col) throw std::out_of_range("coluna sem verificação de valores negativos: " + coluna);
         c.inicioPasso(std::string(" Verificando Compras ") + col->rotulo + " Negativo...");
         std::string corpo;
         try {
-            corpo = Fun_Busca_Valores_Base_Negativo(c, coluna, unidades);
+            if (lidos && lidos->corpos.count(col->coluna))
+                corpo = lidos->corpos.at(col->coluna);
+            else
+                corpo = Fun_Busca_Valores_Base_Negativo(c, coluna, unidades);
         } catch (...) {
             reportarErroPasso("Modulo_SPED.Fun_Busca_Valores_Base_Negativo");
             return false;

@@ -3,7 +3,9 @@
 // automatic value recalculation and the CFOP repair of coupons, in the order the check run
 // calls them. Each answers passed (true) or failed (false) and writes its own section only
 // when it found something. Repairs are written at once and stay whatever the outcome.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/currency.h"
 #include "checks/contexto_critica.h"
@@ -26,8 +28,15 @@ bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades,
                          const std::string& progresso = " Verificando CFOP's nas notas de ECF...");
 
 // Step 8.3: negative amounts of one column (VALOR_ICM, BASE_ICM, ...) on the period's notes.
+// With `lidos`, the notes come from the reading made for all the columns at once.
+struct NegativosCompras {
+    std::map<std::string, std::string> corpos;   // column -> the lines of its report section
+};
 bool Fun_Verifica_Valores_Negativos_ICM(ContextoCritica& c, const std::string& coluna,
-                                        const std::string& unidades);
+                                        const std::string& unidades, const NegativosCompras* lidos = nullptr);
+// The lines of every given column in one pass over the period's purchases (throws on failure).
+NegativosCompras Fun_Busca_Negativos_Compras(ContextoCritica& c, const std::vector<std::string>& colunas,
+                                             const std::string& unidades);
 
 // Step 8.4: true when the period has import notes (only decides whether the next one runs).
 bool Fun_Verifica_Importacao(ContextoCritica& c, const std::string& unidades);

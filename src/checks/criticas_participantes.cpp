@@ -42,6 +42,19 @@ std::string semImportacoes(const ContextoCritica& c) {
     return " AND " + c.db.Con_Left("TABELA_NOTA1.CFOP", 1) + " <> '3' ";
 }
 
+// The parties of one kind named by the documents that pass `condicaoDocumentos`, joined to their
+// register: the documents are read first and the register is reached by its key, so the cost
+// follows the month's documents and not the size of the register, whether or not the database
+// has statistics. (SQLite keeps the left side of a CROSS JOIN outside; on PostgreSQL it is a
+// plain join.) The caller's WHERE starts with `condicaoJuncao(p)`.
+std::string partesDosDocumentos(const Parte& p, const std::string& condicaoDocumentos, bool comTiposDeNota) {
+    std::string sql = " (SELECT DISTINCT TABELA_NOTA1." + std::string(p.colunaNota) + " AS CODIGO FROM TABELA_NOTA1 ";
+    if (comTiposDeNota) sql += " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
+    return sql + " WHERE " + condicaoDocumentos + ") DOCUMENTOS CROSS JOIN " + p.tabela + " ";
+}
+
+std::string condicaoJuncao(const Parte& p) { return std::string(p.tabela) + ".CODIGO = DOCUMENTOS.CODIGO "; }
+
 std::string nomeCodigo(const std::string& nome, const std::string& codigo) {
     return " - " + nome + " (" + codigo + ")" + CRLF;
 }
@@ -154,11 +167,12 @@ bool Fun_Verifica_Cli_CPF_CNPJ(ContextoCritica& c, const std::string& unidades) 
     try {
         c.inicioPasso(" Verificando Clientes CPF/CNPJ...");
         const std::string sql =
-            "SELECT TABELA_CLI.CODIGO, TABELA_CLI.NOME, TABELA_CLI.CIC, TABELA_CLI.CNPJ FROM TABELA_CLI "
-            " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.CLIENTE = TABELA_CLI.CODIGO "
-            " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " +
-            condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO NOT IN (20,45) " + naoConsumidorFinal(c) +
-            " AND " + c.condicaoParteDoPeriodo(unidades) +
+            "SELECT TABELA_CLI.CODIGO, TABELA_CLI.NOME, TABELA_CLI.CIC, TABELA_CLI.CNPJ FROM " +
+            partesDosDocumentos(CLIENTES,
+                                condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO NOT IN (20,45) AND " +
+                                    c.condicaoParteDoPeriodo(unidades),
+                                true) +
+            " WHERE " + condicaoJuncao(CLIENTES) + naoConsumidorFinal(c) +
             " GROUP BY TABELA_CLI.CODIGO, TABELA_CLI.NOME, TABELA_CLI.CIC, TABELA_CLI.CNPJ ORDER BY TABELA_CLI.CODIGO";
         auto l = c.db.CONSULTA_Abrir(sql, true);
         ListaNomes lista;
@@ -188,10 +202,12 @@ bool Fun_Verifica_For_CPF_CNPJ(ContextoCritica& c, const std::string& unidades) 
     try {
         c.inicioPasso(" Verificando Fornecedores CPF/CNPJ...");
         const std::string sql =
-            "SELECT TABELA_FOR.CODIGO, TABELA_FOR.NOME, TABELA_FOR.CNPJ, TABELA_FOR.UF FROM TABELA_FOR "
-            " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.FORNECEDOR = TABELA_FOR.CODIGO "
-            " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " +
-            condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO <> 45 AND " + c.condicaoParteDoPeriodo(unidades) +
+            "SELECT TABELA_FOR.CODIGO, TABELA_FOR.NOME, TABELA_FOR.CNPJ, TABELA_FOR.UF FROM " +
+            partesDosDocumentos(FORNECEDORES,
+                                condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO <> 45 AND " +
+                                    c.condicaoParteDoPeriodo(unidades),
+                                true) +
+            " WHERE " + condicaoJuncao(FORNECEDORES) +
             " GROUP BY TABELA_FOR.CODIGO, TABELA_FOR.NOME, TABELA_FOR.CNPJ, TABELA_FOR.UF ORDER BY TABELA_FOR.CODIGO";
         auto l = c.db.CONSULTA_Abrir(sql, true);
         ListaNomes lista;
@@ -227,15 +243,15 @@ bool Fun_Verifica_IBGE(ContextoCritica& c, const std::string& unidades, const st
     try {
         c.inicioPasso(std::string(" Verificando ") + p.capitalizada + " Códigos de Municípios...");
         std::string sql = "SELECT " + t + ".CODIGO, MAX(" + t + ".NOME) AS NOME, MAX(" + t + ".CIDADE) AS CIDADE, MAX(" +
-                          t + ".UF) AS UF, MAX(" + t + ".CODIGO_CIDADE) AS CODIGO_CIDADE FROM " + t +
-                          " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1." + p.colunaNota + " = " + t + ".CODIGO "
-                          " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-                          "WHERE TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) + " AND (" +
-                          c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " + c.db.Con_Len(t + ".CODIGO_CIDADE") +
-                          " < 7) ";
+                          t + ".UF) AS UF, MAX(" + t + ".CODIGO_CIDADE) AS CODIGO_CIDADE FROM " +
+                          partesDosDocumentos(p,
+                                              "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) +
+                                                  " AND " + c.condicaoParteDoPeriodo(unidades) + semImportacoes(c),
+                                              true) +
+                          "WHERE " + condicaoJuncao(p) + " AND (" + c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " +
+                          c.db.Con_Len(t + ".CODIGO_CIDADE") + " < 7) ";
         if (&p == &CLIENTES) sql += naoConsumidorFinal(c);
-        sql += " AND " + c.condicaoParteDoPeriodo(unidades) + semImportacoes(c) + " GROUP BY " + t + ".CODIGO ORDER BY " +
-               t + ".CODIGO";
+        sql += " GROUP BY " + t + ".CODIGO ORDER BY " + t + ".CODIGO";
         auto rs = c.db.CONSULTA_Carregar(sql, true);
 
         std::string corpo;
@@ -285,11 +301,13 @@ bool Fun_Verifica_IE(ContextoCritica& c, const std::string& unidades, const std:
         c.inicioPasso(std::string(" Verificando ") + p.capitalizada + " IE's...");
         const std::string sql =
             "SELECT " + t + ".CODIGO, MAX(" + t + ".Nome) AS NOME, MAX(" + t + ".Ie) AS IE, MAX(" + t + ".Uf) AS UF FROM " +
-            t + " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1." + p.colunaNota + " = " + t + ".CODIGO " +
-            "WHERE TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND (" + c.db.Con_IsNull(t + ".IE", true) + " OR " +
+            partesDosDocumentos(p,
+                                "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND TABELA_NOTA1.TIPO <> 45 AND " +
+                                    c.condicaoParteDoPeriodo(unidades) + semImportacoes(c),
+                                false) +
+            "WHERE " + condicaoJuncao(p) + " AND (" + c.db.Con_IsNull(t + ".IE", true) + " OR " +
             c.db.Con_IsNull(t + ".UF", true) + ") AND " + t + ".IE <> '' AND " + c.db.Con_Ucase(c.db.Con_Trim(t + ".IE")) +
-            " NOT IN ('ISENTO') AND TABELA_NOTA1.TIPO <> 45 AND " + c.condicaoParteDoPeriodo(unidades) +
-            semImportacoes(c) + " GROUP BY " + t + ".CODIGO ORDER BY " + t + ".CODIGO";
+            " NOT IN ('ISENTO') GROUP BY " + t + ".CODIGO ORDER BY " + t + ".CODIGO";
         auto l = c.db.CONSULTA_Abrir(sql, true);
         std::string corpo;
         while (l && l->proximo()) {

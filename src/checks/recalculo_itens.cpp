@@ -347,9 +347,12 @@ void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const s
 
 // ---------------------------------------------------------------- documents
 
-void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db) {
+void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     try {
-        executar(db, "UPDATE TABELA_NOTA1 SET VALOR_COFINS = 0 WHERE VALOR_COFINS < 0 ");
+        // Only the period being recalculated: other months (closed, perhaps already filed)
+        // keep what they have.
+        const FiltroPeriodo f{db, run, unidades};
+        executar(db, "UPDATE TABELA_NOTA1 SET VALOR_COFINS = 0 WHERE VALOR_COFINS < 0 " + f.periodo() + f.un());
     } catch (...) {
         reportarErroPasso("frmRecalcVal.Sub_Valor_Negatico_COFINS");
     }

@@ -50,8 +50,8 @@ void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const s
 
 // ---- documents
 
-// Negative COFINS totals of documents (the whole table) become 0.
-void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db);
+// Negative COFINS totals of the period's documents become 0.
+void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
 // The PIS/COFINS totals of the documents of the enabled groups become the sums of their
 // items; documents of the period without a business unit get unit 1.
 bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);

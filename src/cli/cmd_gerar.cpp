@@ -23,6 +23,7 @@ struct OpcoesCliGerar {
     long contabilista = -1;
     std::string indNatPJ, indAtiv, indSitEsp;
     std::string opcoes;
+    bool semVerificacao = false;
 };
 
 bool lerOpcoes(const std::string& letras, OpcoesGeracao& o, std::string& erro) {
@@ -87,6 +88,8 @@ int executar(const OpcoesCliGerar& c) {
     p.retiraICMS_PISCOFINS = cfgBASE().RetiraICMS_PISCOFINS;
     // The command line states its choices every time; it does not keep them as defaults.
     p.salvarEscolhas = false;
+    p.semVerificacao = c.semVerificacao;
+    if (c.semVerificacao) std::cerr << "Verificação dos dados omitida (--sem-verificacao)." << std::endl;
 
     // The message log's progress lines go to standard error as they come.
     execucao().aoMudarLog = [](const std::string&, const std::string& acrescimo) {
@@ -131,6 +134,8 @@ void registrarGerar(CLI::App& app) {
     cmd->add_option("--opcoes", o->opcoes,
                     "Letras: V vendas, E entradas, C compras, K cupons, N modelo D1 não ECF, B valor bruto, "
                     "R valores de entrada do cadastro (padrão: as da configuração do SPED)");
+    cmd->add_flag("--sem-verificacao", o->semVerificacao,
+                  "Não executa a verificação dos dados (para quem acabou de rodar 'verificar'); o arquivo é o mesmo");
     cmd->callback([o] {
         // A failed run ends the program with its own exit status (main answers it).
         if (const int codigo = executar(*o)) throw FimDoPrograma{codigo};

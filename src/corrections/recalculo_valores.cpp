@@ -115,7 +115,7 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades)) {
                 rotulo("Atualizando Notas...");
                 barra(0, 100);
-                Sub_Valor_Negatico_COFINS(db);
+                Sub_Valor_Negatico_COFINS(db, run, run.unidades);
                 Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades);
                 resultado = ResultadoRecalculo::Concluido;
             }

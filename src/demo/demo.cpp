@@ -41,6 +41,7 @@ bool GerarDadosDemo(Camada_BaseDados& db, Camada_BaseDados& sped, const OpcoesDe
         db.IniciarTransacao();
         g.cadastros();
         g.documentos();
+        g.cadastrosInativos();
         g.descarregar();
         if (opcoes.sujo) g.sujeira();
         db.ConfirmarTransacao();

@@ -13,6 +13,8 @@ struct OpcoesDemo {
     std::string banco;             // PostgreSQL URI or conninfo; empty: SQLite Zelta.db
     std::string senhaBanco;        // server password when not in the URI (never logged)
     long long itens = 0;           // about this many items in the month; 0: the small base set
+    long long cadastros = 0;       // adds this many clients, half as many suppliers and twice as
+                                   // many products, none of them moving in the month
     bool sujo = false;             // plant one fault of each kind the checks report
     bool comApostrofos = false;    // put an apostrophe into every generated name, code and serial
 };

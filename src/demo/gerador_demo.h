@@ -92,6 +92,7 @@ public:
     Gerador(Camada_BaseDados& db, const OpcoesDemo& opcoes);
 
     void cadastros();
+    void cadastrosInativos();                       // --cadastros: registers without movement
     void documentos();
     void sujeira();
     void descarregar();

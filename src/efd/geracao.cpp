@@ -246,7 +246,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.filtroPadrao = Fun_Monta_Where_Padrao();
         // The check run reads the chosen activity (its NCM check depends on it).
         r.indAtividade = Trim(p.indAtividade);
-        if (!Fun_Executar_Critica()) {
+        if (!p.semVerificacao && !Fun_Executar_Critica()) {
             if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
             if (r.cancelar) return cancelado();
             r.mensagem(" Não foi possível gerar o arquivo!", true);

@@ -91,6 +91,9 @@ struct ParametrosGeracao {
     Data hoje;                                     // empty: today
     // Keep the accountant and indicators chosen as the next run's defaults (SPED settings).
     bool salvarEscolhas = true;
+    // The caller ran the checks (and their repairs) just before: the file is written without
+    // running them again.
+    bool semVerificacao = false;
 };
 
 enum class ResultadoGeracao {

@@ -76,8 +76,46 @@ TEST_P(Documentos, ValoresNegativosDasCompras) {
     EXPECT_EQ(relatorio(), secao("+++++++++++++++++ VALOR ICMS NEGATIVO - COMPRAS ++++++++++++++++++",
                                  " Existem notas com valor ICMS negativos: ", nota1) +
                                secao("++++++++++++++++ BASE ICMS ST NEGATIVO - COMPRAS +++++++++++++++++",
-                                     " Existem notas com base ICMS negativos: ", nota1));
+                                     " Existem notas com base ICMS ST negativos: ", nota1));
     EXPECT_TRUE(Contem(run.log, " Verificando Compras valor IPI Negativo...OK!"));
+    // the two ICMS bases are told apart in the log as in the report
+    EXPECT_TRUE(Contem(run.log, " Verificando Compras base ICMS ST Negativo..."));
+}
+
+// The eight columns read in one pass give each step the lines its own reading gives: the
+// notes, in order, and the supplier of the rows where that column is negative.
+TEST_P(Documentos, ValoresNegativosLidosDeUmaVez) {
+    fornecedor(1, "11222333000181", "Distribuidora Sul");
+    fornecedor(2, "11444777000161", "Bebidas Serranas");
+    compra(1, {{"VALOR_ICM", "-1"}, {"DESCONTO", "-3"}});
+    item(1, 1, "A", {{"TIPO", "5"}, {"BASE_ICM", "-5"}, {"VALOR_PIS", "-1"}});
+    item(1, 2, "A", {{"TIPO", "5"}, {"VALOR_COFINS", "-2"}});
+    compra(2, {{"NUMERO", "1"}, {"FORNECEDOR", "2"}});   // same number and day, another supplier
+    item(2, 1, "A", {{"TIPO", "5"}, {"BASE_ICM_ST", "-5"}, {"VALOR_IPI", "-1"}});
+    compra(3);
+    item(3, 1, "A", {{"TIPO", "5"}, {"VALOR_ICM_ST", "-4"}, {"SITUACAO", "-1"}});   // cancelled item
+    item(3, 2, "A", {{"TIPO", "35"}, {"VALOR_ICM", "-2"}});
+    compra(4, {{"DIA", db.Con_DataHora(Data::de(2026, 10, 5, 10, 0, 0), true)}, {"VALOR_PIS", "-1"}});
+    item(4, 1, "A", {{"TIPO", "5"}});
+
+    const std::vector<std::string> colunas = {"VALOR_ICM", "BASE_ICM", "VALOR_IPI", "VALOR_ICM_ST",
+                                              "BASE_ICM_ST", "VALOR_PIS", "VALOR_COFINS", "DESCONTO"};
+    const NegativosCompras lidos = Fun_Busca_Negativos_Compras(c, colunas, "1");
+    int comLinhas = 0;
+    for (const auto& coluna : colunas) {
+        ASSERT_TRUE(lidos.corpos.count(coluna)) << coluna;
+        EXPECT_EQ(lidos.corpos.at(coluna), Fun_Busca_Valores_Base_Negativo(c, coluna, "1")) << coluna;
+        comLinhas += !lidos.corpos.at(coluna).empty();
+    }
+    EXPECT_EQ(comLinhas, 7);   // all but VALOR_ICM_ST, whose item is cancelled
+    EXPECT_TRUE(Contem(lidos.corpos.at("BASE_ICM_ST"), "BEBIDAS SERRANAS"));
+    EXPECT_FALSE(Contem(lidos.corpos.at("BASE_ICM_ST"), "DISTRIBUIDORA SUL"));
+
+    // the step with the shared reading writes the same section as on its own
+    EXPECT_FALSE(Fun_Verifica_Valores_Negativos_ICM(c, "DESCONTO", "1", &lidos));
+    EXPECT_EQ(relatorio(), secao("+++++++++++++++ VALOR DESCONTO NEGATIVO - COMPRAS ++++++++++++++++",
+                                 " Existem notas com valor descontos negativos: ",
+                                 " - Nota nº: 1\r\n   Data: 10/11/2026\r\n   Fornecedor: DISTRIBUIDORA SUL\r\n\r\n"));
 }
 
 TEST_P(Documentos, ImportacaoSemDeclaracao) {

@@ -183,7 +183,7 @@ TEST_P(Recalculo, ProdutoPorUnidadeDeMedida) {
 }
 
 // Document totals: sums of the items not cancelled, each rounded to cents; a negative COFINS
-// total is zeroed first (the whole table); a document without unit gets unit 1.
+// total of the period is zeroed first (other months keep theirs); a document without unit gets unit 1.
 TEST_P(Recalculo, TotaisDasNotas) {
     run.opcoes.NfCupom = true;
     run.opcoes.NfVenda = true;
@@ -196,8 +196,9 @@ TEST_P(Recalculo, TotaisDasNotas) {
     nota(3, {{"TIPO_NOTA", "1"}, {"VALOR_COFINS", "-1"}, {"DIA", db.Con_DataHora(Data::de(2026, 10, 5))}});
     nota(4, {{"UNIDADE_NEGOCIO", "NULL"}});
 
-    Sub_Valor_Negatico_COFINS(db);
-    EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = 3"), "0,00");   // outside the period too
+    Sub_Valor_Negatico_COFINS(db, run, "1");
+    EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = 1"), "0,00");
+    EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = 3"), "-1,00");   // another month: untouched
     ASSERT_TRUE(Fun_Atualizar_Nota1_PIS_COFINS(db, run, "1"));
     EXPECT_EQ(valor("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 1"), "3,12");
     EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = 1"), "2,01");

@@ -136,6 +136,44 @@ TEST_P(Participantes, CodigoMunicipioDeFornecedoresESemCeps) {
     EXPECT_EQ(relatorio(), "");
 }
 
+// A real company registers far more parties than move in a month. Parties of the register
+// with every fault but no document of the period (none at all, or only outside the month,
+// cancelled, of another unit) change nothing in what the party checks report.
+TEST_P(Participantes, CadastrosSemMovimentoNaoMudamORelatorio) {
+    cliente(1, {{"NOME", "'CPF RUIM'"}, {"CIC", "'31820564763'"}, {"UF", "'RS'"}});
+    cliente(2, {{"NOME", "'IE RUIM'"}, {"CIC", "'31820564762'"}, {"IE", "'9277950061'"}, {"UF", "'RS'"},
+                {"CODIGO_CIDADE", "'4314902'"}});
+    fornecedor(1, {{"NOME", "'CNPJ RUIM'"}, {"CNPJ", "'4182736500017'"}, {"UF", "'RS'"}});
+    fornecedor(2, {{"NOME", "'SEM CIDADE'"}, {"CNPJ", "'41827365000171'"}, {"IE", "'123'"}, {"UF", "'RS'"}},
+               {{"TIPO_IMPRESSAO", "4"}});
+    auto verificar = [&] {
+        EXPECT_TRUE(rel.abrir(caminhoRelatorio));
+        EXPECT_FALSE(Fun_Verifica_Cli_CPF_CNPJ(c, "1"));
+        EXPECT_FALSE(Fun_Verifica_For_CPF_CNPJ(c, "1"));
+        EXPECT_FALSE(Fun_Verifica_IBGE(c, "1", "TABELA_CLI"));
+        EXPECT_FALSE(Fun_Verifica_IBGE(c, "1", "TABELA_FOR"));
+        EXPECT_FALSE(Fun_Verifica_IE(c, "1", "TABELA_CLI"));
+        EXPECT_FALSE(Fun_Verifica_IE(c, "1", "TABELA_FOR"));
+        return relatorio();
+    };
+    const std::string antes = verificar();
+    for (const char* nome : {"CPF RUIM (1)", "IE RUIM (2)", "CNPJ RUIM (1)", "SEM CIDADE (2)"})
+        EXPECT_TRUE(Contem(antes, nome)) << nome;
+
+    // invalid numbers, no town code, invalid registration: each check would list them
+    const char* const serie = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000) ";
+    exec(std::string("INSERT INTO TABELA_CLI (CODIGO, NOME, CIC, IE, UF) ") + serie +
+         "SELECT 1000 + I, 'INATIVO', '123', '123', 'RS' FROM N");
+    exec(std::string("INSERT INTO TABELA_FOR (CODIGO, NOME, CNPJ, IE, UF) ") + serie +
+         "SELECT 1000 + I, 'INATIVO', '123', '123', 'RS' FROM N WHERE I <= 1000");
+    nota(900, {{"CLIENTE", "1001"}, {"DIA", db.Con_DataHora(Data::de(2026, 10, 31, 10, 0, 0), true)}});
+    nota(901, {{"CLIENTE", "1002"}, {"SITUACAO", "-1"}});
+    nota(902, {{"CLIENTE", "1003"}, {"UNIDADE_NEGOCIO", "2"}});
+    nota(903, {{"FORNECEDOR", "1001"}, {"TIPO", "5"}, {"TIPO_IMPRESSAO", "4"}, {"CFOP", "'1102'"},
+               {"DIA", db.Con_DataHora(Data::de(2026, 12, 1, 0, 0, 0), true)}});
+    EXPECT_EQ(verificar(), antes);
+}
+
 TEST_P(Participantes, UnidadesMarcadasParaOSped) {
     EXPECT_FALSE(fVerifica_UnidadeNegocio(c));
     EXPECT_EQ(relatorio(), secao("+++++++++++++++++++++++ UNIDADE DE NEGÓCIO +++++++++++++++++++++++", "",

@@ -86,6 +86,27 @@ TEST_P(CliGerar, GeraOArquivoEImprimeOCaminho) {
     EXPECT_EQ(l.primeiro("0000")->campo("IND_ATIV"), "2");
 }
 
+// A script that has just run `verificar` skips the check run: the same file, and no check ran
+// (the validation report, written by every check run, is not made again).
+TEST_P(CliGerar, SemVerificacaoGeraOMesmoArquivo) {
+    const std::string argumentos = "--mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2";
+    Saida s = executar(argumentos);
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const std::string caminho = base->pasta() + "/SPED Pis-Cofins/SPED PC - Março.2024 - Saídas.txt";
+    const std::string relatorio = base->pasta() + "/LOGs/SPED_PC_-_Erros_Validacao.txt";
+    const std::string comVerificacao = ler(caminho);
+    ASSERT_FALSE(comVerificacao.empty());
+    ASSERT_TRUE(fs::exists(relatorio));
+    fs::remove(relatorio);
+    fs::remove(caminho);
+
+    s = executar(argumentos + " --sem-verificacao");
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    EXPECT_EQ(ler(caminho), comVerificacao);
+    EXPECT_FALSE(fs::exists(relatorio));
+    EXPECT_EQ(s.err.find("Verificando"), std::string::npos) << s.err;
+}
+
 TEST_P(CliGerar, FalhasSaemComCodigoEMensagem) {
     Saida s = executar("--mes 3 --ano 2024 --opcoes VX");
     EXPECT_NE(s.codigo, 0);

@@ -205,6 +205,34 @@ TEST_P(Demo, EscalaPeloNumeroDeItens) {
               0);
 }
 
+// The registers of a real company: many clients, suppliers and products, valid but without
+// movement, while the month's documents stay those of the base set.
+TEST_P(Demo, CadastrosSemMovimento) {
+    OpcoesDemo o;
+    o.cadastros = 41;
+    ASSERT_TRUE(GerarDadosDemo(db, sped, o, &resumo)) << mensagens();
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_CLI WHERE CODIGO > 100000"), 41);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_FOR WHERE CODIGO > 100000"), 20);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_PRO WHERE CODIGO LIKE '5_____'"), 82);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_NOTA2"), resumo.itens);
+    EXPECT_LT(resumo.itens, 1000);
+    // none of the added rows moves in the month
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_NOTA1 WHERE CLIENTE > 100000 OR FORNECEDOR > 100000"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM TABELA_NOTA2 WHERE CODIGO IN (SELECT CODIGO FROM TABELA_PRO "
+                "WHERE CODIGO LIKE '5_____')"),
+              0);
+    for (const char* tabela : {"TABELA_CLI", "TABELA_FOR"}) {
+        auto rs = db.CONSULTA_Carregar(std::string("SELECT CIC, CNPJ, IE FROM ") + tabela + " WHERE CODIGO > 100000",
+                                       true);
+        ASSERT_TRUE(rs);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const std::string cpf = (*rs)["CIC"].texto(), cnpj = (*rs)["CNPJ"].texto(), ie = (*rs)["IE"].texto();
+            EXPECT_TRUE(cpf.empty() ? Fun_Valida_CNPJ(cnpj) : Fun_Valida_CPF(cpf)) << tabela << " " << cpf << cnpj;
+            if (!ie.empty()) { EXPECT_TRUE(Fun_Consiste_IE(ie, "RS")) << ie; }
+        }
+    }
+}
+
 // Each planted fault is there for its check to find.
 TEST_P(Demo, VarianteSujaPlantaCadaFalha) {
     OpcoesDemo o;

@@ -127,8 +127,9 @@ std::string sqlParticipantes(const Camada_BaseDados& db, const std::string& U) {
         partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + E + comFornecedor);
         // Transfers this unit received: the participant is the unit that sent them (their C100
         // names the sender), never the receiving unit itself.
-        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO",
-                                      "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL", db.Con_Texto(""), idUn) +
+        // The sender's name as for the other units: its company name, else its description.
+        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
+                                      db.Con_Texto("BRASIL"), idUn) +
                          " FROM TABELA_NOTA1 INNER JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = "
                          "TABELA_NOTA1.UNIDADE_NEGOCIO WHERE TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE = " + U +
                          " AND TABELA_NOTA1.UNIDADE_NEGOCIO <> " + U + dia +
