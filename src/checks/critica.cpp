@@ -12,6 +12,8 @@
 #include "config/class_ini.h"
 #include "config/config_ini.h"
 #include "db/camada_basedados.h"
+#include "db/transacao_passo.h"
+#include "efd/trava_execucao.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
@@ -88,8 +90,9 @@ bool Fun_Verifica_Notas(ContextoCritica& c) {
         c.run.mensagem("OK!", true);
         c.inicioPasso(" Atualizando Notas...");
         ui().processarEventos();
-        // The recalculation reports its own errors; the step goes on either way.
-        Fun_Recalcular_Valores_Automatico(c, c.run.unidades);
+        // A recalculation the database refused stops the run (its step is undone); any other
+        // outcome was reported by the recalculation itself.
+        if (!Fun_Recalcular_Valores_Automatico(c, c.run.unidades) && c.db.FalhaDaVigia().houve()) return false;
         c.run.mensagem("OK!", true);
         return true;
     } catch (...) {
@@ -108,9 +111,16 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
     static const char* ROTINA = "frm_Ope_Gerar_Arquivo.Critica_esta_OK";
     GanchosCritica& g = ganchosCritica();
     g.passosExecutados.clear();
+    run.falhaExecucao.clear();
     RelatorioValidacao rel;
     Camada_BaseDados sped;
+    TravaExecucao trava;
     try {
+        // One job at a time over the base (a generation already holds it for its check run).
+        if (!trava.adquirir(db, run.inicio, run.fim)) {
+            run.falhaExecucao = trava.mensagem();
+            return false;
+        }
         // 1. Preparation. The state-registration validator is part of the program, so the two
         //    IE steps always run.
         std::error_code ec;
@@ -118,7 +128,8 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         if (run.caminhoRelatorioValidacao.empty())
             run.caminhoRelatorioValidacao = sessao().caminho(std::string("LOGs/") + NOME_RELATORIO_VALIDACAO);
         if (!rel.abrir(run.caminhoRelatorioValidacao)) {
-            Sub_MsgErr_GravaLog(0, "Não foi possível criar o arquivo " + run.caminhoRelatorioValidacao, ROTINA);
+            run.falhaExecucao = "Não foi possível criar o relatório de validação " + run.caminhoRelatorioValidacao;
+            Sub_MsgErr_GravaLog(0, run.falhaExecucao, ROTINA);
             return false;
         }
         const bool bibliotecaIE = true;
@@ -144,17 +155,32 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         const std::string& un = run.unidades;
         bool falhou = false;
 
-        // Runs one step: pending events first, then the step (or the test's answer for it).
+        // Runs one step: pending events first, then the step (or the test's answer for it), in
+        // one transaction: a statement the database refuses undoes the whole step and stops
+        // the run with the step's name and the engine's error.
         auto passo = [&](const std::string& nome, bool conta, const std::function<bool()>& fn) {
             ui().processarEventos();
             g.passosExecutados.push_back(nome);
+            TransacaoPasso transacao(db);
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
-            const bool ok = simulado ? *simulado : fn();
+            const bool ok = simulado ? *simulado : (!transacao.falhou() && fn());
+            if (run.abortado()) transacao.desfazer();
+            if (!transacao.confirmar() && transacao.falhou()) {
+                run.falhaExecucao = "Na verificação dos dados, etapa " + nome + ": " + transacao.erro() +
+                                    ". As correções desta etapa foram desfeitas.";
+                run.mensagem("", true);
+                run.mensagem(" " + run.falhaExecucao, true);
+                return false;
+            }
             if (conta && !ok) falhou = true;
             return ok;
         };
-        // The cancel point after each step.
+        // The cancel point after each step, and the stop after a step the database refused.
         auto interrompido = [&]() {
+            if (!run.falhaExecucao.empty()) {
+                rel.fechar();
+                return true;
+            }
             if (run.cancelar) {
                 run.mensagem(" Operação Cancelada!", true);
                 if (g.reabilitarControles) g.reabilitarControles();
@@ -252,11 +278,18 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
 
         // 11, 12. Outcome.
         if (falhou) escreverConfiguracao(rel, o);
-        rel.fechar();
+        if (!rel.fechar()) {
+            // A report cut short (disk full) would list fewer problems than were found.
+            run.falhaExecucao = "O relatório de validação " + run.caminhoRelatorioValidacao +
+                                " não pôde ser gravado por inteiro (disco cheio ou sem permissão?)";
+            Sub_MsgErr_GravaLog(0, run.falhaExecucao, ROTINA);
+            return false;
+        }
         return !falhou;
     } catch (...) {
         reportarErroPasso(ROTINA);
         rel.fechar();
+        if (run.falhaExecucao.empty()) run.falhaExecucao = "Erro na verificação dos dados; veja LOGs/Log_Err.txt";
         return false;
     }
 }

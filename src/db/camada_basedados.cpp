@@ -145,7 +145,7 @@ std::unique_ptr<RowSet> Camada_BaseDados::CONSULTA_Carregar(const std::string& s
     std::string enviado = expandirTabela(sql);
     std::unique_ptr<RowSet> rs;
     bool ok = comRepeticao(*this, vida_, chamadorTrataErro, R_CONSULTA, enviado, [&] {
-        backend_->definirTempoLimite(EmTransacao ? 3 : timeOut);
+        backend_->definirTempoLimite(EmTransacao && !TransacaoLonga ? 3 : timeOut);
         rs = backend_->consultar(enviado);
     });
     return ok ? std::move(rs) : nullptr;

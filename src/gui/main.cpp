@@ -14,11 +14,14 @@
 #include "app/qt_instancia_unica.h"
 #include "base/qt_interacao.h"
 #include "base/sessao.h"
+#include "efd/arquivos_provisorios.h"
 #include "gui/aplicacao.h"
 #include "gui/capturas.h"
 
 int main(int argc, char** argv) {
     using namespace zelta;
+    // A run ended by a signal or an exit leaves no temporary behind.
+    InstalarLimpezaProvisorios();
     AplicacaoZelta app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravik"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
