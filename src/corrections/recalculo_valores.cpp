@@ -104,12 +104,12 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         ResultadoRecalculo resultado = ResultadoRecalculo::EtapaFalhou;
         std::string fase = "Atualizando Produtos";
         TransacaoPasso transacao(db);
-        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra)) {
+        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra) && !transacao.falhou()) {
             fase = "Atualizando Itens";
             rotulo("Atualizando Itens...");
             barra(0, 100);
             tela.processarEventos();
-            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades)) {
+            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades) && !transacao.falhou()) {
                 fase = "Atualizando Notas";
                 rotulo("Atualizando Notas...");
                 barra(0, 100);
