@@ -119,6 +119,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         // One job at a time over the base (a generation already holds it for its check run).
         if (!trava.adquirir(db, run.inicio, run.fim)) {
             run.falhaExecucao = trava.mensagem();
+            sub_Grava_Log("Err", trava.mensagem() + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
             return false;
         }
         // 1. Preparation. The state-registration validator is part of the program, so the two

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/interacao.h"
+#include "base/sessao.h"
 #include "base/formato.h"
 #include "checks/criticas_produtos.h"
 #include "checks/recalculo_itens.h"
@@ -59,6 +60,7 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             if (!trava.adquirir(db, Data::de(ano, mes, 1), Data::de(ano, mes, 1).ultimoDiaDoMes())) {
                 tela.ocupado(false);
                 run.falhaExecucao = trava.mensagem();
+                sub_Grava_Log("Err", trava.mensagem() + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
                 rotulo(trava.mensagem());
                 tela.mensagem(trava.mensagem(), Icone::Aviso);
                 return trava.ocupada() ? ResultadoRecalculo::EmAndamento : ResultadoRecalculo::Erro;

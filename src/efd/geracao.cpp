@@ -151,6 +151,10 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         tela.ocupado(false);
         return ret;
     };
+    // A failure the person sees once (the message) and the log keeps.
+    auto registrar = [](const std::string& texto) {
+        sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":frm_Ope_Gerar_Arquivo.Botao_Gerar_Click)", true, true);
+    };
     // A step the database refused: nothing of it stays, the message names it.
     auto falhaBanco = [&](const std::string& passo, const std::string& erro) {
         r.falhaExecucao = passo + ": " + erro;
@@ -212,6 +216,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         // One job at a time over the base and, on the server, over the company's month.
         if (!trava.adquirir(db, r.inicio, r.fim)) {
             r.falhaExecucao = trava.mensagem();
+            registrar(trava.mensagem());
             return parar(trava.ocupada() ? ResultadoGeracao::EmAndamento : ResultadoGeracao::Erro, trava.mensagem(),
                          Icone::Aviso);
         }
@@ -317,10 +322,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!escrito) {
             r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
             r.linhaFim();
-            return parar(ResultadoGeracao::FalhaEscrita,
-                         "Não foi possível gravar o arquivo " + ret.caminho + " por inteiro (disco cheio ou sem "
-                         "permissão?). Os arquivos anteriores do período foram mantidos.",
-                         Icone::Erro);
+            const std::string texto = "Não foi possível gravar o arquivo " + ret.caminho +
+                                      " por inteiro (disco cheio ou sem permissão?). Os arquivos anteriores do "
+                                      "período foram mantidos.";
+            registrar(texto);
+            return parar(ResultadoGeracao::FalhaEscrita, texto, Icone::Erro);
         }
 
         const GanchosGeracao& g = ganchosGeracao();
@@ -333,9 +339,9 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!Fun_Concluir_Arquivos(arquivos, provisorio, Arquivos_do_Mes(nome, pasta), &erroConclusao)) {
             r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
             r.linhaFim();
-            Sub_MsgErr_GravaLog(0, erroConclusao, "frm_Ope_Gerar_Arquivo.Botao_Gerar_Click");
-            return parar(ResultadoGeracao::FalhaEscrita, erroConclusao + ". Os arquivos anteriores do período foram mantidos.",
-                         Icone::Erro);
+            const std::string texto = erroConclusao + ". Os arquivos anteriores do período foram mantidos.";
+            registrar(texto);
+            return parar(ResultadoGeracao::FalhaEscrita, texto, Icone::Erro);
         }
         r.provisorios = nullptr;
 

@@ -1,0 +1,94 @@
+// The file and its side reports are written aside and replace the month's earlier files only
+// when the run succeeds: a write the system refuses half way, or a cancel, leaves the earlier
+// files byte for byte and no temporary behind.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "falhas/fixture_falhas.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The descriptor this process has open on a temporary of the output folder (-1 when none).
+int descritorDoProvisorio() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+        const std::string alvo = fs::read_symlink(e.path(), ec).string();
+        if (alvo.find("/SPED Pis-Cofins/.SPED PC") != std::string::npos && alvo.ends_with(".tmp"))
+            return std::stoi(e.path().filename().string());
+    }
+    return -1;
+}
+
+class ArquivoSaida : public FalhasTeste {};
+
+TEST_P(ArquivoSaida, FalhaDeEscritaOuCancelamentoMantemOsArquivosAnteriores) {
+    const std::string caminho = gerarArquivoAnterior();
+    // An earlier side report of the month, and an earlier file of the month under another
+    // name (other document kinds): a failed run touches neither.
+    const std::string pendencias = pastaSaida() + "/NFe_com_Pendencias.txt";
+    const std::string outroDoMes = pastaSaida() + "/SPED PC - Março.2024 - Saídas e Cupons.txt";
+    for (const std::string& p : {pendencias, outroDoMes}) std::ofstream(p, std::ios::binary) << "anterior\r\n";
+    const std::string arquivoAntes = lerBytes(caminho);
+    // The new run would write other values.
+    db.COMANDO_Executar("UPDATE TABELA_NOTA2 SET VALOR = 250", true);
+
+    enum class Modo { DiscoCheio, Cancelar };
+    for (Modo modo : {Modo::DiscoCheio, Modo::Cancelar}) {
+        SCOPED_TRACE(modo == Modo::DiscoCheio ? "disco cheio" : "cancelar");
+        ui.registros.clear();
+        bool feito = false;
+        // Once block A is written: the open temporary now writes to a device that is always
+        // full, as a disk that filled up during the run.
+        ui.aoProcessarEventos = [&] {
+            if (feito || execucao().escritor.Quantidade_Registros("A990") != 1) return;
+            feito = true;
+            if (modo == Modo::Cancelar) {
+                execucao().cancelar = true;
+                return;
+            }
+            const int fd = descritorDoProvisorio();
+            ASSERT_GE(fd, 0);
+            const int cheio = ::open("/dev/full", O_WRONLY);
+            ASSERT_GE(cheio, 0);
+            ASSERT_GE(::dup2(cheio, fd), 0);
+            ::close(cheio);
+        };
+        const RetornoGeracao r = Gerar_Arquivo_EFD(parametros());
+        ui.aoProcessarEventos = nullptr;
+        EXPECT_TRUE(feito);
+        if (modo == Modo::DiscoCheio) {
+            EXPECT_EQ(r.resultado, ResultadoGeracao::FalhaEscrita) << execucao().log;
+            EXPECT_NE(r.mensagem.find("Não foi possível gravar o arquivo " + caminho), std::string::npos) << r.mensagem;
+            EXPECT_TRUE(ui.contem(r.mensagem));
+            EXPECT_NE(logErros().find("Não foi possível gravar"), std::string::npos) << logErros();
+        } else {
+            EXPECT_EQ(r.resultado, ResultadoGeracao::Cancelado);
+        }
+        EXPECT_FALSE(ui.contem("Arquivo gerado com sucesso!"));
+        EXPECT_EQ(lerBytes(caminho), arquivoAntes);
+        EXPECT_EQ(lerBytes(pendencias), "anterior\r\n");
+        EXPECT_EQ(lerBytes(outroDoMes), "anterior\r\n");
+        EXPECT_TRUE(temporarios().empty());
+    }
+
+    // A run that succeeds replaces them all: the file, the month's other file, the report that
+    // no longer applies.
+    ui.registros.clear();
+    const RetornoGeracao r = Gerar_Arquivo_EFD(parametros());
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    EXPECT_NE(lerBytes(caminho), arquivoAntes);
+    EXPECT_NE(lerBytes(caminho).find("|9999|"), std::string::npos);
+    EXPECT_FALSE(fs::exists(pendencias));
+    EXPECT_FALSE(fs::exists(outroDoMes));
+    EXPECT_TRUE(temporarios().empty());
+}
+
+ZELTA_MOTORES(ArquivoSaida);
+
+}  // namespace
