@@ -210,22 +210,14 @@ void pDefinirDiretorioBase(const std::string& diretorio) {
 }
 
 void pVerificarConfiguracao() {
-    static bool avisouAusente = false;
     std::string erro;
-    bool ausente = false;
-    if (!ClassINI::VerificarArquivo(&erro, &ausente)) {
+    if (!ClassINI::VerificarArquivo(&erro)) {
         // Going on with the defaults would run on another database than the one configured.
         sub_Grava_Log("Err", erro + " (" + sessao().nomeExecutavel + ":pVerificarConfiguracao)", true, true);
         ui().mensagem(erro + ".\r\nCorrija as permissões ou o conteúdo do arquivo (ou remova-o para usar as "
                              "configurações padrão) e tente novamente.",
                       Icone::Erro);
         encerrarPrograma(1);
-    }
-    if (ausente && !avisouAusente) {
-        avisouAusente = true;
-        ui().mensagem("O arquivo de configuração " + ClassINI::GetIniFileName() +
-                          " não existe: valem as configurações padrão.",
-                      Icone::Informacao);
     }
 }
 

@@ -28,7 +28,7 @@ void pIniciarSessao(const OpcoesInicio& opcoes = {});
 // ---- the steps, in order
 void pDefinirDiretorioBase(const std::string& diretorio);   // empty: current directory
 // zelta.ini that exists but cannot be read or is no settings file: message, log, the
-// program ends. A missing one gives the defaults, said once.
+// program ends. A missing one gives the defaults (the command line says so once).
 void pVerificarConfiguracao();
 void pCarregarValoresInstalacao();                          // codes and workstation (configINI)
 void pAbrirBancoNegocio(const std::string& opcaoBanco);     // step 6

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "falhas/fixture_falhas.h"
 
@@ -14,15 +15,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The descriptor this process has open on a temporary of the output folder (-1 when none).
-int descritorDoProvisorio() {
+// The descriptor this process has open on a file whose path holds the text (-1 when none).
+int descritorDe(const std::string& trecho, const std::string& fim = {}) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
         const std::string alvo = fs::read_symlink(e.path(), ec).string();
-        if (alvo.find("/SPED Pis-Cofins/.SPED PC") != std::string::npos && alvo.ends_with(".tmp"))
-            return std::stoi(e.path().filename().string());
+        if (alvo.find(trecho) != std::string::npos && alvo.ends_with(fim)) return std::stoi(e.path().filename().string());
     }
     return -1;
+}
+int descritorDoProvisorio() { return descritorDe("/SPED Pis-Cofins/.SPED PC", ".tmp"); }
+
+// From now on the descriptor writes to a device that is always full.
+void encherDisco(int fd) {
+    ASSERT_GE(fd, 0);
+    const int cheio = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(cheio, 0);
+    ASSERT_GE(::dup2(cheio, fd), 0);
+    ::close(cheio);
 }
 
 class ArquivoSaida : public FalhasTeste {};
@@ -52,12 +62,7 @@ TEST_P(ArquivoSaida, FalhaDeEscritaOuCancelamentoMantemOsArquivosAnteriores) {
                 execucao().cancelar = true;
                 return;
             }
-            const int fd = descritorDoProvisorio();
-            ASSERT_GE(fd, 0);
-            const int cheio = ::open("/dev/full", O_WRONLY);
-            ASSERT_GE(cheio, 0);
-            ASSERT_GE(::dup2(cheio, fd), 0);
-            ::close(cheio);
+            encherDisco(descritorDoProvisorio());
         };
         const RetornoGeracao r = Gerar_Arquivo_EFD(parametros());
         ui.aoProcessarEventos = nullptr;
@@ -87,6 +92,30 @@ TEST_P(ArquivoSaida, FalhaDeEscritaOuCancelamentoMantemOsArquivosAnteriores) {
     EXPECT_FALSE(fs::exists(pendencias));
     EXPECT_FALSE(fs::exists(outroDoMes));
     EXPECT_TRUE(temporarios().empty());
+}
+
+// A validation report the disk cut short would list fewer problems than the run found: the
+// run says so instead of pointing at it.
+TEST_P(ArquivoSaida, RelatorioDeValidacaoCortado) {
+    // A customer whose CNPJ is wrong gives the report a section.
+    ASSERT_TRUE(db.COMANDO_Executar("UPDATE TABELA_CLI SET CNPJ = '11444777000100'", true));
+    Registrar_Critica_Na_Geracao();
+    bool feito = false;
+    ganchosCritica().simularPasso = [&](const std::string&) -> std::optional<bool> {
+        if (!feito) {
+            feito = true;
+            encherDisco(descritorDe("/LOGs/SPED_PC_-_Erros_Validacao.txt"));
+        }
+        return std::nullopt;
+    };
+    const RetornoGeracao r = Gerar_Arquivo_EFD(parametros());
+    EXPECT_TRUE(feito);
+    EXPECT_EQ(r.resultado, ResultadoGeracao::FalhaBanco) << execucao().log;
+    EXPECT_NE(r.mensagem.find("O relatório de validação"), std::string::npos) << r.mensagem;
+    EXPECT_NE(r.mensagem.find("não pôde ser gravado por inteiro"), std::string::npos) << r.mensagem;
+    EXPECT_FALSE(ui.contem("Existem Inconsistências"));
+    EXPECT_TRUE(ui.abertos.empty());
+    EXPECT_NE(logErros().find("não pôde ser gravado por inteiro"), std::string::npos);
 }
 
 ZELTA_MOTORES(ArquivoSaida);

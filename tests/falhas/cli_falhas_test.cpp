@@ -185,7 +185,7 @@ TEST_P(CliFalhas, Configuracao) {
     fs::remove_all(ini);
     const SaidaComando s = cli("gerar", GERAR, "");
     EXPECT_EQ(s.codigo, 0) << s.texto;
-    const std::string aviso = "O arquivo de configuração " + ini + " não existe: valem as configurações padrão.";
+    const std::string aviso = "o arquivo de configuração " + ini + " não existe: valem as configurações padrão.";
     const size_t pos = s.texto.find(aviso);
     EXPECT_NE(pos, std::string::npos) << s.texto;
     EXPECT_EQ(s.texto.find(aviso, pos + 1), std::string::npos) << s.texto;
