@@ -13,9 +13,9 @@
 #include "config/config_ini.h"
 #include "db/camada_basedados.h"
 #include "db/transacao_passo.h"
-#include "efd/trava_execucao.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
+#include "efd/trava_execucao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -130,7 +130,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             run.caminhoRelatorioValidacao = sessao().caminho(std::string("LOGs/") + NOME_RELATORIO_VALIDACAO);
         if (!rel.abrir(run.caminhoRelatorioValidacao)) {
             run.falhaExecucao = "Não foi possível criar o relatório de validação " + run.caminhoRelatorioValidacao;
-            Sub_MsgErr_GravaLog(0, run.falhaExecucao, ROTINA);
+            sub_Grava_Log("Err", run.falhaExecucao + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
             return false;
         }
         const bool bibliotecaIE = true;
@@ -283,7 +283,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             // A report cut short (disk full) would list fewer problems than were found.
             run.falhaExecucao = "O relatório de validação " + run.caminhoRelatorioValidacao +
                                 " não pôde ser gravado por inteiro (disco cheio ou sem permissão?)";
-            Sub_MsgErr_GravaLog(0, run.falhaExecucao, ROTINA);
+            sub_Grava_Log("Err", run.falhaExecucao + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
             return false;
         }
         return !falhou;

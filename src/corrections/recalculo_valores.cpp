@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "base/formato.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
-#include "base/formato.h"
 #include "checks/criticas_produtos.h"
 #include "checks/recalculo_itens.h"
 #include "db/camada_basedados.h"

@@ -322,9 +322,13 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!escrito) {
             r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
             r.linhaFim();
-            const std::string texto = "Não foi possível gravar o arquivo " + ret.caminho +
-                                      " por inteiro (disco cheio ou sem permissão?). Os arquivos anteriores do "
-                                      "período foram mantidos.";
+            const std::string texto =
+                r.escritor.gravacaoSemFalhas()
+                    ? "Não foi possível gerar o arquivo " + ret.caminho + ": a gravação dos blocos foi interrompida "
+                      "(veja as mensagens anteriores e LOGs/Log_Err.txt). Os arquivos anteriores do período foram "
+                      "mantidos."
+                    : "Não foi possível gravar o arquivo " + ret.caminho + " por inteiro (disco cheio ou sem "
+                      "permissão?). Os arquivos anteriores do período foram mantidos.";
             registrar(texto);
             return parar(ResultadoGeracao::FalhaEscrita, texto, Icone::Erro);
         }
