@@ -129,8 +129,8 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         if (run.caminhoRelatorioValidacao.empty())
             run.caminhoRelatorioValidacao = sessao().caminho(std::string("LOGs/") + NOME_RELATORIO_VALIDACAO);
         if (!rel.abrir(run.caminhoRelatorioValidacao)) {
+            Sub_MsgErr_GravaLog(0, "Não foi possível criar o arquivo " + run.caminhoRelatorioValidacao, ROTINA);
             run.falhaExecucao = "Não foi possível criar o relatório de validação " + run.caminhoRelatorioValidacao;
-            sub_Grava_Log("Err", run.falhaExecucao + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
             return false;
         }
         const bool bibliotecaIE = true;
