@@ -205,7 +205,20 @@ void pDefinirDiretorioBase(const std::string& diretorio) {
     definirDiretorioBase(d);
 }
 
+void pVerificarConfiguracao() {
+    std::string erro;
+    if (!ClassINI::VerificarArquivo(&erro)) {
+        // Going on with the defaults would run on another database than the one configured.
+        sub_Grava_Log("Err", erro + " (" + sessao().nomeExecutavel + ":pVerificarConfiguracao)", true, true);
+        ui().mensagem(erro + ".\r\nCorrija as permissões ou o conteúdo do arquivo (ou remova-o para usar as "
+                             "configurações padrão) e tente novamente.",
+                      Icone::Erro);
+        encerrarPrograma(1);
+    }
+}
+
 void pCarregarValoresInstalacao() {
+    pVerificarConfiguracao();
     configINI& c = cfgINI();
     sessao().codigoInstalacao = c.CodigoInstalacao;
     sessao().codigoCliente = c.CodigoCliente;
@@ -213,6 +226,7 @@ void pCarregarValoresInstalacao() {
 }
 
 void pAbrirBancoNegocio(const std::string& opcaoBanco) {
+    pVerificarConfiguracao();
     const std::string local = LocalBancoNegocio(opcaoBanco);
     std::string senha = EhConexaoServidor(local) ? SenhaBancoNegocio() : std::string();
     if (!senha.empty()) registrarSegredo(senha);
@@ -227,19 +241,49 @@ void pAbrirBancoNegocio(const std::string& opcaoBanco) {
 void pAbrirSpedDB() {
     const std::string arquivo = caminhoSped();
     int numero = 0;
+    std::string causa;
     try {
         if (!bancoSped().BASE_Definir(arquivo, {}, true)) numero = bancoSped().ErroNumero ? bancoSped().ErroNumero : 3024;
+        // An empty file, or another program's database, opens but holds none of our tables.
+        else if (!bancoSped().Existe_Tabela("Tabela_Config")) {
+            numero = erro::BASE_CORROMPIDA;
+            causa = "o arquivo está vazio ou não é a base de dados do SPED (não tem a tabela Tabela_Config)";
+        }
     } catch (const ErroBanco& e) {
         numero = e.numero;
+        causa = e.what();
     }
     if (numero != 0) {
-        mensagemAberturaSped(numero, arquivo);
+        if (numero == erro::BASE_CORROMPIDA) {
+            bancoSped().Fechar();
+            const std::string texto = "A base de dados do SPED " + arquivo + " não pode ser usada: " + causa +
+                                      ".\r\nApague ou renomeie o arquivo para que o programa crie um novo, ou "
+                                      "restaure uma cópia de segurança.";
+            sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":pAbrirSpedDB)", true, true);
+            ui().mensagem(texto, Icone::Erro);
+        } else {
+            mensagemAberturaSped(numero, arquivo);
+        }
         encerrarPrograma(1);
     }
 }
 
 void pVerificarVersaoBase() {
     const int maior = sessao().versaoMaior;
+    if (!banco().Existe_Tabela("TABELA_CONFIG")) {
+        // An empty file (or another database) is no old version of ours.
+        const bool servidor = banco().TipoBancoDados == TipoBanco::PostgreSQL;
+        const std::string texto =
+            std::string(servidor ? "O banco de dados " : "O arquivo ") + removerSegredos(ConexaoSemSenha(banco().BancoDados_Local)) +
+            (servidor ? " não tem as tabelas do ZELTA (TABELA_CONFIG não existe).\r\nVerifique a conexão configurada "
+                        "(opção --banco, variável ZELTA_BANCO ou configuração)."
+                      : " está vazio ou não é a base de dados do ZELTA (TABELA_CONFIG não existe).\r\nVerifique o "
+                        "diretório base (opção --base) ou restaure uma cópia de segurança.");
+        sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":pVerificarVersaoBase)", true, true);
+        ui().mensagem(texto, Icone::Erro);
+        banco().Fechar();
+        encerrarPrograma(1);
+    }
     if (numeroInicial(banco().VersaoBase) != maior) {
         ui().mensagem("O banco de dados do ZELTA não está na versão " + std::to_string(maior) + "!", Icone::Erro);
         banco().Fechar();

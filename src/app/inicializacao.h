@@ -27,6 +27,9 @@ void pIniciarSessao(const OpcoesInicio& opcoes = {});
 
 // ---- the steps, in order
 void pDefinirDiretorioBase(const std::string& diretorio);   // empty: current directory
+// zelta.ini that exists but cannot be read or is no settings file: message, log, the
+// program ends. A missing one gives the defaults (the command line says so once).
+void pVerificarConfiguracao();
 void pCarregarValoresInstalacao();                          // codes and workstation (configINI)
 void pAbrirBancoNegocio(const std::string& opcaoBanco);     // step 6
 void pAbrirSpedDB();                                        // step 7

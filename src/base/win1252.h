@@ -30,6 +30,8 @@ public:
     bool linha(std::string_view texto);
     bool escrever(std::string_view texto);   // no line end
     bool fechar();
+    // False once a write (or the closing) failed since the file was opened.
+    bool semFalhas() const { return ok_; }
     const std::string& caminho() const { return caminho_; }
 
 private:

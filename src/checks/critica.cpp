@@ -14,9 +14,11 @@
 #include "checks/criticas_produtos.h"
 #include "checks/relatorio_validacao.h"
 #include "db/camada_basedados.h"
+#include "db/transacao_passo.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
 #include "efd/perguntas_geracao.h"
+#include "efd/trava_execucao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -69,8 +71,9 @@ bool Fun_Verifica_Notas(ContextoCritica& c) {
         c.run.mensagem("OK!", true);
         c.inicioPasso(" Atualizando Notas...");
         ui().processarEventos();
-        // The recalculation reports its own errors; the step goes on either way.
-        Fun_Recalcular_Valores_Automatico(c, c.run.unidades);
+        // A recalculation the database refused stops the run (its step is undone); any other
+        // outcome was reported by the recalculation itself.
+        if (!Fun_Recalcular_Valores_Automatico(c, c.run.unidades) && c.db.FalhaDaVigia().houve()) return false;
         c.run.mensagem("OK!", true);
         return true;
     } catch (...) {
@@ -97,9 +100,17 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
     GanchosCritica& g = ganchosCritica();
     g.passosExecutados.clear();
     g.passosFalhos.clear();
+    run.falhaExecucao.clear();
     RelatorioValidacao rel;
     Camada_BaseDados sped;
+    TravaExecucao trava;
     try {
+        // One job at a time over the base (a generation already holds it for its check run).
+        if (!trava.adquirir(db, run.inicio, run.fim)) {
+            run.falhaExecucao = trava.mensagem();
+            sub_Grava_Log("Err", trava.mensagem() + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
+            return false;
+        }
         // 1. Preparation. The state-registration validator is part of the program, so the two
         //    IE steps always run.
         std::error_code ec;
@@ -108,6 +119,7 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             run.caminhoRelatorioValidacao = sessao().caminho(std::string("LOGs/") + NOME_RELATORIO_VALIDACAO);
         if (!rel.abrir(run.caminhoRelatorioValidacao)) {
             Sub_MsgErr_GravaLog(0, "Não foi possível criar o arquivo " + run.caminhoRelatorioValidacao, ROTINA);
+            run.falhaExecucao = "Não foi possível criar o relatório de validação " + run.caminhoRelatorioValidacao;
             return false;
         }
         const bool bibliotecaIE = true;
@@ -146,8 +158,10 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
         if (o.NfCupom) totalPassos += 8;
         int numeroPasso = 0;
 
-        // Runs one step: pending events first, then the step (or the test's answer for it).
-        // Its progress line ends with what it found, one step per line.
+        // Runs one step: pending events first, then the step (or the test's answer for it), in
+        // one transaction: a statement the database refuses undoes the whole step and stops
+        // the run with the step's name and the engine's error. Its progress line ends with
+        // what it found, one step per line.
         auto passo = [&](const std::string& nome, bool conta, const std::function<bool()>& fn) {
             ui().processarEventos();
             g.passosExecutados.push_back(nome);
@@ -156,8 +170,17 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             const size_t inicioLog = run.log.size();
             const int itensAntes = rel.itens();
             c.fimPendente = false;
+            TransacaoPasso transacao(db);
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
-            const bool ok = simulado ? *simulado : fn();
+            const bool ok = simulado ? *simulado : (!transacao.falhou() && fn());
+            if (run.abortado()) transacao.desfazer();
+            if (!transacao.confirmar() && transacao.falhou()) {
+                run.falhaExecucao = "Na verificação dos dados, etapa " + nome + ": " + transacao.erro() +
+                                    ". As correções desta etapa foram desfeitas.";
+                run.mensagem("", true);
+                run.mensagem(" " + run.falhaExecucao, true);
+                return false;
+            }
             const int achados = rel.itens() - itensAntes;
             if (c.fimPendente) run.mensagem(Texto_Fim_Passo(ok || !conta, achados), true);
             else if (!run.log.empty() && run.log.back() != '\n') run.mensagem("", true);
@@ -169,8 +192,12 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             }
             return ok;
         };
-        // The cancel point after each step.
+        // The cancel point after each step, and the stop after a step the database refused.
         auto interrompido = [&]() {
+            if (!run.falhaExecucao.empty()) {
+                rel.fechar();
+                return true;
+            }
             if (run.cancelar) {
                 run.mensagem(" Operação Cancelada!", true);
                 if (g.reabilitarControles) g.reabilitarControles();
@@ -282,11 +309,18 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
 
         // 11, 12. Outcome.
         if (falhou) escreverConfiguracao(rel, o);
-        rel.fechar();
+        if (!rel.fechar()) {
+            // A report cut short (disk full) would list fewer problems than were found.
+            run.falhaExecucao = "O relatório de validação " + run.caminhoRelatorioValidacao +
+                                " não pôde ser gravado por inteiro (disco cheio ou sem permissão?)";
+            sub_Grava_Log("Err", run.falhaExecucao + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
+            return false;
+        }
         return !falhou;
     } catch (...) {
         reportarErroPasso(ROTINA);
         rel.fechar();
+        if (run.falhaExecucao.empty()) run.falhaExecucao = "Erro na verificação dos dados; veja LOGs/Log_Err.txt";
         return false;
     }
 }

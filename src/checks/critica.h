@@ -1,8 +1,9 @@
 #pragma once
 // The pre-generation check run (Critica_esta_OK): about forty checks and repairs over the
 // period in a fixed order, gated by the generation options, every problem written as a
-// section of the validation report. Repairs are written at once, without a transaction, and
-// stay whatever the outcome. Any counting check that fails blocks the file.
+// section of the validation report. Each step runs in one transaction: its repairs stay when
+// it ends, and a statement the database refuses undoes the step and stops the run (the run's
+// falhaExecucao names the step and the error). Any counting check that fails blocks the file.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +18,9 @@ struct ExecucaoSPED;
 
 // Runs the whole check run over the given database and run. Answers true when the file may
 // be written; false when a counting check failed, on Cancel, when the window was closed, or
-// on an error of its own (reported as "frm_Ope_Gerar_Arquivo.Critica_esta_OK").
+// when it could not judge the data: another job holds the base, the database refused a step,
+// the report could not be written whole, or an error of its own (reported as
+// "frm_Ope_Gerar_Arquivo.Critica_esta_OK"); run.falhaExecucao then says which.
 bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run);
 // The same over the program's business database and the current run.
 bool Critica_esta_OK();

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "base/interacao.h"
+#include "base/sessao.h"
 #include "base/texto.h"
 #include "checks/inscricao_estadual.h"
 #include "checks/municipios_ibge.h"
@@ -257,7 +259,15 @@ bool Fun_Verifica_IBGE(ContextoCritica& c, const std::string& unidades, const st
         std::string corpo;
         if (rs && !rs->vazio()) {
             MunicipiosIBGE ceps;
-            ceps.abrir(c.caminhoCeps);
+            if (!ceps.abrir(c.caminhoCeps)) {
+                // Without the list no code can be repaired: say so, rather than leave the
+                // parties below looking as if their towns were unknown.
+                const std::string texto = "A lista de municípios " + c.caminhoCeps + " não pôde ser usada: " +
+                                          ceps.erro() + ". Os códigos de município não foram corrigidos. Apague o "
+                                          "arquivo para que o programa crie a lista de novo.";
+                sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":Fun_Verifica_IBGE)", true, true);
+                ui().mensagem(texto, Icone::Aviso);
+            }
             std::unique_ptr<Comando> reparo;
             if (ceps.aberto())
                 reparo = c.db.Preparar("UPDATE " + t + " SET CODIGO_CIDADE = ? WHERE CODIGO = ?", false);

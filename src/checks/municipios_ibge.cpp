@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "checks/numeros_documentos.h"
+#include "errors/tratamento_erro.h"
 
 namespace zelta {
 
@@ -16,17 +18,30 @@ MunicipiosIBGE::~MunicipiosIBGE() {
 
 bool MunicipiosIBGE::abrir(const std::string& caminho) {
     aberto_ = false;
+    erro_.clear();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec)) return false;
+    if (!std::filesystem::is_regular_file(caminho, ec)) {
+        erro_ = "o arquivo não existe";
+        return false;
+    }
     try {
-        if (!db_.BASE_Definir(caminho, {}, true, false)) return false;
+        if (!db_.BASE_Definir(caminho, {}, true, false)) {
+            erro_ = "o arquivo não pôde ser aberto";
+            return false;
+        }
+        if (!db_.Existe_Tabela("TABELA_MUNICIPIOS_IBGE")) {
+            erro_ = "o arquivo está vazio ou não tem a lista de municípios (TABELA_MUNICIPIOS_IBGE)";
+            return false;
+        }
         busca_ = db_.Preparar(
             "SELECT COD_UF, COD_MUNICIPIO FROM TABELA_MUNICIPIOS_IBGE WHERE UF = ? AND (NOMEMUNICIPIO = ? "
             "OR NOMESEMACENTO = ? OR REPLACE(NOMESEMACENTO, '''', '') = ?) LIMIT 1",
             true);
         aberto_ = busca_ != nullptr;
-    } catch (const ErroBanco&) {
+        if (!aberto_) erro_ = "a lista de municípios não pôde ser lida";
+    } catch (const ErroBanco& e) {
         aberto_ = false;
+        erro_ = e.what();
     }
     return aberto_;
 }
@@ -52,7 +67,17 @@ std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade, s
                                 [](const std::string& u, const std::string& c, const std::string&) -> std::string {
                                     if (!tentou) {
                                         tentou = true;
-                                        ceps.abrir(sessao().caminho("Ceps.db"));
+                                        const std::string caminho = sessao().caminho("Ceps.db");
+                                        if (!ceps.abrir(caminho)) {
+                                            const std::string texto =
+                                                "A lista de municípios " + caminho + " não pôde ser usada: " +
+                                                ceps.erro() + ". Apague o arquivo para que o programa crie a "
+                                                "lista de novo.";
+                                            sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel +
+                                                                     ":Module.Func_Get_Codigo_IBGE)",
+                                                          true, true);
+                                            ui().mensagem(texto, Icone::Aviso);
+                                        }
                                     }
                                     return ceps.codigo(u, c);
                                 });

@@ -17,6 +17,9 @@ public:
     // Opens the file when it exists (never creates it). False when it is missing or unreadable.
     bool abrir(const std::string& caminho);
     bool aberto() const { return aberto_; }
+    // Why the last abrir failed ("" after a success): the file is missing, damaged, or holds
+    // no municipality list.
+    const std::string& erro() const { return erro_; }
     // COD_UF followed by COD_MUNICIPIO of the town in the UF; "" when not found. UF and town are
     // trimmed and upper-cased; the town matches the official name, the name without accents,
     // or the name without accents and apostrophes.
@@ -26,6 +29,7 @@ private:
     Camada_BaseDados db_;
     std::unique_ptr<Comando> busca_;
     bool aberto_ = false;
+    std::string erro_;
 };
 
 // Municipality code (through the Ceps.db of the base directory, opened on first use and kept

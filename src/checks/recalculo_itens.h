@@ -5,7 +5,9 @@
 // one statement at a time without a transaction: what ran stays when a later one fails.
 //
 // Each routine reports its own errors under its routine name. An UPDATE that the database
-// refuses is treated by the database layer (message, log) and the routine goes on.
+// refuses is treated by the database layer; inside the recalculation's transaction (which
+// watches the database) it is kept as the step's failure, nothing after it runs, and the
+// recalculation undoes the whole period.
 #include <string>
 
 #include "db/camada_basedados.h"

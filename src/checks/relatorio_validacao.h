@@ -21,7 +21,8 @@ public:
     // Creates the folder when missing and the file empty (an existing one is replaced).
     bool abrir(const std::string& caminho);
     bool aberto() const { return arquivo_.aberto(); }
-    void fechar() { arquivo_.fechar(); }
+    // False when any line could not be written (disk full) or the file not closed.
+    bool fechar() { return arquivo_.fechar(); }
     const std::string& caminho() const { return arquivo_.caminho(); }
 
     // One section. `corpo` holds the item lines, each already ending in CR LF; an empty

@@ -26,24 +26,6 @@ struct OpcoesCliGerar {
     bool semVerificacao = false;
 };
 
-bool lerOpcoes(const std::string& letras, OpcoesGeracao& o, std::string& erro) {
-    o = {};
-    for (char c : letras) {
-        switch (std::toupper(static_cast<unsigned char>(c))) {
-            case 'V': o.NfVenda = true; break;
-            case 'E': o.NfEntrada = true; break;
-            case 'C': o.NfCompra = true; break;
-            case 'K': o.NfCupom = true; break;
-            case 'N': o.NfVendaNaoECF = true; break;
-            case 'B': o.ValorBruto = true; break;
-            case 'R': o.Entradas_ValorCadastro = true; break;
-            case ',': case ' ': break;
-            default: erro = std::string("opção desconhecida em --opcoes: ") + c; return false;
-        }
-    }
-    return true;
-}
-
 int falhar(const std::string& texto) {
     std::cerr << "dravik-cli gerar: " << texto << std::endl;
     return 1;
@@ -82,7 +64,7 @@ int executar(const OpcoesCliGerar& c) {
         p.opcoes = OpcoesDaConfiguracaoSPED();
     } else {
         std::string erro;
-        if (!lerOpcoes(c.opcoes, p.opcoes, erro)) return falhar(erro);
+        if (!lerOpcoesGeracao(c.opcoes, p.opcoes, erro)) return falhar(erro);
     }
     p.usaUN = cfgBASE().UsaUN;
     p.retiraICMS_PISCOFINS = cfgBASE().RetiraICMS_PISCOFINS;
@@ -105,12 +87,18 @@ int executar(const OpcoesCliGerar& c) {
             codigo = falhar("a verificação dos dados encontrou inconsistências; veja " + execucao().caminhoRelatorioValidacao);
             break;
         case ResultadoGeracao::SemUnidades: codigo = falhar("Não Foi Possível Carregar as Unidades de Negócio!"); break;
-        case ResultadoGeracao::FalhaEscrita: codigo = falhar("Não foi Possivel Gerar o Arquivo!"); break;
+        case ResultadoGeracao::FalhaEscrita:
+            codigo = falhar(r.mensagem.empty() ? std::string("Não foi Possivel Gerar o Arquivo!") : r.mensagem);
+            break;
         case ResultadoGeracao::ComErros:
             codigo = falhar("o arquivo gerado tem erros de validação; ficou em " + r.caminho);
             break;
+        case ResultadoGeracao::FalhaBanco:
+        case ResultadoGeracao::EmAndamento: codigo = falhar(r.mensagem); break;
         case ResultadoGeracao::Cancelado: codigo = falhar("Operação Cancelada!"); break;
-        case ResultadoGeracao::Erro: codigo = falhar("erro na geração; veja LOGs/Log_Err.txt"); break;
+        case ResultadoGeracao::Erro:
+            codigo = falhar(r.mensagem.empty() ? std::string("erro na geração; veja LOGs/Log_Err.txt") : r.mensagem);
+            break;
         default: codigo = falhar(r.mensagem.empty() ? std::string("o arquivo não foi gerado") : r.mensagem); break;
     }
     Definir_Base_Sped_Credito(nullptr);

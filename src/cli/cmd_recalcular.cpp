@@ -31,6 +31,7 @@ int recalcular(const OpcoesRecalcular& o) {
     a.rotulo = [](const std::string& t) { std::cerr << t << std::endl; };
     const ResultadoRecalculo r = Recalcular_Valores(false, o.mes, o.ano, a);
     banco().Fechar();
+    // The outcome's own text went to standard error through the label.
     return r == ResultadoRecalculo::Concluido ? 0 : 1;
 }
 

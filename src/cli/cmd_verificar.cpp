@@ -16,7 +16,7 @@ namespace zelta::cli {
 
 namespace {
 
-int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
+int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const std::string& letras) {
     prepararInteracao(comuns);
     OpcoesInicio ini;
     ini.banco = comuns.banco;
@@ -26,8 +26,8 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
     GarantirBaseCeps(sessao().caminho("Ceps.db"));
 
     std::string erro;
-    if (!prepararExecucao(periodo, &erro)) {
-        std::cerr << erro << std::endl;
+    if (!prepararExecucao(periodo, letras, &erro)) {
+        std::cerr << "dravik-cli verificar: " << erro << std::endl;
         pEncerrarSessao();
         return 2;
     }
@@ -38,7 +38,16 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
     const bool ok = Critica_esta_OK();
     r.aoMudarLog = nullptr;
     std::cerr << std::endl;
+    // A run that could not judge the data (another job, a database error, a report cut
+    // short) says why and answers 2: its report says nothing about the month.
+    if (!ok && !r.falhaExecucao.empty()) {
+        std::cerr << "dravik-cli verificar: " << r.falhaExecucao << std::endl;
+        pEncerrarSessao();
+        return 2;
+    }
     if (!ok) {
+        std::cerr << "dravik-cli verificar: a verificação dos dados encontrou inconsistências; veja "
+                  << r.caminhoRelatorioValidacao << std::endl;
         // Which checks block the file and where their findings are.
         std::cerr << "Verificações com pendências:" << std::endl;
         for (const auto& f : ganchosCritica().passosFalhos) std::cerr << "  " << f.linha << std::endl;
@@ -55,11 +64,15 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo) {
 void registrarVerificar(CLI::App& app) {
     static OpcoesComuns comuns;
     static OpcoesPeriodo periodo;
+    static std::string letras;
     auto* sub = app.add_subcommand("verificar", "Verifica e corrige os dados do período, sem gerar o arquivo");
     adicionarOpcoesComuns(*sub, comuns);
     adicionarOpcoesPeriodo(*sub, periodo);
+    sub->add_option("--opcoes", letras,
+                    "Letras: V vendas, E entradas, C compras, K cupons, N modelo D1 não ECF, B valor bruto, "
+                    "R valores de entrada do cadastro (padrão: as da configuração do SPED)");
     sub->callback([] {
-        const int codigo = verificar(comuns, periodo);
+        const int codigo = verificar(comuns, periodo, letras);
         if (codigo != 0) throw CLI::RuntimeError(codigo);
     });
 }

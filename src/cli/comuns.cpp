@@ -1,6 +1,9 @@
 #include "cli/comandos.h"
 
+#include <iostream>
+
 #include "base/interacao.h"
+#include "config/class_ini.h"
 
 namespace zelta::cli {
 
@@ -12,6 +15,12 @@ void adicionarOpcoesComuns(CLI::App& sub, OpcoesComuns& o) {
 }
 
 void prepararInteracao(const OpcoesComuns& o) {
+    // Settings the person may think are in use: say once that the defaults hold instead.
+    bool ausente = false;
+    std::string erro;
+    if (ClassINI::VerificarArquivo(&erro, &ausente) && ausente)
+        std::cerr << "dravik-cli: o arquivo de configuração " << ClassINI::GetIniFileName()
+                  << " não existe: valem as configurações padrão." << std::endl;
     static InteracaoTerminal terminal;
     terminal = InteracaoTerminal(o.sim ? InteracaoTerminal::Modo::SempreSim
                                  : o.nao ? InteracaoTerminal::Modo::SempreNao

@@ -5,9 +5,12 @@
 
 #include "base/sessao.h"
 #include "cli/comandos.h"
+#include "efd/arquivos_provisorios.h"
 
 int main(int argc, char** argv) {
     using namespace zelta;
+    // A run ended by a signal or an exit leaves no temporary behind.
+    InstalarLimpezaProvisorios();
     CLI::App app{"dravik-cli — " + sessao().tituloPrograma + " " + sessao().versao()};
     app.require_subcommand(1);
     app.add_subcommand("versao", "Mostra a versão do programa")->callback([] {

@@ -1,5 +1,7 @@
 #include "cli/opcoes_execucao.h"
 
+#include <cctype>
+
 #include "app/inicializacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
@@ -44,10 +46,40 @@ std::string primeiroCodigo(const std::string& coluna, const std::string& tabela)
     return rs && !rs->vazio() ? Trim((*rs)[coluna].texto()) : std::string();
 }
 
-bool prepararExecucao(const OpcoesPeriodo& o, std::string* erro) {
+bool lerOpcoesGeracao(const std::string& letras, OpcoesGeracao& o, std::string& erro) {
+    o = {};
+    for (char c : letras) {
+        switch (std::toupper(static_cast<unsigned char>(c))) {
+            case 'V': o.NfVenda = true; break;
+            case 'E': o.NfEntrada = true; break;
+            case 'C': o.NfCompra = true; break;
+            case 'K': o.NfCupom = true; break;
+            case 'N': o.NfVendaNaoECF = true; break;
+            case 'B': o.ValorBruto = true; break;
+            case 'R': o.Entradas_ValorCadastro = true; break;
+            case ',': case ' ': break;
+            default: erro = std::string("opção desconhecida em --opcoes: ") + c; return false;
+        }
+    }
+    return true;
+}
+
+bool algumTipoDeDocumento(const OpcoesGeracao& o) {
+    return o.NfVenda || o.NfEntrada || o.NfCompra || o.NfCupom || o.NfVendaNaoECF;
+}
+
+bool prepararExecucao(const OpcoesPeriodo& o, const std::string& letras, std::string* erro) {
     ExecucaoSPED& r = execucao();
     r.reiniciar();
-    r.opcoes = OpcoesDaConfiguracaoSPED();
+    if (letras.empty()) {
+        r.opcoes = OpcoesDaConfiguracaoSPED();
+    } else if (!lerOpcoesGeracao(letras, r.opcoes, *erro)) {
+        return false;
+    }
+    if (!algumTipoDeDocumento(r.opcoes)) {
+        *erro = SEM_TIPO_DOCUMENTO;
+        return false;
+    }
     r.usaUN = cfgBASE().UsaUN;
     // As gerar without --ind-ativ: the first activity of the list.
     r.indAtividade = primeiroCodigo("Cod_Ind_Tip_Atv_Prepo", "Tabela_Ind_Tip_Atv_Prepo");

@@ -28,9 +28,19 @@ MesAno mesAnoDoPeriodo(const OpcoesPeriodo& o, const Data& hoje);
 // The first code of an indicator list of Sped.db (the screen's first entry); empty when none.
 std::string primeiroCodigo(const std::string& coluna, const std::string& tabela);
 
-// Fills the program's run (execucao()) over the open session: the document kinds of the SPED
-// settings, the period, the units marked for SPED and the standard filter. Answers false with
-// the reason in *erro.
-bool prepararExecucao(const OpcoesPeriodo& o, std::string* erro);
+// The document kinds and value choices of "--opcoes" (V E C K N B R); false with the reason in
+// erro for a letter it does not know.
+bool lerOpcoesGeracao(const std::string& letras, OpcoesGeracao& o, std::string& erro);
+// Whether any document kind is chosen (B and R alone choose none).
+bool algumTipoDeDocumento(const OpcoesGeracao& o);
+// The message of a run with no document kind.
+inline constexpr const char* SEM_TIPO_DOCUMENTO =
+    "É necessário ter alguma opção selecionada na configuração! Nenhum tipo de documento foi escolhido: "
+    "informe --opcoes (V vendas, E entradas, C compras, K cupons, N modelo D1) ou marque-os na configuração do SPED.";
+
+// Fills the program's run (execucao()) over the open session: the document kinds given (or,
+// when letras is empty, those of the SPED settings), the period, the units marked for SPED and
+// the standard filter. Answers false with the reason in *erro.
+bool prepararExecucao(const OpcoesPeriodo& o, const std::string& letras, std::string* erro);
 
 }  // namespace zelta::cli

@@ -1,7 +1,9 @@
 #include "config/class_ini.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -207,6 +209,38 @@ std::string ClassINI::PastaIni() {
     std::string home = variavel("HOME");
     if (home.empty()) home = ".";
     return (fs::path(home) / ".config" / "zelta").string() + "/";
+}
+
+bool ClassINI::VerificarArquivo(std::string* erro, bool* ausente, const std::string& arquivo) {
+    const std::string caminho = resolverArquivo(arquivo);
+    if (ausente) *ausente = false;
+    std::error_code ec;
+    const fs::file_status st = fs::status(caminho, ec);
+    if (st.type() == fs::file_type::not_found) {
+        if (ausente) *ausente = true;
+        return true;
+    }
+    if (ec || st.type() == fs::file_type::directory || st.type() != fs::file_type::regular) {
+        if (erro) *erro = "O arquivo de configuração " + caminho + " não pode ser lido: não é um arquivo comum";
+        return false;
+    }
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) {
+        if (erro) *erro = "O arquivo de configuração " + caminho + " não pode ser lido: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        if (erro) *erro = "O arquivo de configuração " + caminho + " não pode ser lido: falha na leitura";
+        return false;
+    }
+    // Settings are text: a NUL byte means another kind of file (or a damaged one).
+    if (ss.str().find('\0') != std::string::npos) {
+        if (erro) *erro = "O arquivo de configuração " + caminho + " não é um arquivo de configuração (contém dados binários)";
+        return false;
+    }
+    return true;
 }
 
 std::string ClassINI::GetIniFileName(const std::string& nome) {

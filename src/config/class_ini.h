@@ -46,6 +46,13 @@ public:
     static long GetLong(const std::string& secao, const std::string& chave, long padrao,
                         int tamanho = 256, const std::string& arquivo = {});
 
+    // Whether the file can serve as settings: true when it is readable text, or missing
+    // (*ausente set: the defaults hold). False, with the reason in *erro, when it exists but
+    // cannot be read (a folder, no permission) or is no settings file (binary data): reading
+    // it as empty would silently put defaults, such as the local database, in place of what
+    // it says. arquivo empty = GetIniFileName().
+    static bool VerificarArquivo(std::string* erro, bool* ausente = nullptr, const std::string& arquivo = {});
+
     // Whether the key is present in the section (its value may be empty).
     static bool ExisteChave(const std::string& secao, const std::string& chave,
                             const std::string& arquivo = {});

@@ -60,13 +60,9 @@ const char* textoBool(bool v) { return v ? "True" : "False"; }
 
 configINIsped::configINIsped(const std::string& arquivo)
     : arquivo_(arquivo.empty() ? ClassINI::GetIniFileName() : arquivo) {
-    // First use on this workstation: the folder of the settings may not exist yet. (Older
-    // installations kept the file in Windows folders; there is nothing of that to move here.)
-    std::error_code ec;
-    if (!fs::exists(arquivo_, ec)) {
-        fs::path pasta = fs::path(arquivo_).parent_path();
-        if (!pasta.empty()) fs::create_directories(pasta, ec);
-    }
+    // Nothing is created on reading: a missing file gives the defaults, and its folder is
+    // made when the settings are first saved (WriteString), so a mistyped location leaves no
+    // trace behind.
     Ler();
 }
 

@@ -2,12 +2,15 @@
 
 #include <exception>
 
-#include "base/interacao.h"
 #include "base/formato.h"
+#include "base/interacao.h"
+#include "base/sessao.h"
 #include "checks/criticas_produtos.h"
 #include "corrections/aliquotas_produtos.h"
 #include "checks/recalculo_itens.h"
 #include "db/camada_basedados.h"
+#include "db/transacao_passo.h"
+#include "efd/trava_execucao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -63,10 +66,21 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         if (!automatico && a.controles) a.controles(h);
     };
     bool desabilitou = false;
+    TravaExecucao trava;
     tela.ocupado(true);
     try {
         barra(0, 100);
         if (!automatico) {
+            run.falhaExecucao.clear();
+            // One job at a time over the base and the company's month.
+            if (!trava.adquirir(db, Data::de(ano, mes, 1), Data::de(ano, mes, 1).ultimoDiaDoMes())) {
+                tela.ocupado(false);
+                run.falhaExecucao = trava.mensagem();
+                sub_Grava_Log("Err", trava.mensagem() + " (" + sessao().nomeExecutavel + ":" + ROTINA + ")", true, true);
+                rotulo(trava.mensagem());
+                tela.mensagem(trava.mensagem(), Icone::Aviso);
+                return trava.ocupada() ? ResultadoRecalculo::EmAndamento : ResultadoRecalculo::Erro;
+            }
             const Periodo p = PeriodoDoMes(mes, ano);
             run.dataInicial = p.inicio;
             run.dataFinal = p.fim;
@@ -107,21 +121,44 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         rotulo("Atualizando Produtos...");
         tela.processarEventos();
 
+        // Products, items and documents change together or not at all: a half-done
+        // recalculation leaves items whose PIS and COFINS, or documents whose totals, disagree.
         ResultadoRecalculo resultado = ResultadoRecalculo::EtapaFalhou;
-        if (Fun_Atualizar_Produtos(db, barra)) {
+        std::string fase = "Atualizando Produtos";
+        TransacaoPasso transacao(db);
+        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra) && !transacao.falhou()) {
+            fase = "Atualizando Itens";
             rotulo("Atualizando Itens...");
             barra(0, 100);
             tela.processarEventos();
-            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades)) {
+            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades) && !transacao.falhou()) {
+                fase = "Atualizando Notas";
                 rotulo("Atualizando Notas...");
                 barra(0, 100);
                 Sub_Valor_Negatico_COFINS(db, run, run.unidades);
-                Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades);
-                resultado = ResultadoRecalculo::Concluido;
+                if (Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades)) resultado = ResultadoRecalculo::Concluido;
             }
+        }
+        if (resultado != ResultadoRecalculo::Concluido || transacao.falhou()) {
+            transacao.desfazer();
+            if (transacao.falhou()) {
+                resultado = ResultadoRecalculo::FalhaBanco;
+                run.falhaExecucao = "Recálculo dos valores (" + fase + "): " + transacao.erro() +
+                                    ". Nenhum valor foi alterado.";
+            }
+        } else if (!transacao.confirmar()) {
+            resultado = ResultadoRecalculo::FalhaBanco;
+            run.falhaExecucao = "Recálculo dos valores (gravação): " + transacao.erro() + ". Nenhum valor foi alterado.";
         }
 
         controles(true);
+        if (resultado != ResultadoRecalculo::Concluido && !run.falhaExecucao.empty()) {
+            rotulo(run.falhaExecucao);
+            if (!automatico) {
+                tela.ocupado(false);
+                tela.mensagem(run.falhaExecucao, Icone::Erro);
+            }
+        }
         if (!automatico) {
             if (resultado == ResultadoRecalculo::Concluido) {
                 rotulo("Valores Atualizados com Sucesso!");

@@ -27,6 +27,8 @@ enum class ResultadoRecalculo {
     SemUnidade,      // no unit takes part
     SemNotas,        // the period holds no document
     EtapaFalhou,     // a step answered false (it reported its own error)
+    FalhaBanco,      // the database refused a statement: nothing of the recalculation stays
+    EmAndamento,     // another job holds the base
     AliquotasInvalidas,   // a product of the period has rates the checks refuse: nothing written
     Erro,
 };
@@ -41,7 +43,9 @@ FormaAutomaticaRecalculo& formaAutomaticaRecalculo();
 // The stand-alone form's period: the whole month ("01/02/2024" to "29/02/2024").
 Periodo PeriodoDoMes(int mes, int ano);
 
-// btnRecalcVal_Click. automatico: the run's period, units and options as they are;
+// btnRecalcVal_Click. The whole recalculation is one transaction: a statement the database
+// refuses undoes all of it, and the run's falhaExecucao names the phase and the engine's
+// error (shown by the stand-alone form). automatico: the run's period, units and options as they are;
 // otherwise the month and year given, the units of the run loaded anew and the five
 // document groups all set. In order: the product register (Fun_Atualizar_Produtos), the
 // items (Fun_Atualizar_Nota2_PIS_COFINS), the negative COFINS totals and the document totals.

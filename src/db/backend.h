@@ -32,7 +32,16 @@ struct Relator {
 template <class Op>
 bool executarRepetindo(const Relator& relator, Op op) {
     for (int automaticas = 0;;) {
-        if (Camada_BaseDados* c = relator.viva()) c->Erro_Limpar();
+        if (Camada_BaseDados* c = relator.viva()) {
+            // A watched job that already failed runs nothing more: its step is undone anyway,
+            // and on the server every statement after a failure in a transaction is refused.
+            if (c->VigiaAtiva() && c->FalhaDaVigia().houve()) {
+                if (relator.chamadorTrataErro)
+                    throw ErroBanco(c->FalhaDaVigia().numero, c->FalhaDaVigia().descricao);
+                return false;
+            }
+            c->Erro_Limpar();
+        }
         try {
             op();
             return true;

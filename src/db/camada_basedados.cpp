@@ -127,7 +127,15 @@ bool Camada_BaseDados::BASE_Definir(const std::string& local, const std::string&
         if (chamadorTrataErro) throw;
         TipoBancoDados = ehConexaoPostgres(local) ? TipoBanco::PostgreSQL : TipoBanco::SQLite;
         std::string texto = mensagemAbertura(e.numero) + " Erro na linha: " + std::to_string(linhaErroAbertura);
-        if (e.numero == erro::SENHA_INVALIDA) {
+        if (e.numero == erro::SENHA_INVALIDA && TipoBancoDados == TipoBanco::PostgreSQL) {
+            // The server refused the login: nothing to do with the version of the database.
+            texto = "O servidor PostgreSQL recusou o usuário ou a senha (" + Trim(e.what()) + ").\r\nVerifique o "
+                    "usuário e a senha da conexão (opção --banco, variáveis ZELTA_BANCO e ZELTA_BANCO_SENHA ou "
+                    "configuração).\r\n(Base de dados = " + BancoDados_Local + ")";
+            texto = removerSegredos(texto);
+            sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":" + R_BASE + ")", true, true);
+            ui().mensagem(texto, Icone::Erro);
+        } else if (e.numero == erro::SENHA_INVALIDA) {
             ui().mensagem(texto, Icone::Erro);
         } else {
             texto += "\r\n(Base de dados = " + BancoDados_Local + ")";
@@ -145,7 +153,7 @@ std::unique_ptr<RowSet> Camada_BaseDados::CONSULTA_Carregar(const std::string& s
     std::string enviado = expandirTabela(sql);
     std::unique_ptr<RowSet> rs;
     bool ok = comRepeticao(*this, vida_, chamadorTrataErro, R_CONSULTA, enviado, [&] {
-        backend_->definirTempoLimite(EmTransacao ? 3 : timeOut);
+        backend_->definirTempoLimite(EmTransacao && !TransacaoLonga ? 3 : timeOut);
         rs = backend_->consultar(enviado);
     });
     return ok ? std::move(rs) : nullptr;

@@ -178,6 +178,26 @@ public:
     bool IniciarTransacao();
     bool ConfirmarTransacao();
     bool DesfazerTransacao();
+    // A transaction opened for a whole step of a long job keeps each statement's own server
+    // time-out instead of the short one of the screens' transactions.
+    bool TransacaoLonga = false;
+
+    // ---- watched jobs
+    // While a watch is on, a failure is neither shown nor left behind: the first one is kept,
+    // written to the error log, and every later statement of the job answers failed at once
+    // (a thrown ErroBanco for callers that handle errors) until the watch ends, so the job
+    // that set it stops and undoes its step. A busy database may still be waited for (Retry)
+    // where the engine can repeat the statement. Watches nest.
+    struct FalhaVigiada {
+        int numero = 0;
+        std::string descricao;   // the engine's text, mapped as ErroDescricao holds it
+        std::string rotina;
+        bool houve() const { return numero != 0 || !descricao.empty(); }
+    };
+    void VigiaIniciar();
+    void VigiaEncerrar();
+    bool VigiaAtiva() const { return vigia_ > 0; }
+    const FalhaVigiada& FalhaDaVigia() const { return falhaVigiada_; }
 
     // ---- errors
     void Erro_Limpar();
@@ -236,6 +256,8 @@ private:
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);   // lets Leitores/Comandos see the layer die
     struct Par { std::string campo, valor; };
     std::vector<Par> pares_;
+    int vigia_ = 0;
+    FalhaVigiada falhaVigiada_;
 };
 
 // The business database of the running program (opened at start-up).

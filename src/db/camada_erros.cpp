@@ -225,6 +225,7 @@ int Camada_BaseDados::Erro_Tratar(bool mostrarErro, const std::string& rotina, c
     ErroDescricao = t;
 
     if (ehErroOcupado(ErroNumero)) {
+        sub_Grava_Log("Err", t + (sql.empty() ? std::string() : sql), true, true);
         // Cancel is the default: a front without a person must not retry for ever.
         Resposta r = ui().pergunta("A movimentação não pode ser efetuada pois a base de dados está ocupada!\r\n\r\n" + t,
                                    Botoes::RepetirCancelar, Resposta::Cancelar, Icone::Aviso);
@@ -234,6 +235,7 @@ int Camada_BaseDados::Erro_Tratar(bool mostrarErro, const std::string& rotina, c
     if (servidor) {
         if (ErroNumero == erro::DEADLOCK) return 4;
         if (semConexao) {
+            sub_Grava_Log("Err", t + (sql.empty() ? std::string() : sql), true, true);
             ui().mensagem(t + "\r\n\r\nO programa será encerrado!", Icone::Erro, "A T E N Ç Ã O");
             encerrarPrograma(1);
         }
@@ -243,11 +245,41 @@ int Camada_BaseDados::Erro_Tratar(bool mostrarErro, const std::string& rotina, c
     return 2;
 }
 
+void Camada_BaseDados::VigiaIniciar() {
+    if (vigia_++ == 0) falhaVigiada_ = {};
+}
+
+void Camada_BaseDados::VigiaEncerrar() {
+    if (vigia_ > 0 && --vigia_ == 0) falhaVigiada_ = {};
+}
+
 bool Camada_BaseDados::falha(int numero, const std::string& descricao, bool chamadorTrataErro,
                              const std::string& rotina, const std::string& sql) {
     ErroNumero = numero;
     ErroDescricao = descricao;
     pares_.clear();
+    if (vigia_ > 0) {
+        if (!falhaVigiada_.houve()) {
+            const bool servidor = TipoBancoDados == TipoBanco::PostgreSQL;
+            const std::string texto = "Ocorreu o erro " + std::to_string(numero) + " na base de dados " +
+                                      (servidor ? "(PostgreSQL). " : "(SQLite). ") + descricao;
+            // Another user's lock may be waited for, where the statement can simply run again.
+            if (ehErroOcupado(numero) && (!EmTransacao || (backend_ && backend_->podeRepetirEmTransacao()))) {
+                sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":" + rotina + ")", true, true);
+                Resposta r = ui().pergunta(
+                    "A movimentação não pode ser efetuada pois a base de dados está ocupada!\r\n\r\n" + texto,
+                    Botoes::RepetirCancelar, Resposta::Cancelar, Icone::Aviso);
+                if (r == Resposta::Repetir) return true;
+            }
+            falhaVigiada_ = {numero, descricao, rotina};
+            std::string detalhe = Func_Get_Error_DAO();
+            sub_Grava_Log("Err", texto + detalhe + " (" + sessao().nomeExecutavel + ":" + rotina + ")" +
+                                     (sql.empty() ? std::string() : " SQL = " + sql),
+                          true, true);
+        }
+        if (chamadorTrataErro) throw ErroBanco(numero, descricao);
+        return false;
+    }
     if (chamadorTrataErro) throw ErroBanco(numero, descricao);
     std::string detalhe = rotina == "Camada_BaseDados.COMANDO_Executar" ? Func_Get_Error_DAO() : std::string();
     int r = Erro_Tratar(true, rotina, detalhe, false, false, true, sql.empty() ? std::string() : " SQL = " + sql);

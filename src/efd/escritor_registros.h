@@ -70,6 +70,8 @@ public:
     bool abrir(const std::string& caminho);
     bool fechar();
     bool aberto() const { return arquivo_.aberto(); }
+    // False once a line could not be written to the file (disk full, no permission).
+    bool gravacaoSemFalhas() const { return arquivo_.semFalhas(); }
     const std::string& caminho() const { return arquivo_.caminho(); }
 
     // Start of a run: counter table and block counters emptied, no build errors.

@@ -57,11 +57,16 @@ std::string ExecucaoSPED::contaDoCfop(const std::string& cfop) const {
     return {};
 }
 
+std::string ExecucaoSPED::caminhoSaida(const std::string& final) const {
+    return provisorios ? provisorios->provisorio(final) : final;
+}
+
 void ExecucaoSPED::reiniciar() {
     log.clear();
     cancelar = false;
     janelaFechada = false;
     nfeDeixadaDeFora = false;
+    falhaExecucao.clear();
     versaoLayout.clear();
     codIncTrib.clear();
     cfopConta.clear();

@@ -9,6 +9,7 @@
 
 #include "base/data.h"
 #include "config/config_ini_sped.h"
+#include "efd/arquivos_provisorios.h"
 #include "efd/escritor_registros.h"
 
 namespace zelta {
@@ -70,6 +71,17 @@ struct ExecucaoSPED {
     std::string linha0111;
     // The account code of a CFOP as stored ("5.102"); empty when none is mapped.
     std::string contaDoCfop(const std::string& cfop) const;
+
+    // ---- files handed to the person: while a generation writes, its output file and side
+    // reports go under temporary names (put in place on success); caminhoSaida answers the
+    // path to write for a final one (the final itself outside a generation).
+    ArquivosProvisorios* provisorios = nullptr;
+    std::string caminhoSaida(const std::string& final) const;
+
+    // Why the last job stopped without judging the data (another job holds the base, or the
+    // database refused a step: the message names the step and the engine's error). Empty
+    // when it ran to its end.
+    std::string falhaExecucao;
 
     // ---- flags
     // Set by the desktop's window thread while the run works in another: atomic.

@@ -10,6 +10,7 @@
 #include "base/texto.h"
 #include "config/config_ini_sped.h"
 #include "db/camada_basedados.h"
+#include "db/transacao_passo.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c.h"
 #include "efd/blocks/bloco_d.h"
@@ -18,6 +19,7 @@
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/pendencias_nfe.h"
 #include "efd/perguntas_geracao.h"
+#include "efd/trava_execucao.h"
 #include "efd/validacao_geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -81,6 +83,19 @@ bool Fun_Executar_Critica() {
     return critica ? critica() : true;
 }
 
+bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::string& provisorio,
+                           const std::vector<std::string>& anteriores, std::string* erro) {
+    if (arquivos.falhou()) {
+        *erro = arquivos.erro();
+        return false;
+    }
+    if (!arquivos.efetivar(anteriores)) {
+        *erro = arquivos.erro();
+        return false;
+    }
+    return true;
+}
+
 bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
     ExecucaoSPED& r = execucao();
     EscritorEFD& w = r.escritor;
@@ -142,12 +157,31 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
     ExecucaoSPED& r = execucao();
     Interacao& tela = ui();
     RetornoGeracao ret;
+    TravaExecucao trava;
+    // The run's temporaries live on this function's stack: no pointer to them outlives it.
+    struct SemProvisorios {
+        ExecucaoSPED& r;
+        ~SemProvisorios() { r.provisorios = nullptr; }
+    } semProvisorios{r};
     auto parar = [&](ResultadoGeracao resultado, const std::string& texto, Icone icone) {
         if (!texto.empty()) tela.mensagem(texto, icone);
         ret.resultado = resultado;
         ret.mensagem = texto;
         tela.ocupado(false);
         return ret;
+    };
+    // A failure the person sees once (the message) and the log keeps.
+    auto registrar = [](const std::string& texto) {
+        sub_Grava_Log("Err", texto + " (" + sessao().nomeExecutavel + ":frm_Ope_Gerar_Arquivo.Botao_Gerar_Click)", true, true);
+    };
+    // A step the database refused: nothing of it stays, the message names it.
+    auto falhaBanco = [&](const std::string& passo, const std::string& erro) {
+        r.falhaExecucao = passo + ": " + erro;
+        r.mensagem("", true);
+        r.mensagem(" " + r.falhaExecucao, true);
+        r.mensagem(" Não foi possível gerar o arquivo!", true);
+        r.linhaFim();
+        return parar(ResultadoGeracao::FalhaBanco, r.falhaExecucao, Icone::Erro);
     };
     auto cancelado = [&]() {
         // The check run may have said it already at its cancel point.
@@ -202,12 +236,23 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
                           Icone::Erro);
 
         Camada_BaseDados& db = banco();
+        // One job at a time over the base and, on the server, over the company's month.
+        if (!trava.adquirir(db, r.inicio, r.fim)) {
+            r.falhaExecucao = trava.mensagem();
+            registrar(trava.mensagem());
+            return parar(trava.ocupada() ? ResultadoGeracao::EmAndamento : ResultadoGeracao::Erro, trava.mensagem(),
+                         Icone::Aviso);
+        }
         // Daruma printers stored their serial cut to 15 characters in the coupons; the brand is
         // compared without regard to case, as the register keeps it as typed.
-        auto daruma = db.CONSULTA_Carregar("SELECT MarcaImpressora FROM TABELA_REDUCAOZ WHERE " +
-                                           db.Con_Ucase("MarcaImpressora") + " = " + db.Con_Texto("DARUMA") +
-                                           " LIMIT 1");
-        if (daruma && !daruma->vazio()) sAtualizaSerialDaruma_Nota1();
+        {
+            TransacaoPasso passo(db);
+            auto daruma = db.CONSULTA_Carregar("SELECT MarcaImpressora FROM TABELA_REDUCAOZ WHERE " +
+                                               db.Con_Ucase("MarcaImpressora") + " = " + db.Con_Texto("DARUMA") +
+                                               " LIMIT 1");
+            if (daruma && !daruma->vazio()) sAtualizaSerialDaruma_Nota1();
+            if (!passo.confirmar()) return falhaBanco("Atualizando o número de série dos cupons Daruma", passo.erro());
+        }
 
         if (!pPega_Unidade_Negocio()) {
             r.mensagem("Não Foi Possível Carregar as Unidades de Negócio!", true);
@@ -249,6 +294,16 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         if (!p.semVerificacao && !Fun_Executar_Critica()) {
             if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
             if (r.cancelar) return cancelado();
+            // The check run could not judge the data: a database error is no inconsistency.
+            if (!r.falhaExecucao.empty()) {
+                r.mensagem(" Não foi possível gerar o arquivo!", true);
+                r.linhaFim();
+                ret.resultado = ResultadoGeracao::FalhaBanco;
+                ret.mensagem = r.falhaExecucao;
+                tela.ocupado(false);
+                tela.mensagem(ret.mensagem, Icone::Erro);
+                return ret;
+            }
             r.mensagem(" Não foi possível gerar o arquivo!", true);
             r.linhaFim();
             tela.ocupado(false);
@@ -270,28 +325,52 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         std::error_code ec;
         fs::create_directories(fs::path(pasta), ec);
         const std::string nome = Fun_Nome_Arquivo("PC", Nome_Mes(p.mes), std::to_string(p.ano));
-        Sub_Apagar_Arquivos_do_Mes(nome, pasta);
-        ExcluirArquivoAguardando(pasta + "NFe_com_Pendencias.txt");
         ret.caminho = pasta + nome;
+        // Everything handed to the person is written aside and replaces the earlier files
+        // only at the end of a run that succeeded.
+        ArquivosProvisorios arquivos;
+        r.provisorios = &arquivos;
+        const std::string provisorio = arquivos.provisorio(ret.caminho);
+        arquivos.provisorio(pasta + "NFe_com_Pendencias.txt");
+        arquivos.provisorio(pasta + "Produtos_com_Pendencias.txt");
 
-        if (!Fun_Blocos_Layout_EFD(ret.caminho)) {
-            if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
-            if (r.cancelar) return cancelado();
-            r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
-            ret.resultado = ResultadoGeracao::FalhaEscrita;
-            tela.ocupado(false);
-            return ret;
-        }
+        // The blocks only read: a refused read must not leave a file with rows missing.
+        db.VigiaIniciar();
+        const bool escrito = Fun_Blocos_Layout_EFD(provisorio);
+        const Camada_BaseDados::FalhaVigiada falhaLeitura = db.FalhaDaVigia();
+        db.VigiaEncerrar();
         if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
         if (r.cancelar) return cancelado();
+        if (falhaLeitura.houve()) return falhaBanco("Gerando o arquivo", TextoFalhaBanco(db, falhaLeitura));
+        if (!escrito) {
+            r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
+            r.linhaFim();
+            const std::string texto =
+                r.escritor.gravacaoSemFalhas()
+                    ? "Não foi possível gerar o arquivo " + ret.caminho + ": a gravação dos blocos foi interrompida "
+                      "(veja as mensagens anteriores e LOGs/Log_Err.txt). Os arquivos anteriores do período foram "
+                      "mantidos."
+                    : "Não foi possível gravar o arquivo " + ret.caminho + " por inteiro (disco cheio ou sem "
+                      "permissão?). Os arquivos anteriores do período foram mantidos.";
+            registrar(texto);
+            return parar(ResultadoGeracao::FalhaEscrita, texto, Icone::Erro);
+        }
 
-        // A file our validator refuses is never reported as generated.
-        if (ganchosGeracao().arquivoFechado) ganchosGeracao().arquivoFechado(ret.caminho);
-        const ValidacaoArquivoGerado validacao = Validar_Arquivo_Gerado(ret.caminho, ret.caminho);
+        const GanchosGeracao& g = ganchosGeracao();
+        if (r.nfeDeixadaDeFora) {
+            if (g.fecharRelatorioNFe) g.fecharRelatorioNFe();
+            else fNFE_Invalida("", 0, "", "", {}, "", "", "", true);
+        }
+        const bool produtosPendentes = g.verificarProdutosC175 ? g.verificarProdutosC175() : Fun_Verifica_PIS_COFINS_C175();
+        // A file our validator refuses is never reported as generated, nor put in the place of
+        // the earlier one: it is kept aside under the error name.
+        if (ganchosGeracao().arquivoFechado) ganchosGeracao().arquivoFechado(provisorio);
+        const ValidacaoArquivoGerado validacao = Validar_Arquivo_Gerado(provisorio, ret.caminho);
         if (!validacao.aprovado) {
             ret.caminho = validacao.caminho;
             r.mensagem(" O arquivo gerado tem erros de validação!", true);
             r.linhaFim();
+            registrar("O arquivo gerado tem erros de validação (" + validacao.resumo + "): " + validacao.caminho);
             return parar(ResultadoGeracao::ComErros,
                          "O arquivo gerado tem erros que o validador da Receita recusaria (" + validacao.resumo +
                              ").\nEle foi mantido em " + validacao.caminho +
@@ -299,18 +378,25 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
                          Icone::Erro);
         }
 
+        std::string erroConclusao;
+        if (!Fun_Concluir_Arquivos(arquivos, provisorio, Arquivos_do_Mes(nome, pasta), &erroConclusao)) {
+            r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
+            r.linhaFim();
+            const std::string texto = erroConclusao + ". Os arquivos anteriores do período foram mantidos.";
+            registrar(texto);
+            return parar(ResultadoGeracao::FalhaEscrita, texto, Icone::Erro);
+        }
+        r.provisorios = nullptr;
+
         r.mensagem(" Arquivo Gerado com Sucesso!", true);
         r.progresso(r.progressoMax);
         r.linhaFim();
         tela.mensagem("Arquivo gerado com sucesso!", Icone::Informacao);
-        const GanchosGeracao& g = ganchosGeracao();
         if (r.nfeDeixadaDeFora) {
-            if (g.fecharRelatorioNFe) g.fecharRelatorioNFe();
-            else fNFE_Invalida("", 0, "", "", {}, "", "", "", true);
             tela.mensagem("Existem NFe's com pendências. Essas NFe's não foram inclusas no arquivo!", Icone::Informacao);
             tela.abrirArquivo(pasta + "NFe_com_Pendencias.txt");
         }
-        if (g.verificarProdutosC175 ? g.verificarProdutosC175() : Fun_Verifica_PIS_COFINS_C175()) {
+        if (produtosPendentes) {
             tela.mensagem("Existem Produtos com pendências.", Icone::Informacao);
             tela.abrirArquivo(pasta + "Produtos_com_Pendencias.txt");
         }

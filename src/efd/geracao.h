@@ -44,6 +44,8 @@ std::string Pasta_Saida_SPED();
 std::string Fun_Nome_Arquivo(const std::string& prefixo, const std::string& mes, const std::string& ano);
 // Deletes every file of the folder whose name starts with the same 19 characters as nome.
 void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& pasta);
+// The files Sub_Apagar_Arquivos_do_Mes would delete.
+std::vector<std::string> Arquivos_do_Mes(const std::string& nome, const std::string& pasta);
 
 // ---------------------------------------------------------------- units and filter
 
@@ -106,8 +108,10 @@ enum class ResultadoGeracao {
     SemIndicador,      // accountant or an indicator missing
     Bloqueado,         // the check run found problems (validation report opened)
     NaoConfirmado,     // the operator answered No to "Você deseja gerar o arquivo?"
-    FalhaEscrita,      // a block writer failed (the partly written file stays)
-    ComErros,          // written, but our validator refuses it (kept under the error name)
+    FalhaEscrita,      // the file or a side report could not be written or put in place
+    ComErros,          // written, but our validator refuses it (kept aside under the error name)
+    FalhaBanco,        // the database refused a step (mensagem names it); nothing of it stays
+    EmAndamento,       // another job holds the base (mensagem says since when and who)
     Cancelado,
     JanelaFechada,
     Erro,
@@ -120,9 +124,17 @@ struct RetornoGeracao {
 };
 
 // The whole run of the generation screen's "Gerar" without the screen: options, period,
-// units, documents and indicators checks, filter, check run, file name, deletion of earlier
-// files and the block driver, with the run's message log. Messages go through ui().
+// units, documents and indicators checks, filter, check run, file name and the block driver,
+// with the run's message log. Messages go through ui(). The file and its side reports are
+// written under temporary names and replace the month's earlier files only when the run
+// succeeds (Fun_Concluir_Arquivos); on any other outcome the earlier files stay as they were.
 RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p);
+
+// The end of a run that wrote everything and whose file the validator accepted: a side report
+// that failed stops it; otherwise the month's earlier files (anteriores) are removed and the
+// temporaries put in place. False with the reason in *erro.
+bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::string& provisorio,
+                           const std::vector<std::string>& anteriores, std::string* erro);
 
 // Steps of the run that belong to other modules, called through these hooks so that the run
 // can be driven before (and without) them. Unset hooks do nothing.

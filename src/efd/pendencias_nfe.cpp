@@ -43,7 +43,7 @@ std::string nomeDoTipo(const std::string& direcao, long tipo) {
 
 }  // namespace
 
-std::string Caminho_NFe_Pendencias() { return Pasta_Saida_SPED() + "NFe_com_Pendencias.txt"; }
+std::string Caminho_NFe_Pendencias() { return execucao().caminhoSaida(Pasta_Saida_SPED() + "NFe_com_Pendencias.txt"); }
 
 bool fNFE_Invalida(const std::string& direcao, long tipo, const std::string& numero,
                    const std::string& data, Currency valor, const std::string& statusNFe,
@@ -78,12 +78,15 @@ bool fNFE_Invalida(const std::string& direcao, long tipo, const std::string& num
         if (!arq.abrir(caminho, true)) {
             Sub_MsgErr_GravaLog(erro::ARQUIVO_NAO_ENCONTRADO, "Não foi possível abrir o arquivo " + caminho,
                                 "Modulo_SPED.fNFE_Invalida");
+            if (r.provisorios) r.provisorios->falhar(caminho, "não foi possível abrir o arquivo");
             return false;
         }
         bool ok = arq.linha(texto);
         ok = arq.fechar() && ok;
         if (!ok) {
             Sub_MsgErr_GravaLog(61, "Não foi possível gravar no arquivo " + caminho, "Modulo_SPED.fNFE_Invalida");
+            // A report cut short must not be handed in as the run's.
+            if (r.provisorios) r.provisorios->falhar(caminho, "falha na gravação (disco cheio?)");
             return false;
         }
         r.nfeDeixadaDeFora = true;

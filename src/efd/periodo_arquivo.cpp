@@ -99,18 +99,22 @@ std::string Fun_Nome_Arquivo(const std::string& prefixo, const std::string& mes,
     }
 }
 
+std::vector<std::string> Arquivos_do_Mes(const std::string& nome, const std::string& pasta) {
+    std::vector<std::string> arquivos;
+    std::error_code ec;
+    const fs::path dir = fs::path(pasta);
+    if (!fs::is_directory(dir, ec)) return arquivos;
+    const std::string prefixo = EsquerdaUtf8(nome, PREFIXO_PERIODO);
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        if (EsquerdaUtf8(e.path().filename().string(), PREFIXO_PERIODO) == prefixo) arquivos.push_back(e.path().string());
+    }
+    return arquivos;
+}
+
 void Sub_Apagar_Arquivos_do_Mes(const std::string& nome, const std::string& pasta) {
     try {
-        std::error_code ec;
-        const fs::path dir = fs::path(pasta);
-        if (!fs::is_directory(dir, ec)) return;
-        const std::string prefixo = EsquerdaUtf8(nome, PREFIXO_PERIODO);
-        std::vector<fs::path> apagar;
-        for (const auto& e : fs::directory_iterator(dir, ec)) {
-            if (!e.is_regular_file(ec)) continue;
-            if (EsquerdaUtf8(e.path().filename().string(), PREFIXO_PERIODO) == prefixo) apagar.push_back(e.path());
-        }
-        for (const auto& p : apagar) ExcluirArquivoAguardando(p.string());
+        for (const auto& p : Arquivos_do_Mes(nome, pasta)) ExcluirArquivoAguardando(p);
     } catch (const std::exception& e) {
         Sub_MsgErr_GravaLog(std::string("Ocorreu o erro 0 - ") + e.what(), "Modulo_SPED.Sub_Apagar_Arquivos_do_Mes");
     }

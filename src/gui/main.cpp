@@ -11,6 +11,7 @@
 
 #include "app/inicializacao.h"
 #include "base/sessao.h"
+#include "efd/arquivos_provisorios.h"
 #include "gui/aplicacao.h"
 #include "gui/app/principal.h"
 #include "gui/app/qt_instancia_unica.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv) {
     using namespace zelta;
+    // A run ended by a signal or an exit leaves no temporary behind.
+    InstalarLimpezaProvisorios();
     AplicacaoZelta app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravik"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -117,7 +117,7 @@ TEST_P(CuponsEcf, ColunasNulasDoFechamento) {
 }
 
 // A closing with a blank required column stops the run: block C ends where the closing is,
-// the file stays as far as it was written and the run says it could not write it.
+// the run says it could not write the file, and no partly written file is handed in.
 TEST_P(CuponsEcf, FechamentoComCampoEmBrancoInterrompeOArquivo) {
     BASE_ECF(b);
     b.impressora(SERIE_A, "MP-4000 TH FI", "2");
@@ -130,15 +130,16 @@ TEST_P(CuponsEcf, FechamentoComCampoEmBrancoInterrompeOArquivo) {
     EXPECT_TRUE(b.ui.contem(MSG_EM_BRANCO)) << mensagens(b);
     EXPECT_FALSE(b.ui.contem("Arquivo gerado com sucesso!"));
     EXPECT_TRUE(Contem(execucao().log, " Não foi Possivel Gerar o Arquivo!")) << execucao().log;
-    ASSERT_FALSE(a.linhas.empty()) << "the partly written file stays";
-    EXPECT_EQ(a.linhas.back(), "|C400|2D|FS700|DR0207BR000000456789|2|");
-    EXPECT_EQ(a.doBloco("|C481|"), (V{"|C481|01|100,00|100,00|1,6500|||1,65|P1|3.1.1.01|"}));
-    EXPECT_TRUE(a.doBloco("|C990|").empty());
-    EXPECT_TRUE(a.doBloco("|D001|").empty());
+    EXPECT_TRUE(a.linhas.empty()) << "no partly written file stays";
+    const EscritorEFD& w = execucao().escritor;
+    EXPECT_EQ(w.Quantidade_Registros("C400"), 2);
+    EXPECT_EQ(w.Quantidade_Registros("C481"), 1);
+    EXPECT_EQ(w.Quantidade_Registros("C990"), 0);
+    EXPECT_EQ(w.Quantidade_Registros("D001"), 0);
 }
 
-// Cancel is seen inside the items of a closing: the writer stops at once and the lines of
-// that closing are not written.
+// Cancel is seen inside the items of a closing: the writer stops at once, the lines of that
+// closing are not written, and a cancelled run hands in no file.
 TEST_P(CuponsEcf, CancelarDuranteOsItensDeUmFechamento) {
     BASE_ECF(b);
     b.impressora(SERIE_A, "MP-4000 TH FI", "2");
@@ -155,9 +156,9 @@ TEST_P(CuponsEcf, CancelarDuranteOsItensDeUmFechamento) {
     // The progress is redrawn (and the screen's events let run) at every hundredth value; it
     // starts at 1, so the 99th item is the last one built.
     EXPECT_EQ(execucao().escritor.Quantidade_Registros("C481"), 99);
-    EXPECT_TRUE(a.doBloco("|C481|").empty());
-    ASSERT_FALSE(a.linhas.empty());
-    EXPECT_EQ(a.linhas.back(), "|C405|04032024|2|1|3|0,00|1200,00|");
+    EXPECT_EQ(execucao().escritor.Quantidade_Registros("C405"), 1);
+    EXPECT_EQ(execucao().escritor.Quantidade_Registros("C490"), 0);
+    EXPECT_TRUE(a.linhas.empty());
     EXPECT_TRUE(Contem(execucao().log, " Operação Cancelada!")) << execucao().log;
 }
 

@@ -41,9 +41,10 @@ protected:
 
 }  // namespace
 
-TEST_F(IniSpedTest, SemSecaoTodosOsPadroesEAPastaEhCriada) {
+TEST_F(IniSpedTest, SemSecaoTodosOsPadroesEAPastaSoNaGravacao) {
     configINIsped c;
-    EXPECT_TRUE(fs::is_directory(dir / "cfg"));
+    // Reading creates nothing: a mistyped location must leave no folders behind.
+    EXPECT_FALSE(fs::exists(dir / "cfg"));
     EXPECT_FALSE(c.SPED_NfVenda || c.SPED_NfCompra || c.SPED_NfEntrada || c.SPED_NfVendaNaoECF || c.SPED_NfCupom);
     EXPECT_FALSE(c.SPED_ValorBruto || c.SPED_Entradas_ValorCadastro || c.SPED_NFeC170 || c.SPED_CFe_CPF);
     EXPECT_EQ(c.SPED_Contab, -1);
@@ -71,6 +72,7 @@ TEST_F(IniSpedTest, SemSecaoTodosOsPadroesEAPastaEhCriada) {
     cupom.valorBruto = true;
     cupom.entradasValorCadastro = true;
     EXPECT_TRUE(GravarConfiguracaoSPED(c, cupom, &run));
+    EXPECT_TRUE(fs::is_directory(dir / "cfg"));
     EXPECT_TRUE(run.NfCupom && run.ValorBruto);
     EXPECT_FALSE(run.NfVenda);
     EXPECT_FALSE(run.Entradas_ValorCadastro);   // the screen copies only the kinds and the gross value

@@ -206,14 +206,19 @@ protected:
     std::unique_ptr<BaseVazia> pg;
 };
 
-TEST_F(ErrosPg, SenhaErradaMostraSoOTextoEEncerra) {
+TEST_F(ErrosPg, SenhaErradaDizQueOServidorRecusouEEncerra) {
     Camada_BaseDados db;
     const std::string senha = "senha-errada-123";
     EXPECT_THROW(db.BASE_Definir(pg->local(), senha), FimDoPrograma);
     EXPECT_EQ(db.ErroNumero, erro::SENHA_INVALIDA);
     ASSERT_EQ(ui.registros.size(), 1u);
-    EXPECT_EQ(ui.registros[0].texto, "A base de dados do Zelta não se encontra na versão 9! Erro na linha: 4");
+    // The server refused the login: nothing to do with the version of the database.
+    EXPECT_TRUE(ui.registros[0].texto.starts_with("O servidor PostgreSQL recusou o usuário ou a senha ("))
+        << ui.registros[0].texto;
+    EXPECT_EQ(ui.registros[0].texto.find("versão 9"), std::string::npos);
+    EXPECT_EQ(ui.registros[0].texto.find(senha), std::string::npos);
     EXPECT_EQ(ui.registros[0].icone, Icone::Erro);
+    EXPECT_NE(lerLog(base->pasta()).find("recusou o usuário ou a senha"), std::string::npos);
     // The password never reaches the log.
     Sub_MsgErr_GravaLog("Ocorreu o erro 1 - conexão com " + senha, "Teste.Senha");
     EXPECT_EQ(lerLog(base->pasta()).find(senha), std::string::npos);

@@ -180,12 +180,12 @@ TEST_P(Geracao, CancelarDuranteOBlocoCFechaOArquivoDepoisDele) {
     ui.aoProcessarEventos = nullptr;
     EXPECT_EQ(r.resultado, ResultadoGeracao::Cancelado);
     EXPECT_FALSE(execucao().escritor.aberto());
-    const auto linhas = linhasDoArquivo(r.caminho);
-    ASSERT_FALSE(linhas.empty());
-    for (const auto& x : linhas) {
-        EXPECT_FALSE(x.starts_with("|D")) << x;
-        EXPECT_FALSE(x.starts_with("|9")) << x;
-    }
+    // Nothing after block C was built, and a cancelled run hands in no file at all.
+    EXPECT_EQ(execucao().escritor.Quantidade_Registros("D001"), 0);
+    EXPECT_EQ(execucao().escritor.Quantidade_Registros("9900"), 0);
+    EXPECT_FALSE(std::filesystem::exists(r.caminho)) << r.caminho;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(r.caminho).parent_path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     const std::string& log = execucao().log;
     const auto pos = log.rfind("\r\n Operação Cancelada!\r\n =====================");
     ASSERT_NE(pos, std::string::npos) << log;

@@ -517,7 +517,7 @@ bool Fun_Verifica_PIS_COFINS_C175() {
     ArquivoTexto arq;
     try {
         const ExecucaoSPED& r = execucao();
-        const std::string caminho = Pasta_Saida_SPED() + "Produtos_com_Pendencias.txt";
+        const std::string caminho = r.caminhoSaida(Pasta_Saida_SPED() + "Produtos_com_Pendencias.txt");
         ExcluirArquivoAguardando(caminho);
         Data inicio = Data::analisar(r.dataInicial).value_or(r.inicio);
         if (inicio < Data::de(2020, 1, 1)) return false;
@@ -536,6 +536,7 @@ bool Fun_Verifica_PIS_COFINS_C175() {
         if (!arq.abrir(caminho, true)) {
             Sub_MsgErr_GravaLog(erro::ARQUIVO_NAO_ENCONTRADO, "Não foi possível abrir o arquivo " + caminho,
                                 "mod_SPED.Fun_Verifica_PIS_COFINS_C175");
+            if (r.provisorios) r.provisorios->falhar(caminho, "não foi possível abrir o arquivo");
             return false;
         }
         bool ok = arq.linha(std::string(112, '+'));
@@ -562,6 +563,7 @@ bool Fun_Verifica_PIS_COFINS_C175() {
         if (!ok) {
             Sub_MsgErr_GravaLog(61, "Não foi possível gravar no arquivo " + caminho,
                                 "mod_SPED.Fun_Verifica_PIS_COFINS_C175");
+            if (r.provisorios) r.provisorios->falhar(caminho, "falha na gravação (disco cheio?)");
             return false;
         }
         return true;
