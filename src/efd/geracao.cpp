@@ -83,8 +83,8 @@ bool Fun_Executar_Critica() {
     return critica ? critica() : true;
 }
 
-bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::string& provisorio,
-                           const std::vector<std::string>& anteriores, std::string* erro) {
+bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::vector<std::string>& anteriores,
+                           std::string* erro) {
     if (arquivos.falhou()) {
         *erro = arquivos.erro();
         return false;
@@ -379,7 +379,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         }
 
         std::string erroConclusao;
-        if (!Fun_Concluir_Arquivos(arquivos, provisorio, Arquivos_do_Mes(nome, pasta), &erroConclusao)) {
+        if (!Fun_Concluir_Arquivos(arquivos, Arquivos_do_Mes(nome, pasta), &erroConclusao)) {
             r.mensagem(" Não foi Possivel Gerar o Arquivo!", true);
             r.linhaFim();
             const std::string texto = erroConclusao + ". Os arquivos anteriores do período foram mantidos.";

@@ -133,8 +133,8 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p);
 // The end of a run that wrote everything and whose file the validator accepted: a side report
 // that failed stops it; otherwise the month's earlier files (anteriores) are removed and the
 // temporaries put in place. False with the reason in *erro.
-bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::string& provisorio,
-                           const std::vector<std::string>& anteriores, std::string* erro);
+bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::vector<std::string>& anteriores,
+                           std::string* erro);
 
 // Steps of the run that belong to other modules, called through these hooks so that the run
 // can be driven before (and without) them. Unset hooks do nothing.

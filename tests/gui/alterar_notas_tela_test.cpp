@@ -70,7 +70,8 @@ protected:
         for (QComboBox* c : {tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
             if (c->currentIndex() < 0) c->setCurrentIndex(0);
         if (tela->cbContabilista->currentIndex() < 0) tela->cbContabilista->setCurrentIndex(0);
-        RetornoGeracao r = tela->Botao_Gerar_Click();
+        EXPECT_TRUE(tela->Botao_Gerar_Click());
+        RetornoGeracao r = tela->aguardarGeracao();
         EXPECT_EQ(r.resultado, ResultadoGeracao::Gerado) << r.mensagem;
         std::ifstream f(r.caminho, std::ios::binary);
         std::stringstream s;

@@ -81,7 +81,8 @@ protected:
             if (c->currentIndex() < 0) c->setCurrentIndex(0);
         tela->cbContabilista->setCurrentIndex(tela->cbContabilista->findData(QString::number(contabilista)));
         EXPECT_GE(tela->cbContabilista->currentIndex(), 0);
-        RetornoGeracao r = tela->Botao_Gerar_Click();
+        EXPECT_TRUE(tela->Botao_Gerar_Click());
+        RetornoGeracao r = tela->aguardarGeracao();
         EXPECT_EQ(r.resultado, ResultadoGeracao::Gerado) << r.mensagem;
         std::ifstream f(r.caminho, std::ios::binary);
         std::stringstream s;
