@@ -180,6 +180,10 @@ void Validador::blocoM(const Linha& l) {
         if (!l.campo(pis ? "QUANT_BC_PIS" : "QUANT_BC_COFINS").empty() && m100_.aliqOk)
             aviso(l.numero, reg, std::string(pis ? "QUANT_BC_PIS" : "QUANT_BC_COFINS") +
                                      " preenchido num crédito apurado por alíquota percentual");
+        {
+            Valor cum = 0;
+            if (ler(l.campo(pis ? "VL_BC_PIS_CUM" : "VL_BC_COFINS_CUM"), cum) && cum != 0) rateioEntreRegimes_ = true;
+        }
         if (!m100_.linha || m100_.imposto != imp) return;
         Somar(m100_.somaFilhos, v);
         ++m100_.filhos;
@@ -447,7 +451,7 @@ void Validador::apuracaoFim() {
         const std::string texto = "base " + V(it->second.base) + " do " + nomeCst + " à alíquota " + A(aliq) +
                                   "% diferente da soma das bases de crédito dos documentos " + V(doc.base);
         // Shared credits are split by revenue: only their total can be checked, and loosely.
-        if (cstRateado(cst)) aviso(it->second.linha, reg, texto);
+        if (cstRateado(cst) || rateioEntreRegimes_) aviso(it->second.linha, reg, texto);
         else divergencia(it->second.linha, reg, texto);
     }
     for (const auto& [k, m] : m105_)

@@ -231,6 +231,9 @@ private:
     std::map<ChaveAliquota, Soma> m210_;
     std::map<ChaveCst, Soma> m400_;
     std::map<ChaveCredito, Soma> m105_;
+    // Some credit base was split between the cumulative and non-cumulative regimes (mixed
+    // regime): each M105 states only its share, so the documents' total no longer adds up.
+    bool rateioEntreRegimes_ = false;
     std::map<ChaveNatureza, Soma> m105Natureza_;
     std::map<char, Valor> creditoDescontado_;        // sum of M100/M500 VL_CRED_DESC
     std::map<char, std::vector<ContribuicaoM210>> contribuicoes_;

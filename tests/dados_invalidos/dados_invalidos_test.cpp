@@ -161,8 +161,9 @@ const std::vector<Caso>& casos() {
         {"código de conta longo", "UPDATE Tabela_Sped_Cfop_Conta SET Codigo_Conta = '" + repetir('1', 70) + "'",
          Esperado::ErroLinha, "", "Registro 0500 (conta " + repetir('1', 60) + "...): COD_CTA"},
         // Sizes and characters: cut or composed, and the file is good.
-        {"nome de 2000 caracteres", "UPDATE TABELA_CLI SET NOME = '" + repetir('N', 2000) + "'", Esperado::Linha, "",
-         "|0150|11444777000161|" + repetir('N', 100) + "|", true},
+        // The month's purchase names the supplier (an unused client has no 0150 at all).
+        {"nome de 2000 caracteres", "UPDATE TABELA_FOR SET NOME = '" + repetir('N', 2000) + "'", Esperado::Linha, "",
+         "|0150|34028316000103|" + repetir('N', 100) + "|", true},
         {"descrição de 2000 caracteres", "UPDATE TABELA_PRO SET DESCRICAO = '" + repetir('D', 2000) + "'",
          Esperado::Linha, "", "|0200|10|" + repetir('D', 255) + "|", true},
         {"nome de conta longo", "UPDATE Tabela_Sped_Cfop_Conta SET Descricao = '" + repetir('C', 2000) + "'",

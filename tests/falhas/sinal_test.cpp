@@ -40,14 +40,16 @@ TEST_P(Sinal, InterrompidaDuranteAEscritaDoArquivo) {
     const std::string arquivoAntes = lerBytes(caminho);
     ASSERT_EQ(ExecutarComando(comando("sobre") + " </dev/null", true).codigo, 0);
 
-    // Block 0 reads the CFOP accounts once the file is open: the run waits there.
+    // Block 0 reads the CFOP accounts once the file is open: the run waits there. The check
+    // run, which reads the accounts too, is skipped so that the wait falls inside the writing.
     Camada_BaseDados outra;
     ASSERT_TRUE(outra.BASE_Definir(base->local(), {}, true, false));
     ASSERT_TRUE(outra.IniciarTransacao());
     ASSERT_TRUE(outra.COMANDO_Executar("LOCK TABLE TABELA_SPED_CFOP_CONTA IN ACCESS EXCLUSIVE MODE", true));
 
     const std::string linha =
-        "exec " + comando("gerar") + " --mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2 >/dev/null 2>&1 </dev/null";
+        "exec " + comando("gerar") + " --mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2 --sem-verificacao "
+        ">/dev/null 2>&1 </dev/null";
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
