@@ -40,6 +40,8 @@ TEST(NumerosDemo, DigitosConferemComAsVerificacoes) {
 
 class Demo : public teste::BaseComSped {
 protected:
+    // The whole demo is built in one go; on a loaded server its statements may wait a while.
+    Demo() { esperaOcupadoMs = 10000; }
     ResumoDemo resumo;
 };
 

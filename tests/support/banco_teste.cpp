@@ -77,7 +77,7 @@ void BancoTeste::SetUp() {
     definirDiretorioBase(base->pasta());
     definirUi(&ui);
     definirTratadorFim([](int codigo) { throw FimDoPrograma{codigo}; });
-    db.EsperaOcupadoMs = 200;
+    db.EsperaOcupadoMs = esperaOcupadoMs;
     ASSERT_TRUE(db.BASE_Definir(base->local(), {}, true, true));
 }
 

@@ -51,6 +51,9 @@ protected:
     std::unique_ptr<BaseVazia> base;
     Camada_BaseDados db;
     InteracaoRoteirizada ui;
+    // How long a statement waits for another's lock before the busy error: short, so that the
+    // tests of that error run fast; fixtures that build large data raise it.
+    int esperaOcupadoMs = 200;
 };
 
 }  // namespace zelta::teste
