@@ -15,6 +15,7 @@
 
 #include "app/janela_principal.h"
 #include "gui/app/principal.h"
+#include "gui/base/espera_execucao.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/base/trabalho.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
@@ -72,6 +73,19 @@ frm_Ope_Recalcular_Valores::frm_Ope_Recalcular_Valores(QWidget* parent, bool aut
         setFixedSize(largura, px(1275));
     }
     connect(btnRecalcVal, &QPushButton::clicked, this, [this] { btnRecalcVal_Click(); });
+    espera_ = new EsperaExecucao(this);
+    connect(espera_, &EsperaExecucao::esperaIniciada, this, [this] {
+        habilitar(false);
+        ProgressBar->setRange(0, 0);
+        lblMensagem->setText(QStringLiteral("Aguardando o término da outra execução para recalcular os valores..."));
+    });
+    connect(espera_, &EsperaExecucao::esperaEncerrada, this, [this](bool iniciou) {
+        ProgressBar->setRange(0, 100);
+        ProgressBar->setValue(0);
+        if (iniciou || emExecucao_) return;
+        habilitar(true);
+        lblMensagem->clear();
+    });
 }
 
 void frm_Ope_Recalcular_Valores::habilitar(bool sim) {
@@ -120,8 +134,20 @@ bool frm_Ope_Recalcular_Valores::btnRecalcVal_Click() {
         ui().mensagem("Aguarde o término da geração do arquivo!", Icone::Informacao);
         return false;
     }
+    if (espera_->ativa()) return false;
     const int mes = MesApuracao->currentIndex() + 1;
     const int ano = AnoApuracao->value();
+    // The automatic form runs inside the check run, which holds the base already.
+    if (automatico_) return iniciar(mes, ano, nullptr);
+    // The month is taken here, so that a run of another workstation is met with the offer to
+    // wait for it.
+    const Data inicio = Data::de(ano, mes, 1);
+    return espera_->tentar(banco(), inicio, inicio.ultimoDiaDoMes(), [this, mes, ano](std::shared_ptr<TravaExecucao> t) {
+        return iniciar(mes, ano, std::move(t));
+    });
+}
+
+bool frm_Ope_Recalcular_Valores::iniciar(int mes, int ano, std::shared_ptr<TravaExecucao> trava) {
     const bool automatico = automatico_;
     emExecucao_ = true;
     Principal* principal = Principal::instancia();
@@ -131,7 +157,8 @@ bool frm_Ope_Recalcular_Valores::btnRecalcVal_Click() {
     const AcompanhamentoRecalculo a = acompanhamento();
     const bool iniciou = TrabalhoSegundoPlano::iniciar(
         [r, automatico, mes, ano, a] { *r = Recalcular_Valores(automatico, mes, ano, a); },
-        [r, eu, principal] {
+        [r, eu, principal, trava]() mutable {
+            trava.reset();   // the base is free again
             if (principal) principal->execucaoTerminada();
             if (eu) eu->aoTerminar(*r);
         });
@@ -173,6 +200,7 @@ void frm_Ope_Recalcular_Valores::fecharJanela() {
 // "Fechar Todas", the main window's) hides the screen and takes effect when it ends.
 void frm_Ope_Recalcular_Valores::closeEvent(QCloseEvent* e) {
     if (!emExecucao_) {
+        espera_->cancelar();
         QWidget::closeEvent(e);
         return;
     }

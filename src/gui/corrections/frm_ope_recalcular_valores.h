@@ -3,6 +3,7 @@
 // (asked for by the check run) shows only its label and bar and runs on the generation run's
 // period at once.
 #include <functional>
+#include <memory>
 
 #include <QSpinBox>
 #include <QWidget>
@@ -17,14 +18,19 @@ class QPushButton;
 
 namespace zelta {
 
+class EsperaExecucao;
+class TravaExecucao;
+
 class frm_Ope_Recalcular_Valores : public QWidget, public TelaMdi {
     Q_OBJECT
 public:
     // automatico: the form the check run asks for (RecalculoAutomatico() set).
     explicit frm_Ope_Recalcular_Valores(QWidget* parent = nullptr, bool automatico = false, const Data& hoje = {});
 
-    // Starts the recalculation in a job thread; false when it could not start.
+    // Starts the recalculation in a job thread; false when it could not start or waits for
+    // another run that holds the base (espera() then offers or keeps the wait).
     bool btnRecalcVal_Click();
+    EsperaExecucao* espera() const { return espera_; }
     // The answer of the last recalculation, and (tests) waiting for the running one.
     ResultadoRecalculo ultimoResultado() const { return resultado_; }
     ResultadoRecalculo aguardarRecalculo();
@@ -62,6 +68,9 @@ private:
     void fecharJanela();
     void focarMes();
     void habilitar(bool sim);
+    // The job itself, with the month already taken (trava null: the run takes it itself).
+    bool iniciar(int mes, int ano, std::shared_ptr<TravaExecucao> trava);
+    EsperaExecucao* espera_ = nullptr;
     bool automatico_;
     bool posicionada_ = false;
     bool emExecucao_ = false;

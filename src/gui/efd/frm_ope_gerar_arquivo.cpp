@@ -34,6 +34,7 @@
 #include "config/config_base.h"
 #include "config/config_ini_sped.h"
 #include "gui/app/principal.h"
+#include "gui/base/espera_execucao.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/base/trabalho.h"
 #include "gui/config/frm_configuracao_sped.h"
@@ -185,6 +186,16 @@ frm_Ope_Gerar_Arquivo::frm_Ope_Gerar_Arquivo(QWidget* parent, const Data& hoje) 
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
     lblTempo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     relogio_ = new QTimer(this);
+    espera_ = new EsperaExecucao(this);
+    connect(espera_, &EsperaExecucao::esperaIniciada, this, [this] {
+        habilitarControles(false);
+        lblFase->setText(QStringLiteral("Aguardando o término da outra execução para gerar o arquivo..."));
+    });
+    connect(espera_, &EsperaExecucao::esperaEncerrada, this, [this](bool iniciou) {
+        if (iniciou || emExecucao_) return;
+        habilitarControles(true);
+        lblFase->clear();
+    });
     relogio_->setInterval(1000);
     connect(relogio_, &QTimer::timeout, this, &frm_Ope_Gerar_Arquivo::atualizarTempo);
 
@@ -434,10 +445,27 @@ bool frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
         ui().mensagem("Aguarde o término do recálculo dos valores!", Icone::Informacao);
         return false;
     }
+    if (espera_->ativa()) return false;
     if (!validarPeriodo()) return false;
 
     const ParametrosGeracao p = parametros();
-    // The file this run will replace, if there is one: after a cancel or a failure the screen
+    // The base is taken here for the run's period, so that a run of another workstation is
+    // met with the offer to wait for it. Parameters the run refuses go to it unlocked: it says
+    // what is wrong before it would lock anything.
+    const OpcoesGeracao& o = p.opcoes;
+    const bool algumaOpcao = o.NfVenda || o.NfEntrada || o.NfCompra || o.NfCupom || o.NfVendaNaoECF;
+    const auto periodo = Fun_Calcula_Periodo(p.tipo, p.mes, p.ano, p.dataIni, p.dataFim, hoje_.vazia() ? Data::hoje() : hoje_);
+    const auto inicio = periodo ? Data::analisar(periodo->inicio) : std::nullopt;
+    const auto fim = periodo ? Data::analisar(periodo->fim) : std::nullopt;
+    if (!algumaOpcao || !inicio || !fim) return iniciarGeracao(p, nullptr);
+    return espera_->tentar(banco(), *inicio, *fim, [this, p](std::shared_ptr<TravaExecucao> trava) {
+        return iniciarGeracao(p, std::move(trava));
+    });
+}
+
+bool frm_Ope_Gerar_Arquivo::iniciarGeracao(const ParametrosGeracao& p, std::shared_ptr<TravaExecucao> trava) {
+    // The file this run will replace, if there is one (looked for now: a run waited for may
+    // have written it): after a cancel or a failure the screen
     // says where the earlier file still is.
     std::string anterior;
     if (p.tipo != TipoPeriodo::Intervalo) {
@@ -517,7 +545,9 @@ bool frm_Ope_Gerar_Arquivo::Botao_Gerar_Click() {
             else if (retorno->resultado == ResultadoGeracao::Bloqueado)
                 resumo->validacao = LerRelatorio(execucao().caminhoRelatorioValidacao);
         },
-        [eu, retorno, resumo, anterior, principal] {
+        [eu, retorno, resumo, anterior, principal, trava]() mutable {
+            // The base is free again once the run has ended, whatever became of the screen.
+            trava.reset();
             ExecucaoSPED& run = execucao();
             run.aoMudarLog = nullptr;
             run.aoProgresso = nullptr;
@@ -672,6 +702,11 @@ void frm_Ope_Gerar_Arquivo::focarDepoisDe(const RetornoGeracao& r) {
 }
 
 void frm_Ope_Gerar_Arquivo::Botao_Cancelar_Click() {
+    // While waiting for another run nothing has started: giving up needs no question.
+    if (!emExecucao_ && espera_->ativa()) {
+        espera_->cancelar();
+        return;
+    }
     if (!emExecucao_) return;
     if (ui().pergunta("Você tem certeza que deseja cancelar a operação?", Botoes::SimNao, Resposta::Nao) ==
         Resposta::Sim)
@@ -692,6 +727,7 @@ void frm_Ope_Gerar_Arquivo::fecharJanela() {
 
 void frm_Ope_Gerar_Arquivo::closeEvent(QCloseEvent* ev) {
     if (!emExecucao_) {
+        espera_->cancelar();
         QWidget::closeEvent(ev);
         return;
     }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <functional>
+#include <memory>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -25,6 +26,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace zelta {
+
+class EsperaExecucao;
+class TravaExecucao;
 
 // The year with its spin buttons: up adds one, down subtracts one only while the year is
 // above 2011; any year may be typed (the run refuses the ones out of range).
@@ -49,8 +53,10 @@ public:
     bool aoAbrir() override;
 
     // Starts the whole run of "Gerar" in a job thread; false when it could not start (a job
-    // already runs, or the period typed is no period: said and focused here).
+    // already runs, or the period typed is no period: said and focused here) or waits for
+    // another run that holds the base (espera() then offers or keeps the wait).
     bool Botao_Gerar_Click();
+    EsperaExecucao* espera() const { return espera_; }
     // The answer of the last run, and (tests) waiting for the running one.
     const RetornoGeracao& ultimoRetorno() const { return ultimo_; }
     RetornoGeracao aguardarGeracao();
@@ -112,6 +118,8 @@ private:
     void aoTerminarGeracao(const RetornoGeracao& r, const ResumoGeracao& resumo, const std::string& anterior);
     void mostrarResultado(const RetornoGeracao& r, const std::string& anterior);
     bool validarPeriodo();
+    // The run itself, with the base already taken (trava null: the run takes it itself).
+    bool iniciarGeracao(const ParametrosGeracao& p, std::shared_ptr<TravaExecucao> trava);
     void focarDepoisDe(const RetornoGeracao& r);
     void fecharJanela();
 
@@ -121,6 +129,7 @@ private:
     ResumoGeracao resumo_;
     QElapsedTimer cronometro_;
     QTimer* relogio_ = nullptr;
+    EsperaExecucao* espera_ = nullptr;
     // Fraction of the whole run reached (checks first, then the blocks), for the time left.
     double fracao_ = 0;
     int passoCritica_ = 0, totalCritica_ = 0;
