@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +26,7 @@
 #include "gui/reports/frm_ope_exportar.h"
 #include "gui/reports/frm_ope_impressao.h"
 #include "gui/reports/superficie_qt.h"
+#include "pausa_trabalho.h"
 #include "support/ambiente_sessao.h"
 #include "support/comando_teste.h"
 #include "support/dados_teste.h"
@@ -130,6 +135,7 @@ TEST(ApuracaoCSTTela, ConsultaMostraGradeResumoEExporta) {
     EXPECT_EQ(tela.MesApuracao->currentText(), QStringLiteral("Março"));
     EXPECT_FALSE(tela.cmdResumo->isEnabled());
     tela.Botao_Ok->click();
+    tela.aguardarTrabalho();
     ASSERT_EQ(tela.Grid->rowCount(), 4);
     EXPECT_EQ(tela.Grid->item(0, 0)->text(), QStringLiteral("Entradas"));
     EXPECT_EQ(tela.Grid->item(1, 1)->text(), QStringLiteral("200,00"));
@@ -162,11 +168,127 @@ TEST(ApuracaoCSTTela, ConsultaMostraGradeResumoEExporta) {
     EXPECT_TRUE(exp.optExcel->isChecked());
 }
 
+// The Cancel button of the running job's progress window.
+void cancelar(TelaApuracao& tela) {
+    ASSERT_NE(tela.progresso(), nullptr);
+    auto* botao = tela.progresso()->findChild<QPushButton*>();
+    ASSERT_NE(botao, nullptr);
+    EXPECT_EQ(botao->text(), QStringLiteral("&Cancelar"));
+    botao->click();
+    EXPECT_EQ(tela.progresso()->labelText(), QStringLiteral("Cancelando..."));
+}
+
+// The query and the print run off the window's thread behind a progress window: the window
+// keeps turning, Cancel drops what the job would have shown, and a finished print is a PDF of
+// the grid; a cancelled one leaves no file.
+TEST(ApuracaoCSTTela, ConsultaEImpressaoForaDaJanelaComProgressoECancelar) {
+    teste::AmbienteSessao amb;
+    dadosDeMarco(amb);
+    frm_Con_Apuracao_CST tela(nullptr, Data::de(2024, 3, 20));
+    tela.show();
+    teste::Pausa pausa;
+    tela.aoIniciarTrabalho = [&] { pausa.chegar(); };
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+    relogio.start(5);
+
+    // A query cancelled while it runs shows nothing.
+    ASSERT_TRUE(tela.Consultar());
+    ASSERT_TRUE(pausa.esperarChegada());
+    ASSERT_NE(tela.progresso(), nullptr);
+    EXPECT_TRUE(tela.progresso()->isVisible());
+    EXPECT_EQ(tela.progresso()->windowTitle(), QStringLiteral("Consultando..."));
+    EXPECT_FALSE(tela.barra->isEnabled());
+    EXPECT_FALSE(tela.Consultar());   // one job at a time
+    const int antes = batidas;
+    EXPECT_TRUE(teste::EsperarAte([&] { return batidas > antes + 2; }));   // the window's loop runs
+    cancelar(tela);
+    pausa.liberar();
+    EXPECT_TRUE(teste::EsperarAte([&] { return !tela.emExecucao(); }));
+    EXPECT_EQ(tela.Grid->rowCount(), 0);
+    EXPECT_EQ(tela.paginas->currentIndex(), 0);
+    EXPECT_TRUE(tela.barra->isEnabled());
+    EXPECT_TRUE(amb.ui.registros.empty());
+
+    // The same query to its end fills the grid.
+    ASSERT_TRUE(tela.Consultar());
+    ASSERT_TRUE(pausa.esperarChegada());
+    pausa.liberar();
+    tela.aguardarTrabalho();
+    ASSERT_EQ(tela.Grid->rowCount(), 4);
+    EXPECT_EQ(tela.resultado().entradas.basePis, Currency::deInteiro(200));
+
+    // The grid printed to a PDF: the progress window says so while the job holds.
+    PastaTemp t;
+    const fs::path pdf = t.p / "cst.pdf";
+    tela.escolherDestino = [&](bool soResumo, DestinoImpressao& d) {
+        EXPECT_FALSE(soResumo);
+        d.impressora = SALVAR_PDF;
+        d.arquivoPdf = pdf.string();
+        return true;
+    };
+    tela.cmdImprimir->trigger();
+    ASSERT_TRUE(pausa.esperarChegada());
+    ASSERT_NE(tela.progresso(), nullptr);
+    EXPECT_EQ(tela.progresso()->windowTitle(), QStringLiteral("Imprimindo"));
+    EXPECT_TRUE(sessaoImpressao().imprimindo);
+    pausa.liberar();
+    tela.aguardarTrabalho();
+    EXPECT_FALSE(sessaoImpressao().imprimindo);
+    ASSERT_EQ(paginasDoPdf(pdf), 1);
+    const std::string texto = paginasPdf(pdf, 1)[0];
+    EXPECT_NE(texto.find("Apuração por CST de 01/03/2024 até 31/03/2024"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Valor Pis: R$ 3,30"), std::string::npos) << texto;   // the summary lines after the rows
+
+    // Cancelled before its first row: nothing sent, no file, not even a temporary one.
+    const fs::path cancelado = t.p / "cancelado.pdf";
+    tela.escolherDestino = [&](bool, DestinoImpressao& d) {
+        d.impressora = SALVAR_PDF;
+        d.arquivoPdf = cancelado.string();
+        return true;
+    };
+    tela.cmdImprimir->trigger();
+    ASSERT_TRUE(pausa.esperarChegada());
+    cancelar(tela);
+    pausa.liberar();
+    tela.aguardarTrabalho();
+    EXPECT_FALSE(fs::exists(cancelado));
+    EXPECT_FALSE(fs::exists(cancelado.string() + ".tmp.pdf"));
+    EXPECT_TRUE(amb.ui.registros.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    relogio.stop();
+}
+
+// Closing the screen while its query runs: it goes away at once and is closed for good when
+// the query returns; the answer is not shown.
+TEST(ApuracaoProdutoTela, FecharDuranteAConsultaFechaQuandoElaVolta) {
+    teste::AmbienteSessao amb;
+    dadosDeMarco(amb);
+    QPointer<frm_Con_Apuracao_PC_Produto> tela = new frm_Con_Apuracao_PC_Produto(nullptr, Data::de(2024, 3, 31));
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    tela->show();
+    teste::Pausa pausa;
+    tela->aoIniciarTrabalho = [&] { pausa.chegar(); };
+    ASSERT_TRUE(tela->Consultar());
+    ASSERT_TRUE(pausa.esperarChegada());
+    tela->close();
+    EXPECT_FALSE(tela.isNull());
+    EXPECT_FALSE(tela->isVisible());
+    pausa.liberar();
+    EXPECT_TRUE(teste::EsperarAte([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tela.isNull();
+    }));
+    EXPECT_FALSE(amb.ui.contem("Nenhum registro"));
+}
+
 TEST(ApuracaoCSTTela, MesVazioAvisaEFicaNaSelecao) {
     teste::AmbienteSessao amb;
     dadosDeMarco(amb);
     frm_Con_Apuracao_CST tela(nullptr, Data::de(2024, 7, 1));
     tela.Botao_Ok->click();
+    tela.aguardarTrabalho();
     EXPECT_TRUE(amb.ui.contem("Nenhum registro no período de seleção informado!"));
     EXPECT_EQ(tela.paginas->currentIndex(), 0);
 }
@@ -176,6 +298,7 @@ TEST(ApuracaoProdutoTela, ConsultaComGruposDeColunasEAspasRecusadas) {
     dadosDeMarco(amb);
     frm_Con_Apuracao_PC_Produto tela(nullptr, Data::de(2024, 3, 31));
     tela.Botao_Ok->click();
+    tela.aguardarTrabalho();
     ASSERT_EQ(tela.Grid->rowCount(), 2);   // the group row and ARROZ
     EXPECT_EQ(tela.Grid->item(0, 5)->text(), QStringLiteral("PIS"));
     EXPECT_EQ(tela.Grid->columnSpan(0, 5), 4);
@@ -187,6 +310,7 @@ TEST(ApuracaoProdutoTela, ConsultaComGruposDeColunasEAspasRecusadas) {
     tela.DataIni->setText(QStringLiteral("31/03/2024"));
     tela.Datafim->setText(QStringLiteral("01/03/2024"));
     tela.Botao_Ok->click();
+    EXPECT_FALSE(tela.emExecucao());
     EXPECT_TRUE(amb.ui.contem("Período inválido! A data inicial é maior do que a data final."));
 }
 

@@ -45,6 +45,7 @@ int GravarCapturasRelatorios(Principal& janela, const QString& pastaTexto, int m
         cst->MesApuracao->setCurrentIndex(mes - 1);
         cst->AnoApuracao->setValue(ano);
         cst->Botao_Ok->click();
+        cst->aguardarTrabalho();
         falhas += !salvar(cst, pasta, QStringLiteral("dravik-apuracao-cst.png"));
         cst->cmdResumo->trigger();
         posicionar(cst, 760, 620);
@@ -58,6 +59,7 @@ int GravarCapturasRelatorios(Principal& janela, const QString& pastaTexto, int m
         p->DataIni->setText(qs(ini.ddmmyyyy_barras()));
         p->Datafim->setText(qs(ini.somarMeses(1).somarDias(-1).ddmmyyyy_barras()));
         p->Botao_Ok->click();
+        p->aguardarTrabalho();
         AjustarColunas(p->Grid);
         falhas += !salvar(p, pasta, QStringLiteral("dravik-apuracao-produto.png"));
         p->cmdResumo->trigger();

@@ -71,23 +71,38 @@ frm_Con_Apuracao_CST::frm_Con_Apuracao_CST(QWidget* parent, const Data& hoje)
 }
 
 bool frm_Con_Apuracao_CST::Consultar() {
-    if (SelecaoTemAspas(this)) return false;
+    if (emExecucao() || SelecaoTemAspas(this)) return false;
     SelecaoApuracaoCST s;
     s.mes = MesApuracao->currentIndex() + 1;
     s.ano = AnoApuracao->value();
     s.unidades = codigos(CBUn);
-    ui().ocupado(true);
-    const bool ok = Consultar_Apuracao_CST(banco(), s, resultado_);
-    ui().ocupado(false);
-    if (!ok) return false;
-    if (resultado_.linhas.empty()) {
-        ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
-        mostrarSelecao();
-        return false;
-    }
     const std::string legenda = s.unidades.empty() ? std::string() : CBUn->regras().Text();
-    mostrarGrade(Montar_Grade_CST(resultado_, legenda), Grafico_CST(resultado_.linhas));
-    return true;
+    struct Resposta {
+        bool ok = false;
+        ResultadoApuracaoCST r;
+        GradeRelatorio grade;
+        std::vector<BarraGrafico> grafico;
+    };
+    auto resp = std::make_shared<Resposta>();
+    return executar(
+        QStringLiteral("Consultando..."), false,
+        [s, legenda, resp](const AcompanhamentoTela&) {
+            resp->ok = Consultar_Apuracao_CST(banco(), s, resp->r);
+            if (!resp->ok || resp->r.linhas.empty()) return;
+            resp->grade = Montar_Grade_CST(resp->r, legenda);
+            resp->grafico = Grafico_CST(resp->r.linhas);
+        },
+        [this, resp](bool cancelado) {
+            // A cancelled query leaves the screen as it was; a failed one has said why.
+            if (cancelado || !resp->ok) return;
+            if (resp->r.linhas.empty()) {
+                ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
+                mostrarSelecao();
+                return;
+            }
+            resultado_ = std::move(resp->r);
+            mostrarGrade(std::move(resp->grade), std::move(resp->grafico));
+        });
 }
 
 }  // namespace zelta

@@ -64,7 +64,7 @@ frm_Con_Apuracao_PC_Produto::frm_Con_Apuracao_PC_Produto(QWidget* parent, const 
 }
 
 bool frm_Con_Apuracao_PC_Produto::Consultar() {
-    if (SelecaoTemAspas(this, CbSelecao)) return false;
+    if (emExecucao() || SelecaoTemAspas(this, CbSelecao)) return false;
     const std::string campo = ConferirPeriodo(ss(DataIni->text()), ss(Datafim->text()));
     if (!campo.empty()) {
         (campo == "DataIni" ? DataIni : Datafim)->setFocus();
@@ -90,19 +90,33 @@ bool frm_Con_Apuracao_PC_Produto::Consultar() {
             i = fim + 1;
         }
     }
-    ui().ocupado(true);
-    const bool ok = Consultar_Apuracao_Produto(banco(), s, resultado_);
-    ui().ocupado(false);
-    if (!ok) return false;
-    if (resultado_.linhas.empty()) {
-        ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
-        mostrarSelecao();
-        DataIni->setFocus();
-        return false;
-    }
     const std::string legenda = s.unidades.empty() ? std::string() : CBUn->regras().Text();
-    mostrarGrade(Montar_Grade_Produto(resultado_, legenda), Grafico_Produto(resultado_.resumo));
-    return true;
+    struct Resposta {
+        bool ok = false;
+        ResultadoApuracaoProduto r;
+        GradeRelatorio grade;
+        std::vector<BarraGrafico> grafico;
+    };
+    auto resp = std::make_shared<Resposta>();
+    return executar(
+        QStringLiteral("Consultando..."), false,
+        [s, legenda, resp](const AcompanhamentoTela&) {
+            resp->ok = Consultar_Apuracao_Produto(banco(), s, resp->r);
+            if (!resp->ok || resp->r.linhas.empty()) return;
+            resp->grade = Montar_Grade_Produto(resp->r, legenda);
+            resp->grafico = Grafico_Produto(resp->r.resumo);
+        },
+        [this, resp](bool cancelado) {
+            if (cancelado || !resp->ok) return;
+            if (resp->r.linhas.empty()) {
+                ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
+                mostrarSelecao();
+                DataIni->setFocus();
+                return;
+            }
+            resultado_ = std::move(resp->r);
+            mostrarGrade(std::move(resp->grade), std::move(resp->grafico));
+        });
 }
 
 }  // namespace zelta

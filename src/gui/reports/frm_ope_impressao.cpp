@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -160,42 +159,6 @@ std::unique_ptr<SuperficieImpressao> AbrirSuperficie(const DestinoImpressao& d, 
         }
     }
     return std::make_unique<SuperficieQt>(impressora.get());
-}
-
-TrabalhoImpressao ImprimirGradeComProgresso(QWidget* pai, const GradeRelatorio& g, SuperficieImpressao& s,
-                                            const std::vector<BarraGrafico>* grafico) {
-    SessaoImpressao& si = sessaoImpressao();
-    TrabalhoImpressao t;
-    if (si.imprimindo) return t;
-    si.imprimindo = true;
-    si.cancelar = false;
-    QProgressDialog progresso(QStringLiteral("Imprimindo"), QStringLiteral("&Cancelar"), 0, 10000, pai);
-    progresso.setObjectName(QStringLiteral("Imprimindo"));
-    progresso.setWindowTitle(QStringLiteral("Imprimindo"));
-    progresso.setWindowModality(Qt::WindowModal);
-    progresso.setMinimumDuration(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    AcompanhamentoImpressao a;
-    a.progresso = [&](double pct, const std::string& texto) {
-        progresso.setValue(static_cast<int>(pct * 100));
-        progresso.setLabelText(qs(texto));
-    };
-    // The page painter lives on this thread: events run between rows so Cancel is seen.
-    a.cancelado = [&] {
-        QApplication::processEvents();
-        return si.cancelar || progresso.wasCanceled();
-    };
-    a.mensagem = [](const std::string& m, bool erro) { ui().mensagem(m, erro ? Icone::Erro : Icone::Aviso); };
-    ConfigImpressao cfg;
-    cfg.orientacao = si.orientacao > 0 ? si.orientacao : 1;
-    cfg.intervaloSeparador = si.intervalo;
-    t = ImprimirGrade(g, s, cfg, CabecalhoDaSessao(), a, grafico);
-    QApplication::restoreOverrideCursor();
-    progresso.close();
-    si.imprimindo = false;
-    if (t.resultado == ResultadoImpressao::Falhou)
-        ui().mensagem("Ocorreu o erro de envio do documento durante a impressão.", Icone::Erro);
-    return t;
 }
 
 }  // namespace zelta

@@ -1,6 +1,6 @@
 #pragma once
 // "Imprimir": the printer (the installed ones and, always, "Salvar como PDF"), paper source,
-// orientation and separator interval; and the grid print with its progress window.
+// orientation and separator interval, and the surface for the chosen target.
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -54,10 +54,6 @@ bool SolicitarImpressora(QWidget* pai, bool ocultarSeparador, bool ocultarOrient
 
 // A surface for the chosen target (a PDF file or the printer); nullptr when it cannot start.
 std::unique_ptr<SuperficieImpressao> AbrirSuperficie(const DestinoImpressao& d, std::unique_ptr<QPrinter>& impressora);
-
-// Prints the grid with the progress window ("Imprimindo", a bar, "&Cancelar").
-TrabalhoImpressao ImprimirGradeComProgresso(QWidget* pai, const GradeRelatorio& g, SuperficieImpressao& s,
-                                            const std::vector<BarraGrafico>* grafico = nullptr);
 
 CabecalhoPagina CabecalhoDaSessao();
 

@@ -1,17 +1,22 @@
 #include "gui/reports/tela_apuracao.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "gui/app/principal.h"
 #include "gui/base/qt_interacao.h"
+#include "gui/base/trabalho.h"
 #include "gui/controls/controles.h"
 #include "gui/reports/frm_ope_exportar.h"
 #include "gui/reports/frm_ope_impressao.h"
@@ -71,6 +76,7 @@ TelaApuracao::TelaApuracao(const QString& nome, const QString& titulo, QWidget* 
     connect(cmdImprimir, &QAction::triggered, this, [this] { imprimir(); });
     connect(cmdExportar, &QAction::triggered, this, [this] { exportar(); });
     connect(Botao_Ok, &QPushButton::clicked, this, [this] { Consultar(); });
+    escolherDestino = [this](bool soResumo, DestinoImpressao& d) { return SolicitarImpressora(this, soResumo, soResumo, d); };
     mostrarSelecao();
 }
 
@@ -162,22 +168,133 @@ void TelaApuracao::mostrarGrade(GradeRelatorio g, std::vector<BarraGrafico> graf
     mostrarApuracao();
 }
 
+// ---------------------------------------------------------------- jobs
+
+bool TelaApuracao::executar(const QString& titulo, bool comBarra, std::function<void(const AcompanhamentoTela&)> tarefa,
+                            std::function<void(bool cancelado)> aoTerminar) {
+    if (emExecucao_) return false;
+    // The core serves one job at a time, and a running one is using the database.
+    if (TrabalhoSegundoPlano::emAndamento()) {
+        ui().mensagem("Aguarde o término da operação em andamento!", Icone::Informacao);
+        return false;
+    }
+    auto cancelado = std::make_shared<std::atomic<bool>>(false);
+    auto* p = new QProgressDialog(titulo, QStringLiteral("&Cancelar"), 0, comBarra ? 10000 : 0, this);
+    p->setObjectName(titulo);
+    p->setWindowTitle(titulo);
+    p->setWindowModality(Qt::WindowModal);
+    p->setMinimumDuration(0);
+    p->setAutoClose(false);
+    p->setAutoReset(false);
+    p->setValue(0);
+    // Cancel only sets the flag the job reads; the window stays, saying so, until the job has
+    // ended.
+    disconnect(p, &QProgressDialog::canceled, p, &QProgressDialog::cancel);
+    connect(p, &QProgressDialog::canceled, this, [cancelado, p] {
+        cancelado->store(true);
+        p->setLabelText(QStringLiteral("Cancelando..."));
+    });
+
+    QPointer<TelaApuracao> eu(this);
+    QPointer<QProgressDialog> janela(p);
+    auto filtro = std::make_shared<ProgressoFiltrado>();
+    AcompanhamentoTela a;
+    a.progresso = [janela, filtro, cancelado](double pct, const std::string& texto) {
+        const long valor = static_cast<long>(pct * 100);
+        if (!filtro->mudou(valor, 10000)) return;
+        const QString t = qs(texto);
+        TrabalhoSegundoPlano::postar([janela, valor, t, cancelado] {
+            if (!janela || cancelado->load()) return;
+            janela->setValue(static_cast<int>(valor));
+            if (!t.isEmpty()) janela->setLabelText(t);
+        });
+    };
+    a.cancelado = [cancelado] { return cancelado->load(); };
+
+    Principal* principal = Principal::instancia();
+    const bool iniciou = TrabalhoSegundoPlano::iniciar(
+        [tarefa = std::move(tarefa), a, teste = aoIniciarTrabalho] {
+            if (teste) teste();
+            tarefa(a);
+        },
+        [eu, janela, cancelado, aoTerminar = std::move(aoTerminar), principal] {
+            if (janela) {
+                janela->hide();
+                janela->deleteLater();
+            }
+            if (principal) principal->execucaoTerminada();
+            if (!eu) return;
+            eu->emExecucao_ = false;
+            eu->barra->setEnabled(true);
+            eu->paginas->setEnabled(true);
+            if (aoTerminar) aoTerminar(cancelado->load());
+            if (eu->fecharAoTerminar_) eu->fecharJanela();
+            emit eu->trabalhoTerminado();
+        });
+    if (!iniciou) {
+        delete p;
+        return false;
+    }
+    if (principal) principal->execucaoIniciada();
+    emExecucao_ = true;
+    cancelado_ = cancelado;
+    progresso_ = p;
+    barra->setEnabled(false);
+    paginas->setEnabled(false);
+    p->show();
+    return true;
+}
+
+QProgressDialog* TelaApuracao::progresso() const { return progresso_.data(); }
+
+void TelaApuracao::aguardarTrabalho() {
+    if (emExecucao_) TrabalhoSegundoPlano::aguardar();
+}
+
 void TelaApuracao::imprimir() {
     DestinoImpressao d;
-    std::unique_ptr<QPrinter> impressora;
-    if (paginas->currentIndex() == 2) {
-        // The summary page, as shown.
-        if (!SolicitarImpressora(this, true, true, d)) return;
-        auto s = AbrirSuperficie(d, impressora);
-        if (!s) return;
-        if (!ImprimirResumo(*s, grade_.titulo, grade_.legenda, grade_.resumo, grafico_, CabecalhoDaSessao()))
-            ui().mensagem("Ocorreu o erro de envio do documento. A operação foi cancelada!", Icone::Erro);
-        return;
+    // The summary page as shown, or the grid page by page with the summary lines after it.
+    const bool soResumo = paginas->currentIndex() == 2;
+    if (!escolherDestino || !escolherDestino(soResumo, d)) return;
+    SessaoImpressao& si = sessaoImpressao();
+    ConfigImpressao cfg;
+    cfg.orientacao = si.orientacao > 0 ? si.orientacao : 1;
+    cfg.intervaloSeparador = si.intervalo;
+    const CabecalhoPagina cab = CabecalhoDaSessao();
+    // The job prints its own copies: the screen may change while it runs.
+    auto g = std::make_shared<const GradeRelatorio>(grade_);
+    auto grafico = std::make_shared<const std::vector<BarraGrafico>>(grafico_);
+    si.imprimindo = true;
+    si.cancelar = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool iniciou = executar(
+        QStringLiteral("Imprimindo"), true,
+        [d, cfg, cab, g, grafico, soResumo](const AcompanhamentoTela& a) {
+            // The printer and the PDF are made and painted here, in the job's thread.
+            std::unique_ptr<QPrinter> impressora;
+            auto s = AbrirSuperficie(d, impressora);
+            if (!s) return;
+            if (soResumo) {
+                if (!ImprimirResumo(*s, g->titulo, g->legenda, g->resumo, *grafico, cab))
+                    ui().mensagem("Ocorreu o erro de envio do documento. A operação foi cancelada!", Icone::Erro);
+                return;
+            }
+            AcompanhamentoImpressao ai;
+            ai.progresso = a.progresso;
+            ai.cancelado = a.cancelado;
+            ai.mensagem = [](const std::string& m, bool erro) { ui().mensagem(m, erro ? Icone::Erro : Icone::Aviso); };
+            const TrabalhoImpressao t = ImprimirGrade(*g, *s, cfg, cab, ai);
+            if (t.resultado == ResultadoImpressao::Falhou)
+                ui().mensagem("Ocorreu o erro de envio do documento durante a impressão.", Icone::Erro);
+        },
+        [](bool) {
+            QApplication::restoreOverrideCursor();
+            sessaoImpressao().imprimindo = false;
+        });
+    if (!iniciou) {
+        QApplication::restoreOverrideCursor();
+        si.imprimindo = false;
     }
-    if (!SolicitarImpressora(this, false, false, d)) return;
-    auto s = AbrirSuperficie(d, impressora);
-    if (!s) return;
-    ImprimirGradeComProgresso(this, grade_, *s);
 }
 
 void TelaApuracao::exportar() {
@@ -185,14 +302,32 @@ void TelaApuracao::exportar() {
     mostrarApuracao();
 }
 
+void TelaApuracao::fecharJanela() {
+    fecharAoTerminar_ = false;
+    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->close();
+    else close();
+}
+
 void TelaApuracao::closeEvent(QCloseEvent* e) {
-    SessaoImpressao& si = sessaoImpressao();
-    if (si.imprimindo) {
-        if (ui().pergunta("Deseja cancelar a impressão?", Botoes::SimNao, Resposta::Nao) == Resposta::Sim) si.cancelar = true;
-        e->ignore();
+    if (!emExecucao_) {
+        QWidget::closeEvent(e);
         return;
     }
-    QWidget::closeEvent(e);
+    e->ignore();
+    SessaoImpressao& si = sessaoImpressao();
+    if (si.imprimindo) {
+        if (ui().pergunta("Deseja cancelar a impressão?", Botoes::SimNao, Resposta::Nao) == Resposta::Sim) {
+            si.cancelar = true;
+            if (cancelado_) cancelado_->store(true);
+        }
+        return;
+    }
+    // A query has no point to stop at: its answer is dropped and the screen closes when it
+    // returns.
+    if (cancelado_) cancelado_->store(true);
+    fecharAoTerminar_ = true;
+    if (auto* j = qobject_cast<QMdiSubWindow*>(parentWidget())) j->hide();
+    else hide();
 }
 
 void ResumoJanela::paintEvent(QPaintEvent*) {

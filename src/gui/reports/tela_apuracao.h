@@ -1,8 +1,13 @@
 #pragma once
 // What the two assessment screens share: the command bar (Seleção, Apuração, Resumo,
 // Imprimir, Exportar), the selection panel and the grid on one stack, the summary drawn on
-// the window with its chart, the grid print and the export.
+// the window with its chart, the grid print and the export. The query and the print run in a
+// job thread behind a progress window with Cancel; the screen only shows what they answer.
+#include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "gui/tela.h"
@@ -10,6 +15,7 @@
 #include "reports/impressao.h"
 
 class QAction;
+class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -18,6 +24,13 @@ class QToolBar;
 namespace zelta {
 
 class ResumoJanela;
+struct DestinoImpressao;
+
+// What a job of a report screen reports and reads, from the job's thread.
+struct AcompanhamentoTela {
+    std::function<void(double percentual, const std::string& texto)> progresso;
+    std::function<bool()> cancelado;
+};
 
 class TelaApuracao : public QWidget, public TelaMdi {
     Q_OBJECT
@@ -36,11 +49,31 @@ public:
     void mostrarResumo();
     void imprimir();
     void exportar();
-    // Runs the query; true when the grid was filled.
+    // Starts the query in a job thread; false when it could not start (a refused selection,
+    // another job running). The grid is filled when it ends.
     virtual bool Consultar() = 0;
+
+    // A query or a print is running.
+    bool emExecucao() const { return emExecucao_; }
+    // Waits for the running job with a local event loop (tests).
+    void aguardarTrabalho();
+    // The progress window of the running job.
+    QProgressDialog* progresso() const;
+    // Where a print goes; the print dialog by default (tests answer it).
+    std::function<bool(bool soResumo, DestinoImpressao& d)> escolherDestino;
+    // Tests: called in the job's thread as each job starts.
+    std::function<void()> aoIniciarTrabalho;
+
+signals:
+    void trabalhoTerminado();
 
 protected:
     TelaApuracao(const QString& nome, const QString& titulo, QWidget* parent);
+    // Runs tarefa off the window's thread behind the progress window (titulo as caption and
+    // first text; comBarra false: a bar without end, for a query that tells no progress);
+    // aoTerminar(cancelado) then runs on the window's thread. False when it could not start.
+    bool executar(const QString& titulo, bool comBarra, std::function<void(const AcompanhamentoTela&)> tarefa,
+                  std::function<void(bool cancelado)> aoTerminar);
     // The selection panel of the screen goes on page 0.
     void definirPainelSelecao(QWidget* painel);
     // Fills the grid and enables the result commands.
@@ -50,6 +83,13 @@ protected:
     QString titulo_;
     GradeRelatorio grade_;
     std::vector<BarraGrafico> grafico_;
+
+private:
+    void fecharJanela();
+    bool emExecucao_ = false;
+    bool fecharAoTerminar_ = false;
+    std::shared_ptr<std::atomic<bool>> cancelado_;
+    QPointer<QProgressDialog> progresso_;
 };
 
 // The summary page on the window.
