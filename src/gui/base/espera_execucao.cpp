@@ -31,10 +31,11 @@ dlg_Aguardar_Execucao::dlg_Aguardar_Execucao(QWidget* parent) : QDialog(parent) 
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setWordWrap(true);
     lblMensagem->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblMensagem->setMinimumWidth(360);
+    lblMensagem->setMinimumWidth(420);
     lblSituacao = new QLabel(QStringLiteral("Deseja aguardar o término e iniciar em seguida?"), this);
     lblSituacao->setObjectName(QStringLiteral("lblSituacao"));
     lblSituacao->setWordWrap(true);
+    lblSituacao->setMinimumWidth(420);
     barra = new QProgressBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     barra->setTextVisible(false);
@@ -60,6 +61,8 @@ dlg_Aguardar_Execucao::dlg_Aguardar_Execucao(QWidget* parent) : QDialog(parent) 
     topo->addWidget(icone);
     topo->addLayout(texto, 1);
     auto* v = new QVBoxLayout(this);
+    // The box follows its texts: the holder may change and the wait adds its bar.
+    v->setSizeConstraint(QLayout::SetFixedSize);
     v->addLayout(topo);
     v->addWidget(botoes);
 }
@@ -96,7 +99,13 @@ bool EsperaExecucao::ativa() const { return !dialogo_.isNull(); }
 dlg_Aguardar_Execucao* EsperaExecucao::dialogo() const { return dialogo_.data(); }
 
 bool EsperaExecucao::tentar(Camada_BaseDados& db, const Data& inicio, const Data& fim, Inicio iniciar) {
-    if (ativa()) return false;
+    // Asked again while the dialog is up: it comes to the front, and the answer stays the
+    // person's.
+    if (ativa()) {
+        dialogo_->raise();
+        dialogo_->activateWindow();
+        return false;
+    }
     auto trava = std::make_shared<TravaExecucao>();
     if (trava->adquirir(db, inicio, fim)) return iniciar(std::move(trava));
     // A lock that could not be made at all is the run's to report, with its own message.
