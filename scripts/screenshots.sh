@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the desktop application for the documentation: builds Dravik, makes the demo
 # databases in a temporary folder, logs in as the demo manager and lets Dravik's capture mode
-# save the main window, the generation screen after a run of the demo month, the settings and
+# save the main window, the generation screen's offer to wait for another workstation's run
+# (and the wait), the generation screen after a run of the demo month, the settings and
 # the unit screens, the accountant and CFOP-account registers, the CFOP picker, the credit-CFOP
 # screen, the NF-e key correction, the note item editor, the assessment screens with their
 # summary and the first page of a printed report as PNG files in docs/. Qt's offscreen platform

@@ -1,18 +1,26 @@
 #include "gui/capturas.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QPixmap>
 #include <iostream>
 #include <memory>
 
 #include "app/janela_principal.h"
 #include "gui/app/frm_cust_senha.h"
+#include "base/sessao.h"
+#include "efd/trava_execucao.h"
 #include "gui/app/principal.h"
+#include "gui/base/espera_execucao.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
 #include "gui/corrections/capturas_correcoes.h"
@@ -51,6 +59,26 @@ bool salvar(QWidget* w, const QDir& pasta, const QString& nome) {
     return ok;
 }
 
+// Another workstation's run holding the base, as the lock file shows it, while the picture of
+// the offer to wait is taken.
+class OutraExecucaoNaBase {
+public:
+    OutraExecucaoNaBase() {
+        fd_ = open(CaminhoTravaBase(sessao().diretorioBase).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) return;
+        const std::string quem = "08:42\nMARIA/CAIXA2\n";
+        if (ftruncate(fd_, 0) == 0 && pwrite(fd_, quem.data(), quem.size(), 0) < 0) return;
+    }
+    ~OutraExecucaoNaBase() {
+        if (fd_ < 0) return;
+        flock(fd_, LOCK_UN);
+        close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& periodo, const QSize& tela_) {
@@ -77,7 +105,23 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
         if (c->currentIndex() < 0 && c->count() > 0) c->setCurrentIndex(0);
     salvar(&janela, pasta, QStringLiteral("dravik-geracao-antes.png"));
-    tela->Botao_Gerar_Click();
+    {
+        // "Gerar" while another workstation runs: the offer to wait, then the wait itself; the
+        // run starts once the other lets go.
+        auto outra = std::make_unique<OutraExecucaoNaBase>();
+        tela->Botao_Gerar_Click();
+        if (EsperaExecucao* e = tela->espera(); e->ativa()) {
+            e->dialogo()->adjustSize();
+            salvar(e->dialogo(), pasta, QStringLiteral("dravik-aguardar.png"));
+            e->aguardar();
+            // Until the base has been tried again at least once.
+            while (e->ativa() && !e->dialogo()->lblSituacao->text().contains(QStringLiteral("tentativa 1,")))
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+            salvar(e->dialogo(), pasta, QStringLiteral("dravik-aguardando.png"));
+            outra.reset();
+            while (e->ativa()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+        }
+    }
     RetornoGeracao r = tela->aguardarGeracao();
     std::cerr << "[geração] " << (r.resultado == ResultadoGeracao::Gerado ? "arquivo gerado: " : "sem arquivo: ")
               << r.caminho << std::endl;
