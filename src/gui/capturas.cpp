@@ -20,6 +20,7 @@
 #include "base/sessao.h"
 #include "efd/trava_execucao.h"
 #include "gui/app/principal.h"
+#include "gui/base/captura_tela.h"
 #include "gui/base/espera_execucao.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/config/frm_configuracao_sped.h"
@@ -49,14 +50,6 @@ namespace {
 
 void esperarDesenho() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-bool salvar(QWidget* w, const QDir& pasta, const QString& nome) {
-    esperarDesenho();
-    const QString caminho = pasta.filePath(nome);
-    const bool ok = w->grab().save(caminho, "PNG");
-    std::cerr << (ok ? "[captura] " : "[falha] ") << ss(caminho) << std::endl;
-    return ok;
 }
 
 // Another workstation's run holding the base, as the lock file shows it, while the picture of
@@ -90,7 +83,7 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     janela.setMinimumSize(0, 0);
     janela.resize(tamanho);
     esperarDesenho();
-    salvar(&janela, pasta, QStringLiteral("dravik-principal.png"));
+    SalvarCaptura(&janela, pasta, QStringLiteral("dravik-principal.png"));
 
     auto* tela = qobject_cast<frm_Ope_Gerar_Arquivo*>(janela.abrirTela(cmd::GERAR_ARQUIVO));
     if (!tela) {
@@ -104,7 +97,7 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     }
     for (QComboBox* c : {tela->cbContabilista, tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
         if (c->currentIndex() < 0 && c->count() > 0) c->setCurrentIndex(0);
-    salvar(&janela, pasta, QStringLiteral("dravik-geracao-antes.png"));
+    SalvarCaptura(&janela, pasta, QStringLiteral("dravik-geracao-antes.png"));
     {
         // "Gerar" while another workstation runs: the offer to wait, then the wait itself; the
         // run starts once the other lets go.
@@ -112,12 +105,12 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
         tela->Botao_Gerar_Click();
         if (EsperaExecucao* e = tela->espera(); e->ativa()) {
             e->dialogo()->adjustSize();
-            salvar(e->dialogo(), pasta, QStringLiteral("dravik-aguardar.png"));
+            SalvarCaptura(e->dialogo(), pasta, QStringLiteral("dravik-aguardar.png"));
             e->aguardar();
             // Until the base has been tried again at least once.
             while (e->ativa() && !e->dialogo()->lblSituacao->text().contains(QStringLiteral("tentativa 1,")))
                 QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-            salvar(e->dialogo(), pasta, QStringLiteral("dravik-aguardando.png"));
+            SalvarCaptura(e->dialogo(), pasta, QStringLiteral("dravik-aguardando.png"));
             outra.reset();
             while (e->ativa()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
         }
@@ -125,24 +118,24 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
     RetornoGeracao r = tela->aguardarGeracao();
     std::cerr << "[geração] " << (r.resultado == ResultadoGeracao::Gerado ? "arquivo gerado: " : "sem arquivo: ")
               << r.caminho << std::endl;
-    salvar(&janela, pasta, QStringLiteral("dravik-geracao.png"));
-    salvar(tela, pasta, QStringLiteral("dravik-geracao-tela.png"));
+    SalvarCaptura(&janela, pasta, QStringLiteral("dravik-geracao.png"));
+    SalvarCaptura(tela, pasta, QStringLiteral("dravik-geracao-tela.png"));
     {
         dlg_Pendencias pendencias(tela->resumo(), &janela);
         pendencias.show();
-        salvar(&pendencias, pasta, QStringLiteral("dravik-pendencias.png"));
+        SalvarCaptura(&pendencias, pasta, QStringLiteral("dravik-pendencias.png"));
     }
 
     frm_Configuracao_SPED configuracao(&janela);
     configuracao.show();
-    salvar(&configuracao, pasta, QStringLiteral("dravik-configuracao.png"));
+    SalvarCaptura(&configuracao, pasta, QStringLiteral("dravik-configuracao.png"));
     configuracao.hide();
 
-    if (janela.abrirTela(cmd::UNIDADES_NEGOCIO)) salvar(&janela, pasta, QStringLiteral("dravik-unidades.png"));
+    if (janela.abrirTela(cmd::UNIDADES_NEGOCIO)) SalvarCaptura(&janela, pasta, QStringLiteral("dravik-unidades.png"));
 
     frm_Cust_Senha login(QString{}, &janela);
     login.show();
-    salvar(&login, pasta, QStringLiteral("dravik-login.png"));
+    SalvarCaptura(&login, pasta, QStringLiteral("dravik-login.png"));
     login.hide();
 
     if (mesAno.size() == 2) {
@@ -153,7 +146,7 @@ int GravarCapturas(Principal& janela, const QString& pastaTexto, const QString& 
 
     std::unique_ptr<QDialog> sobre(Principal::criarDialogoSobre(&janela));
     sobre->show();
-    salvar(sobre.get(), pasta, QStringLiteral("dravik-sobre.png"));
+    SalvarCaptura(sobre.get(), pasta, QStringLiteral("dravik-sobre.png"));
     sobre->hide();
 
     GravarCapturasEcf(janela, pastaTexto);

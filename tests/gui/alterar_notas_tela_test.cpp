@@ -25,6 +25,7 @@
 #include "gui/base/qt_interacao.h"
 #include "gui/corrections/frm_ope_alterar_notas.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
+#include "fixture_demo.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;
@@ -33,51 +34,8 @@ namespace C = zelta::ColunaItem;
 
 namespace {
 
-class AlterarNotasTela : public testing::Test {
+class AlterarNotasTela : public DemoLogadaTeste {
 protected:
-    void SetUp() override {
-        amb = std::make_unique<AmbienteSessao>();
-        OpcoesDemo demo;
-        demo.diretorioBase = amb->dir.string();
-        ASSERT_TRUE(CriarDemo(demo));
-        for (const char* chave : {"NfVenda", "NfEntrada", "NfCompra", "NfCupom", "NfVendaNaoECF"})
-            ClassINI::WriteString("SPED_FISCAL", chave, "True");
-        OpcoesInicio inicio;
-        inicio.diretorioBase = amb->dir.string();
-        pIniciarSessao(inicio);
-        iniciada = true;
-        janela = std::make_unique<Principal>();
-        janela->definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
-        janela->show();
-        janela->montarBarras();
-        ASSERT_TRUE(janela->pLogar_Funcionario());
-    }
-    void TearDown() override {
-        if (janela) {
-            janela->area()->closeAllSubWindows();
-            janela.reset();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (iniciada) pEncerrarSessao();
-        amb.reset();
-    }
-    std::string gerarMes() {
-        auto* tela = qobject_cast<frm_Ope_Gerar_Arquivo*>(janela->abrirTela(cmd::GERAR_ARQUIVO));
-        EXPECT_NE(tela, nullptr);
-        if (!tela) return {};
-        tela->MesApuracao->setCurrentIndex(DEMO_MES - 1);
-        tela->AnoApuracao->setValue(DEMO_ANO);
-        for (QComboBox* c : {tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
-            if (c->currentIndex() < 0) c->setCurrentIndex(0);
-        if (tela->cbContabilista->currentIndex() < 0) tela->cbContabilista->setCurrentIndex(0);
-        EXPECT_TRUE(tela->Botao_Gerar_Click());
-        RetornoGeracao r = tela->aguardarGeracao();
-        EXPECT_EQ(r.resultado, ResultadoGeracao::Gerado) << r.mensagem;
-        std::ifstream f(r.caminho, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     static std::vector<std::vector<std::string>> registros(const std::string& arquivo, const std::string& nome) {
         std::vector<std::vector<std::string>> r;
         std::istringstream in(arquivo);
@@ -102,10 +60,6 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
     }
-
-    std::unique_ptr<AmbienteSessao> amb;
-    std::unique_ptr<Principal> janela;
-    bool iniciada = false;
 };
 
 TEST_F(AlterarNotasTela, CstEAliquotaDoPisDigitadasChegamAoArquivo) {

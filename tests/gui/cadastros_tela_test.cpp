@@ -35,6 +35,7 @@
 #include "gui/registers/frm_listagem_registros.h"
 #include <QListWidget>
 #include <QTreeWidget>
+#include "fixture_demo.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;
@@ -42,53 +43,8 @@ using namespace zelta::teste;
 
 namespace {
 
-class TelasCadastroDemo : public testing::Test {
+class TelasCadastroDemo : public DemoLogadaTeste {
 protected:
-    void SetUp() override {
-        amb = std::make_unique<AmbienteSessao>();
-        OpcoesDemo demo;
-        demo.diretorioBase = amb->dir.string();
-        ASSERT_TRUE(CriarDemo(demo));
-        for (const char* chave : {"NfVenda", "NfEntrada", "NfCompra", "NfCupom", "NfVendaNaoECF"})
-            ClassINI::WriteString("SPED_FISCAL", chave, "True");
-        OpcoesInicio inicio;
-        inicio.diretorioBase = amb->dir.string();
-        pIniciarSessao(inicio);
-        iniciada = true;
-        janela = std::make_unique<Principal>();
-        janela->definirLinhaComando(QStringLiteral("LOGIN:USUARIO=1;SENHA=demo"));
-        janela->show();
-        janela->montarBarras();
-        ASSERT_TRUE(janela->pLogar_Funcionario());
-    }
-    void TearDown() override {
-        if (janela) {
-            janela->area()->closeAllSubWindows();
-            janela.reset();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (iniciada) pEncerrarSessao();
-        amb.reset();
-    }
-    // Generates the demo month with the accountant of this code; answers the file's text.
-    std::string gerarMes(long contabilista) {
-        auto* tela = qobject_cast<frm_Ope_Gerar_Arquivo*>(janela->abrirTela(cmd::GERAR_ARQUIVO));
-        EXPECT_NE(tela, nullptr);
-        if (!tela) return {};
-        tela->MesApuracao->setCurrentIndex(DEMO_MES - 1);
-        tela->AnoApuracao->setValue(DEMO_ANO);
-        for (QComboBox* c : {tela->cbNaturezaPj, tela->cbTipoAtivPrepo})
-            if (c->currentIndex() < 0) c->setCurrentIndex(0);
-        tela->cbContabilista->setCurrentIndex(tela->cbContabilista->findData(QString::number(contabilista)));
-        EXPECT_GE(tela->cbContabilista->currentIndex(), 0);
-        EXPECT_TRUE(tela->Botao_Gerar_Click());
-        RetornoGeracao r = tela->aguardarGeracao();
-        EXPECT_EQ(r.resultado, ResultadoGeracao::Gerado) << r.mensagem;
-        std::ifstream f(r.caminho, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     static std::string linhaDe(const std::string& arquivo, const std::string& inicio, const std::string& contendo = {}) {
         std::istringstream in(arquivo);
         std::string l;
@@ -96,10 +52,6 @@ protected:
             if (l.rfind(inicio, 0) == 0 && l.find(contendo) != std::string::npos) return l;
         return {};
     }
-
-    std::unique_ptr<AmbienteSessao> amb;
-    std::unique_ptr<Principal> janela;
-    bool iniciada = false;
 };
 
 TEST_F(TelasCadastroDemo, FaixaAbreAsTelas) {

@@ -30,6 +30,7 @@
 #include "gui/corrections/frm_ope_desabilitar_ecf.h"
 #include "gui/registers/frm_cad_ecf.h"
 #include "gui/registers/frm_cad_reducao_z.h"
+#include "fixture_demo.h"
 #include "support/ambiente_sessao.h"
 
 using namespace zelta;
@@ -43,12 +44,7 @@ class TelasEcfDemo : public testing::Test {
 protected:
     void SetUp() override {
         amb = std::make_unique<AmbienteSessao>();
-        OpcoesDemo demo;
-        demo.diretorioBase = amb->dir.string();
-        ASSERT_TRUE(CriarDemo(demo));
-        OpcoesInicio inicio;
-        inicio.diretorioBase = amb->dir.string();
-        pIniciarSessao(inicio);
+        ASSERT_TRUE(CriarEIniciarDemo(*amb));
         // Other tests put stand-ins in place of some screens; these tests want the real ones.
         registrarTelasPadrao();
         janela = std::make_unique<Principal>();

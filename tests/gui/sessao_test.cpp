@@ -36,6 +36,7 @@
 #include "gui/corrections/frm_ope_recalcular_valores.h"
 #include "gui/efd/frm_ope_gerar_arquivo.h"
 #include "gui/estilo.h"
+#include "fixture_telas.h"
 #include "support/ambiente_sessao.h"
 #include "support/dados_teste.h"
 
@@ -44,7 +45,7 @@ using namespace zelta::teste;
 
 namespace {
 
-class LoginTeste : public testing::Test {
+class LoginTeste : public testing::Test, public FixtureTelas {
 protected:
     void SetUp() override {
         amb = std::make_unique<AmbienteSessao>();
@@ -59,11 +60,7 @@ protected:
         for (long f : {1L, 2L}) fPermissao(PERMISSAO_ACESSO_PROGRAMA, f, true, true);
         permissoes().Esquecer();
     }
-    void TearDown() override {
-        janela.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        amb.reset();
-    }
+    void TearDown() override { desmontar(); }
     void funcionario(long codigo, const std::string& nome, const std::string& senha, bool gerente, int tema) {
         amb->sql("INSERT INTO TABELA_FUN (CODIGO, NOME, SENHA, GERENTE, ADMINISTRATIVO, TemaZelta) VALUES (" +
                  std::to_string(codigo) + ", " + amb->db.Con_Texto(nome) + ", " +
@@ -75,16 +72,6 @@ protected:
         QTimer::singleShot(500, &d, &QDialog::reject);
         return d.exec();
     }
-    Principal& principal() {
-        if (!janela) {
-            janela = std::make_unique<Principal>();
-            janela->montarBarras();
-            janela->show();
-        }
-        return *janela;
-    }
-    std::unique_ptr<AmbienteSessao> amb;
-    std::unique_ptr<Principal> janela;
 };
 
 }  // namespace

@@ -324,4 +324,13 @@ void InstalarMenuAjusteColunas(QTableView* grade) {
     });
 }
 
+QLineEdit* CampoData(QWidget* pai, const char* nome, const Data& d) {
+    auto* l = new QLineEdit(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setInputMask(QStringLiteral("00/00/0000"));
+    l->setText(QString::fromStdString(d.ddmmyyyy_barras()));
+    l->setMaximumWidth(100);
+    return l;
+}
+
 }  // namespace zelta

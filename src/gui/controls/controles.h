@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include "base/data.h"
 #include "controls/selecao_produto.h"
 #include "controls/selecao_unidades_un.h"
+
+class QLineEdit;
 
 class QButtonGroup;
 class QTableView;
@@ -52,6 +55,9 @@ private:
     QStandardItemModel* modelo_;
     bool atualizando_ = false;
 };
+
+// A date field "dd/mm/aaaa" starting at d, as the screens with quick dates have it.
+QLineEdit* CampoData(QWidget* pai, const char* nome, const Data& d);
 
 // "Hoje" and "Últimos 30 dias".
 class DataInicialWidget : public QWidget {

@@ -12,6 +12,7 @@
 #include "corrections/alterar_chave_nfe.h"
 #include "db/camada_basedados.h"
 #include "gui/app/principal.h"
+#include "gui/base/captura_tela.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/corrections/frm_ope_alterar_notas.h"
 
@@ -20,10 +21,7 @@ namespace zelta {
 bool GravarCapturaAlterarNotas(Principal& janela, const QString& pastaTexto, int mes, int ano) {
     auto* tela = qobject_cast<frm_Ope_Alterar_Notas*>(janela.abrirTela(cmd::ALTERAR_NOTAS));
     if (!tela) return false;
-    if (auto* j = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
-        j->move(10, 10);
-        j->resize(1200, 640);
-    }
+    PosicionarCaptura(tela, 1200, 640);
     // The month's first purchase, as the key correction lists them.
     std::vector<NotaChaveNFe> compras;
     const Data de = Data::de(ano, mes, 1);
@@ -32,10 +30,7 @@ bool GravarCapturaAlterarNotas(Principal& janela, const QString& pastaTexto, int
         tela->btnBuscar_Click();
         tela->Grid->resizeColumnsToContents();
     }
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    const QString caminho = QDir(pastaTexto).filePath(QStringLiteral("dravik-alterar-notas.png"));
-    const bool ok = tela->grab().save(caminho, "PNG");
-    std::cerr << (ok ? "[captura] " : "[falha] ") << ss(caminho) << std::endl;
+    const bool ok = SalvarCaptura(tela, QDir(pastaTexto), QStringLiteral("dravik-alterar-notas.png"));
     if (auto* j = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) j->close();
     return ok;
 }

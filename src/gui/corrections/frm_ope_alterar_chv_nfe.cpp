@@ -40,23 +40,14 @@ public:
 private:
     frm_Ope_Alterar_Chv_NFE* tela_;
 };
-
-QLineEdit* campoData(QWidget* pai, const char* nome, const Data& d) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setInputMask(QStringLiteral("00/00/0000"));
-    l->setText(qs(d.ddmmyyyy_barras()));
-    l->setMaximumWidth(100);
-    return l;
-}
 }  // namespace
 
 frm_Ope_Alterar_Chv_NFE::frm_Ope_Alterar_Chv_NFE(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm_Ope_Alterar_Chv_NFE"));
     setWindowTitle(QStringLiteral("Alterar Chave NFe"));
     const Data hoje = Data::hoje();
-    DataIni = campoData(this, "DataIni", hoje.primeiroDiaDoMes());
-    Datafim = campoData(this, "Datafim", hoje.ultimoDiaDoMes());
+    DataIni = CampoData(this, "DataIni", hoje.primeiroDiaDoMes());
+    Datafim = CampoData(this, "Datafim", hoje.ultimoDiaDoMes());
     QuickData = new DataInicialWidget(this);
     txProduto = new QLineEdit(this);
     txProduto->setObjectName(QStringLiteral("txProduto"));

@@ -11,6 +11,7 @@
 #include "app/janela_principal.h"
 #include "base/data.h"
 #include "gui/app/principal.h"
+#include "gui/base/captura_tela.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/controls/controles.h"
 #include "gui/corrections/frm_ope_alterar_chv_nfe.h"
@@ -19,55 +20,39 @@
 
 namespace zelta {
 
-namespace {
-bool salvar(QWidget* w, const QDir& pasta, const QString& nome) {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    const QString caminho = pasta.filePath(nome);
-    const bool ok = w && w->grab().save(caminho, "PNG");
-    std::cerr << (ok ? "[captura] " : "[falha] ") << ss(caminho) << std::endl;
-    return ok;
-}
-void posicionar(QWidget* tela, int largura, int altura) {
-    if (auto* j = qobject_cast<QMdiSubWindow*>(tela ? tela->parentWidget() : nullptr)) {
-        j->move(10, 10);
-        j->resize(largura, altura);
-    }
-}
-}  // namespace
-
 int GravarCapturasCadastros(Principal& janela, const QString& pastaTexto, int mes, int ano) {
     QDir pasta(pastaTexto);
     int falhas = 0;
     QWidget* contador = janela.abrirTela(cmd::CONTABILISTA);
-    posicionar(contador, 820, 420);
-    falhas += !salvar(contador, pasta, QStringLiteral("dravik-contabilista.png"));
+    PosicionarCaptura(contador, 820, 420);
+    falhas += !SalvarCaptura(contador, pasta, QStringLiteral("dravik-contabilista.png"));
 
     QWidget* cfop = janela.abrirTela(cmd::CFOP_CONTA);
-    posicionar(cfop, 600, 420);
-    falhas += !salvar(cfop, pasta, QStringLiteral("dravik-cfop-conta.png"));
+    PosicionarCaptura(cfop, 600, 420);
+    falhas += !SalvarCaptura(cfop, pasta, QStringLiteral("dravik-cfop-conta.png"));
 
     frm_Listagem_CFOP lista(QStringLiteral("5"), &janela);
     lista.show();
-    falhas += !salvar(&lista, pasta, QStringLiteral("dravik-lista-cfop.png"));
+    falhas += !SalvarCaptura(&lista, pasta, QStringLiteral("dravik-lista-cfop.png"));
     lista.hide();
 
     frm_Cad_Cfop_Credito credito;
     if (credito.aoAbrir()) {
         credito.show();
-        falhas += !salvar(&credito, pasta, QStringLiteral("dravik-cfop-credito.png"));
+        falhas += !SalvarCaptura(&credito, pasta, QStringLiteral("dravik-cfop-credito.png"));
         credito.hide();
     }
 
     auto* chave = qobject_cast<frm_Ope_Alterar_Chv_NFE*>(janela.abrirTela(cmd::CHAVE_NFE_COMPRAS));
     if (chave) {
-        posicionar(chave, 860, 420);
+        PosicionarCaptura(chave, 860, 420);
         const Data d = Data::de(ano, mes, 1);
         chave->DataIni->setText(qs(d.ddmmyyyy_barras()));
         chave->Datafim->setText(qs(d.ultimoDiaDoMes().ddmmyyyy_barras()));
         chave->btnBuscar->click();
         AjustarColunas(chave->Grid, -1);
     }
-    falhas += !salvar(chave, pasta, QStringLiteral("dravik-chave-nfe.png"));
+    falhas += !SalvarCaptura(chave, pasta, QStringLiteral("dravik-chave-nfe.png"));
     return falhas;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/janela_principal.h"
 #include "gui/app/principal.h"
+#include "gui/base/captura_tela.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/corrections/frm_ope_atualizar_ecf.h"
 #include "gui/corrections/frm_ope_desabilitar_ecf.h"
@@ -16,55 +17,36 @@
 
 namespace zelta {
 
-namespace {
-
-bool salvar(QWidget* w, const QDir& pasta, const QString& nome) {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    const QString caminho = pasta.filePath(nome);
-    const bool ok = w->grab().save(caminho, "PNG");
-    std::cerr << (ok ? "[captura] " : "[falha] ") << ss(caminho) << std::endl;
-    return ok;
-}
-
-void posicionar(QWidget* tela, int largura, int altura) {
-    if (auto* j = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
-        j->move(10, 10);
-        j->resize(largura, altura);
-    }
-}
-
-}  // namespace
-
 int GravarCapturasEcf(Principal& janela, const QString& pastaTexto) {
     QDir pasta(pastaTexto);
     int falhas = 0;
     if (QWidget* ecf = janela.abrirTela(cmd::ECF)) {
-        posicionar(ecf, 460, 330);
-        falhas += !salvar(ecf, pasta, QStringLiteral("dravik-ecf.png"));
+        PosicionarCaptura(ecf, 460, 330);
+        falhas += !SalvarCaptura(ecf, pasta, QStringLiteral("dravik-ecf.png"));
         frm_Ope_Atualizar_ECF series(ecf);
         if (series.carregar()) {
             series.grdImpressoras->selectRow(0);
             series.grdCupons->selectRow(0);
             series.show();
-            falhas += !salvar(&series, pasta, QStringLiteral("dravik-ecf-series.png"));
+            falhas += !SalvarCaptura(&series, pasta, QStringLiteral("dravik-ecf-series.png"));
             series.hide();
         }
     } else {
         ++falhas;
     }
     if (auto* rz = qobject_cast<frm_Cad_Reducao_Z*>(janela.abrirTela(cmd::REDUCAO_Z))) {
-        posicionar(rz, 1000, 520);
-        falhas += !salvar(rz, pasta, QStringLiteral("dravik-reducao-z.png"));
+        PosicionarCaptura(rz, 1000, 520);
+        falhas += !SalvarCaptura(rz, pasta, QStringLiteral("dravik-reducao-z.png"));
         frm_Cad_Reducao_Z_Listagem lista(rz);
         if (lista.carregar()) {
             lista.grdLista->selectRow(0);
             lista.show();
-            falhas += !salvar(&lista, pasta, QStringLiteral("dravik-reducao-z-lista.png"));
+            falhas += !SalvarCaptura(&lista, pasta, QStringLiteral("dravik-reducao-z-lista.png"));
             lista.hide();
         }
         frm_Ope_Desabilitar_ECF desabilitar(rz);
         desabilitar.show();
-        falhas += !salvar(&desabilitar, pasta, QStringLiteral("dravik-ecf-desabilitar.png"));
+        falhas += !SalvarCaptura(&desabilitar, pasta, QStringLiteral("dravik-ecf-desabilitar.png"));
         desabilitar.hide();
     } else {
         ++falhas;

@@ -20,25 +20,6 @@
 
 namespace zelta {
 
-namespace {
-QLineEdit* texto(QWidget* pai, const char* nome, const char* coluna, int maximo) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("campoDados", QString::fromLatin1(coluna));
-    l->setMaxLength(maximo);
-    return l;
-}
-QComboBox* lista(QWidget* pai, const char* nome, const char* coluna,
-                 const std::vector<std::pair<std::string, std::string>>& itens) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setProperty("campoDados", QString::fromLatin1(coluna));
-    for (const auto& i : itens) c->addItem(qs(i.second), qs(i.first));
-    c->setCurrentIndex(-1);
-    return c;
-}
-}  // namespace
-
 frm_Cad_Cfop_Conta::frm_Cad_Cfop_Conta(QWidget* parent)
     : frm_Cad_Cfop_Conta(std::make_unique<CadastroCfopConta>(banco()), parent) {}
 
@@ -47,16 +28,16 @@ frm_Cad_Cfop_Conta::frm_Cad_Cfop_Conta(std::unique_ptr<CadastroCfopConta> r, QWi
     setObjectName(QStringLiteral("frm_Cad_Cfop_Conta"));
     setWindowTitle(QStringLiteral("Cadastro de CFOPs e contas contábeis"));
     auto* corpo = new QWidget(this);
-    TxCFOP = texto(corpo, "TxCFOP", "Cfop", 5);
-    txCodigoConta = texto(corpo, "txCodigoConta", "Codigo_Conta", 100);
-    txDescricao = texto(corpo, "txDescricao", "Descricao", 60);
-    txCodigoReferenciado = texto(corpo, "txCodigoReferenciado", "Codigo_Referenciado", 60);
-    txNivel = texto(corpo, "txNivel", "Nivel_Conta", 3);
+    TxCFOP = CampoTexto(corpo, "TxCFOP", "Cfop", 5);
+    txCodigoConta = CampoTexto(corpo, "txCodigoConta", "Codigo_Conta", 100);
+    txDescricao = CampoTexto(corpo, "txDescricao", "Descricao", 60);
+    txCodigoReferenciado = CampoTexto(corpo, "txCodigoReferenciado", "Codigo_Referenciado", 60);
+    txNivel = CampoTexto(corpo, "txNivel", "Nivel_Conta", 3);
     txNivel->setValidator(new QIntValidator(0, 999, txNivel));
-    txtData_atualizacao = texto(corpo, "txtData_atualizacao", "Data_Atualizado", 10);
+    txtData_atualizacao = CampoTexto(corpo, "txtData_atualizacao", "Data_Atualizado", 10);
     txtData_atualizacao->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    cbNatureza = lista(corpo, "cbNatureza", "Natureza", CadastroCfopConta::Naturezas());
-    cbIndicador = lista(corpo, "cbIndicador", "Indicador", CadastroCfopConta::Indicadores());
+    cbNatureza = CampoLista(corpo, "cbNatureza", "Natureza", CadastroCfopConta::Naturezas());
+    cbIndicador = CampoLista(corpo, "cbIndicador", "Indicador", CadastroCfopConta::Indicadores());
 
     imgCFOP = new QToolButton(corpo);
     imgCFOP->setObjectName(QStringLiteral("imgCFOP"));

@@ -15,16 +15,6 @@
 
 namespace zelta {
 
-namespace {
-QLineEdit* texto(QWidget* pai, const char* nome, const char* coluna, int maximo) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("campoDados", QString::fromLatin1(coluna));
-    l->setMaxLength(maximo);
-    return l;
-}
-}  // namespace
-
 frm_Cad_Contador::frm_Cad_Contador(QWidget* parent)
     : frm_Cad_Contador(std::make_unique<CadastroContador>(banco()), parent) {}
 
@@ -33,27 +23,25 @@ frm_Cad_Contador::frm_Cad_Contador(std::unique_ptr<CadastroContador> r, QWidget*
     setObjectName(QStringLiteral("frm_Cad_Contador"));
     setWindowTitle(QStringLiteral("Cadastro do Contabilista"));
     auto* corpo = new QWidget(this);
-    TxNome = texto(corpo, "TxNome", "Nome", 50);
-    txtCpf = texto(corpo, "txtCpf", "CPF", 14);
-    txtCnpj = texto(corpo, "txtCnpj", "CNPJ", 18);
-    txtCrc = texto(corpo, "txtCrc", "CRC", 15);
-    txtEmail = texto(corpo, "txtEmail", "Email", 200);
-    txtTelefone = texto(corpo, "txtTelefone", "Telefone", 14);
-    txtFax = texto(corpo, "txtFax", "FAX", 14);
-    txtLogradouro = texto(corpo, "txtLogradouro", "Endereco_Logradouro", 50);
-    txtNumero = texto(corpo, "txtNumero", "Endereco_Numero", 10);
-    txtComplemento = texto(corpo, "txtComplemento", "Endereco_Complemento", 20);
-    txtBairro = texto(corpo, "txtBairro", "Bairro", 30);
-    txtCep = texto(corpo, "txtCep", "Cep", 9);
+    TxNome = CampoTexto(corpo, "TxNome", "Nome", 50);
+    txtCpf = CampoTexto(corpo, "txtCpf", "CPF", 14);
+    txtCnpj = CampoTexto(corpo, "txtCnpj", "CNPJ", 18);
+    txtCrc = CampoTexto(corpo, "txtCrc", "CRC", 15);
+    txtEmail = CampoTexto(corpo, "txtEmail", "Email", 200);
+    txtTelefone = CampoTexto(corpo, "txtTelefone", "Telefone", 14);
+    txtFax = CampoTexto(corpo, "txtFax", "FAX", 14);
+    txtLogradouro = CampoTexto(corpo, "txtLogradouro", "Endereco_Logradouro", 50);
+    txtNumero = CampoTexto(corpo, "txtNumero", "Endereco_Numero", 10);
+    txtComplemento = CampoTexto(corpo, "txtComplemento", "Endereco_Complemento", 20);
+    txtBairro = CampoTexto(corpo, "txtBairro", "Bairro", 30);
+    txtCep = CampoTexto(corpo, "txtCep", "Cep", 9);
     txtCep->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}-?[0-9]{0,3}")), txtCep));
-    txtCodigoCidade = texto(corpo, "txtCodigoCidade", "Codigo_Cidade", 7);
+    txtCodigoCidade = CampoTexto(corpo, "txtCodigoCidade", "Codigo_Cidade", 7);
     txtCodigoCidade->setReadOnly(true);
     txtCodigoCidade->setFocusPolicy(Qt::NoFocus);
-    cbUf = new QComboBox(corpo);
-    cbUf->setObjectName(QStringLiteral("cbUf"));
-    cbUf->setProperty("campoDados", QStringLiteral("Uf"));
-    for (const auto& uf : SiglasUF()) cbUf->addItem(qs(uf), qs(uf));
-    cbUf->setCurrentIndex(-1);
+    std::vector<std::pair<std::string, std::string>> ufs;
+    for (const auto& uf : SiglasUF()) ufs.emplace_back(uf, uf);
+    cbUf = CampoLista(corpo, "cbUf", "Uf", ufs);
     cbMunicipio = new QComboBox(corpo);   // not bound: it writes Cidade and Codigo_Cidade itself
     cbMunicipio->setObjectName(QStringLiteral("cbMunicipio"));
     cbMunicipio->setMinimumWidth(220);

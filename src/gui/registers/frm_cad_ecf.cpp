@@ -14,19 +14,10 @@ namespace zelta {
 namespace {
 
 QComboBox* lista(QWidget* pai, const char* nome, const char* coluna) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
+    QComboBox* c = CampoLista(pai, nome, coluna);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->setProperty("campoDados", QString::fromLatin1(coluna));
     return c;
-}
-
-QLineEdit* texto(QWidget* pai, const char* nome, const char* coluna) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("campoDados", QString::fromLatin1(coluna));
-    return l;
 }
 
 }  // namespace
@@ -36,16 +27,16 @@ frm_Cad_Ecf::frm_Cad_Ecf(QWidget* parent) : TelaCadastro(registro_, false, paren
     setWindowTitle(QStringLiteral("Cadastro de ECF"));
     auto* corpo = new QWidget(this);
     auto* f = new QFormLayout(corpo);
-    txtNumEcf = texto(corpo, "txtNumEcf", "NumECF");
+    txtNumEcf = CampoTexto(corpo, "txtNumEcf", "NumECF");
     txtNumEcf->setValidator(new QIntValidator(0, 999999, txtNumEcf));
-    txtNumSerie = texto(corpo, "txtNumSerie", "NumSerie");
+    txtNumSerie = CampoTexto(corpo, "txtNumSerie", "NumSerie");
     txtNumSerie->setMaxLength(20);
     txtMarcaImpressora = lista(corpo, "txtMarcaImpressora", "MarcaImpressora");
     txtModelo = lista(corpo, "txtModelo", "ModeloImpressora");
     txtNumLoja = lista(corpo, "txtNumLoja", "NumLoja");
     txtNumLoja->setValidator(new QIntValidator(0, 999999, txtNumLoja));
     txtVersaoImpressora = lista(corpo, "txtVersaoImpressora", "VersaoImpressora");
-    txtCOOReinicio = texto(corpo, "txtCOOReinicio", "COOReinicio");
+    txtCOOReinicio = CampoTexto(corpo, "txtCOOReinicio", "COOReinicio");
     txtCOOReinicio->setValidator(new QIntValidator(0, 999999, txtCOOReinicio));
     f->addRow(QStringLiteral("Nº ECF"), txtNumEcf);
     f->addRow(QStringLiteral("Nº Série"), txtNumSerie);

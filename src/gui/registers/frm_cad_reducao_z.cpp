@@ -24,22 +24,15 @@ namespace zelta {
 
 namespace {
 
-QLineEdit* texto(QWidget* pai, const char* nome, const char* coluna) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("campoDados", QString::fromLatin1(coluna));
-    return l;
-}
-
 QLineEdit* contador(QWidget* pai, const char* nome, const char* coluna) {
-    QLineEdit* l = texto(pai, nome, coluna);
+    QLineEdit* l = CampoTexto(pai, nome, coluna);
     l->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), l));
     return l;
 }
 
 // Amounts in the Brazilian form: digits, thousands points, one decimal comma.
 QLineEdit* dinheiro(QWidget* pai, const char* nome, const char* coluna) {
-    QLineEdit* l = texto(pai, nome, coluna);
+    QLineEdit* l = CampoTexto(pai, nome, coluna);
     l->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9.]{0,15}(,[0-9]{0,2})?")), l));
     l->setAlignment(Qt::AlignRight);
@@ -47,9 +40,7 @@ QLineEdit* dinheiro(QWidget* pai, const char* nome, const char* coluna) {
 }
 
 QComboBox* lista(QWidget* pai, const char* nome, const char* coluna, bool editavel) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setProperty("campoDados", QString::fromLatin1(coluna));
+    QComboBox* c = CampoLista(pai, nome, coluna);
     c->setEditable(editavel);
     if (editavel) {
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -76,14 +67,14 @@ frm_Cad_Reducao_Z::frm_Cad_Reducao_Z(QWidget* parent)
     auto* corpo = new QWidget(this);
     auto* g = new QGridLayout(corpo);
 
-    txtData_movimento = texto(corpo, "txtData_movimento", "DATAMOVIMENTO");
+    txtData_movimento = CampoTexto(corpo, "txtData_movimento", "DATAMOVIMENTO");
     txtData_movimento->setInputMask(QStringLiteral("99/99/9999;_"));
     txtContador_reducao = contador(corpo, "txtContador_reducao", "COOREDZ");
     txtIniDia = contador(corpo, "txtIniDia", "COOINICIAL");
     txtFimDia = contador(corpo, "txtFimDia", "COOFINAL");
-    txtDataReducao = texto(corpo, "txtDataReducao", "DATAREDUCAO");
+    txtDataReducao = CampoTexto(corpo, "txtDataReducao", "DATAREDUCAO");
     txtDataReducao->setInputMask(QStringLiteral("99/99/9999;_"));
-    txtHoraReducao = texto(corpo, "txtHoraReducao", "HORAREDUCAO");
+    txtHoraReducao = CampoTexto(corpo, "txtHoraReducao", "HORAREDUCAO");
     txtHoraReducao->setInputMask(QStringLiteral("99:99:99;_"));
     txtNumReducao = contador(corpo, "txtNumReducao", "NUMEROREDUCAO");
     txtNaoTributados = dinheiro(corpo, "txtNaoTributados", "NAOTRIBUTADOS");
@@ -103,18 +94,18 @@ frm_Cad_Reducao_Z::frm_Cad_Reducao_Z(QWidget* parent)
     txtAcresc_Issqn = dinheiro(corpo, "txtAcresc_Issqn", "ACRESCIMOISSQN");
     txtAcresc_NaoFiscal = dinheiro(corpo, "txtAcresc_NaoFiscal", "ACRESCIMONAOFISCAL");
     cbNumSerie = lista(corpo, "cbNumSerie", "NUMSERIE", false);
-    txMarcaImpressora = texto(corpo, "txMarcaImpressora", "MARCAIMPRESSORA");
-    txModelo = texto(corpo, "txModelo", "MODELOIMPRESSORA");
-    txNumLoja = texto(corpo, "txNumLoja", "NUMLOJA");
-    txNumEcf = texto(corpo, "txNumEcf", "NUMECF");
-    txVersaoImpressora = texto(corpo, "txVersaoImpressora", "VERSAOIMPRESSORA");
+    txMarcaImpressora = CampoTexto(corpo, "txMarcaImpressora", "MARCAIMPRESSORA");
+    txModelo = CampoTexto(corpo, "txModelo", "MODELOIMPRESSORA");
+    txNumLoja = CampoTexto(corpo, "txNumLoja", "NUMLOJA");
+    txNumEcf = CampoTexto(corpo, "txNumEcf", "NUMECF");
+    txVersaoImpressora = CampoTexto(corpo, "txVersaoImpressora", "VERSAOIMPRESSORA");
     for (QLineEdit* l : {txMarcaImpressora, txModelo, txNumLoja, txNumEcf, txVersaoImpressora}) {
         l->setReadOnly(true);
         l->setMaxLength(20);
     }
     txtNum_Maquina = lista(corpo, "txtNum_Maquina", "NUM_MAQUINA", true);
     txtUnidade_Negocio = lista(corpo, "txtUnidade_Negocio", "UNIDADE_NEGOCIO", true);
-    txtData_Inclusao = texto(corpo, "txtData_Inclusao", "DATA_INCLUSAO");
+    txtData_Inclusao = CampoTexto(corpo, "txtData_Inclusao", "DATA_INCLUSAO");
     txtData_Inclusao->hide();
     txtNumAliquotas = contador(corpo, "txtNumAliquotas", "NUMALIQUOTAS");
     txtNumAliquotas->setValidator(

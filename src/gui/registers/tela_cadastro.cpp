@@ -232,4 +232,23 @@ bool TelaCadastro::eventFilter(QObject* alvo, QEvent* e) {
     return QWidget::eventFilter(alvo, e);
 }
 
+QLineEdit* CampoTexto(QWidget* pai, const char* nome, const char* coluna, int maximo) {
+    auto* l = new QLineEdit(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setProperty("campoDados", QString::fromLatin1(coluna));
+    if (maximo > 0) l->setMaxLength(maximo);
+    return l;
+}
+
+QComboBox* CampoLista(QWidget* pai, const char* nome, const char* coluna,
+                      const std::vector<std::pair<std::string, std::string>>& itens) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->setProperty("campoDados", QString::fromLatin1(coluna));
+    for (const auto& i : itens)
+        c->addItem(QString::fromUtf8(i.second.c_str()), QString::fromUtf8(i.first.c_str()));
+    c->setCurrentIndex(-1);
+    return c;
+}
+
 }  // namespace zelta

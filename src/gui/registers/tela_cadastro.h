@@ -6,12 +6,17 @@
 // null), a change by the person marks the row as changed. A screen is its inputs plus its core
 // register (validation and columns).
 #include <QWidget>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/tela.h"
 #include "registers/cadastro.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollBar;
 class QToolBar;
 class QVBoxLayout;
@@ -66,6 +71,12 @@ private:
     QString recusados_;
     bool comListar_;
 };
+
+// A text input bound to the column; maximo limits its length (0: no limit of its own).
+QLineEdit* CampoTexto(QWidget* pai, const char* nome, const char* coluna, int maximo = 0);
+// A list bound to the column, its entries (code, text), none chosen.
+QComboBox* CampoLista(QWidget* pai, const char* nome, const char* coluna,
+                      const std::vector<std::pair<std::string, std::string>>& itens = {});
 
 // The column a bound input edits ("" when it is not bound).
 QString ColunaDoCampo(const QWidget* w);

@@ -15,23 +15,6 @@
 
 namespace zelta {
 
-namespace {
-std::vector<int> codigos(const ComboCheckUNWidget* cb) {
-    std::vector<int> v;
-    if (cb->isHidden()) return v;
-    ComboCheckUN& r = const_cast<ComboCheckUNWidget*>(cb)->regras();
-    if (r.TodasMarcadas()) return v;
-    const std::string t = r.UNsMarcadas();
-    size_t i = 0;
-    while (i < t.size()) {
-        size_t f = t.find(',', i);
-        if (f == std::string::npos) f = t.size();
-        v.push_back(std::atoi(t.substr(i, f - i).c_str()));
-        i = f + 1;
-    }
-    return v;
-}
-}  // namespace
 
 frm_Con_Apuracao_CST::frm_Con_Apuracao_CST(QWidget* parent, const Data& hoje)
     : TelaApuracao(QStringLiteral("frm_Con_Apuracao_CST"), QStringLiteral("Apuração por CST"), parent) {
@@ -44,9 +27,7 @@ frm_Con_Apuracao_CST::frm_Con_Apuracao_CST(QWidget* parent, const Data& hoje)
     AnoApuracao->setObjectName(QStringLiteral("AnoApuracao"));
     AnoApuracao->setRange(1900, 9999);
     AnoApuracao->setValue(hoje.ano);
-    CBUn = new ComboCheckUNWidget(painel);
-    CBUn->setObjectName(QStringLiteral("CBUn"));
-    lblUnidade = new QLabel(QStringLiteral("Unidade Negócio"), painel);
+    criarUnidades(painel);
     cbOperacoes = new QComboBox(painel);
     cbOperacoes->setObjectName(QStringLiteral("cbOperacoes"));
     cbOperacoes->addItems({QStringLiteral("(Todas)"), QStringLiteral("Entradas"), QStringLiteral("Saídas")});
@@ -62,12 +43,6 @@ frm_Con_Apuracao_CST::frm_Con_Apuracao_CST(QWidget* parent, const Data& hoje)
     g->setRowStretch(3, 1);
     g->setColumnStretch(4, 1);
     definirPainelSelecao(painel);
-    if (cfgBASE().UsaUN) {
-        CBUn->pCarregaCboUnidadeNegocio(3, false, false);
-    } else {
-        CBUn->hide();
-        lblUnidade->hide();
-    }
 }
 
 bool frm_Con_Apuracao_CST::Consultar() {
@@ -75,34 +50,13 @@ bool frm_Con_Apuracao_CST::Consultar() {
     SelecaoApuracaoCST s;
     s.mes = MesApuracao->currentIndex() + 1;
     s.ano = AnoApuracao->value();
-    s.unidades = codigos(CBUn);
+    s.unidades = unidadesMarcadas();
     const std::string legenda = s.unidades.empty() ? std::string() : CBUn->regras().Text();
-    struct Resposta {
-        bool ok = false;
-        ResultadoApuracaoCST r;
-        GradeRelatorio grade;
-        std::vector<BarraGrafico> grafico;
-    };
-    auto resp = std::make_shared<Resposta>();
-    return executar(
-        QStringLiteral("Consultando..."), false,
-        [s, legenda, resp](const AcompanhamentoTela&) {
-            resp->ok = Consultar_Apuracao_CST(banco(), s, resp->r);
-            if (!resp->ok || resp->r.linhas.empty()) return;
-            resp->grade = Montar_Grade_CST(resp->r, legenda);
-            resp->grafico = Grafico_CST(resp->r.linhas);
-        },
-        [this, resp](bool cancelado) {
-            // A cancelled query leaves the screen as it was; a failed one has said why.
-            if (cancelado || !resp->ok) return;
-            if (resp->r.linhas.empty()) {
-                ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
-                mostrarSelecao();
-                return;
-            }
-            resultado_ = std::move(resp->r);
-            mostrarGrade(std::move(resp->grade), std::move(resp->grafico));
-        });
+    return consultarNoTrabalho<ResultadoApuracaoCST>(
+        [s](ResultadoApuracaoCST& r) { return Consultar_Apuracao_CST(banco(), s, r); },
+        [legenda](const ResultadoApuracaoCST& r) { return Montar_Grade_CST(r, legenda); },
+        [](const ResultadoApuracaoCST& r) { return Grafico_CST(r.linhas); },
+        [this](ResultadoApuracaoCST& r) { resultado_ = std::move(r); });
 }
 
 }  // namespace zelta

@@ -9,16 +9,12 @@ class QSpinBox;
 
 namespace zelta {
 
-class ComboCheckUNWidget;
-
 class frm_Con_Apuracao_CST : public TelaApuracao {
     Q_OBJECT
 public:
     explicit frm_Con_Apuracao_CST(QWidget* parent = nullptr, const Data& hoje = Data::hoje());
     QComboBox* MesApuracao;
     QSpinBox* AnoApuracao;
-    ComboCheckUNWidget* CBUn;
-    QLabel* lblUnidade;
     QComboBox* cbOperacoes;
     bool Consultar() override;
     const ResultadoApuracaoCST& resultado() const { return resultado_; }

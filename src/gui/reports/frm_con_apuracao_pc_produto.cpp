@@ -14,28 +14,15 @@
 
 namespace zelta {
 
-namespace {
-QLineEdit* campoData(QWidget* pai, const char* nome, const Data& d) {
-    auto* l = new QLineEdit(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setInputMask(QStringLiteral("00/00/0000"));
-    l->setText(qs(d.ddmmyyyy_barras()));
-    l->setMaximumWidth(100);
-    return l;
-}
-}  // namespace
-
 frm_Con_Apuracao_PC_Produto::frm_Con_Apuracao_PC_Produto(QWidget* parent, const Data& hoje)
     : TelaApuracao(QStringLiteral("frm_Con_Apuracao_PC_Produto"), QStringLiteral("Apuração por Produto"), parent) {
     auto* painel = new QWidget;
-    DataIni = campoData(painel, "DataIni", Data::de(hoje.ano, hoje.mes, 1));
-    Datafim = campoData(painel, "Datafim", hoje);
+    DataIni = CampoData(painel, "DataIni", Data::de(hoje.ano, hoje.mes, 1));
+    Datafim = CampoData(painel, "Datafim", hoje);
     QuickData = new DataInicialWidget(painel);
     CbSelecao = new CbSelecaoWidget(CarregarListasSelecao(banco(), cfgBASE().MostrarFantasia), painel);
     CbSelecao->setObjectName(QStringLiteral("CbSelecao"));
-    CBUn = new ComboCheckUNWidget(painel);
-    CBUn->setObjectName(QStringLiteral("CBUn"));
-    lblUnidade = new QLabel(QStringLiteral("Unidade Negócio"), painel);
+    criarUnidades(painel);
     auto* g = new QGridLayout(painel);
     g->addWidget(new QLabel(QStringLiteral("Período de"), painel), 0, 0);
     g->addWidget(DataIni, 0, 1);
@@ -49,12 +36,6 @@ frm_Con_Apuracao_PC_Produto::frm_Con_Apuracao_PC_Produto(QWidget* parent, const 
     g->setRowStretch(4, 1);
     g->setColumnStretch(5, 1);
     definirPainelSelecao(painel);
-    if (cfgBASE().UsaUN) {
-        CBUn->pCarregaCboUnidadeNegocio(3, false, false);
-    } else {
-        CBUn->hide();
-        lblUnidade->hide();
-    }
     connect(QuickData, &DataInicialWidget::clicado, this, [this] {
         if (QuickData->Resultado.isEmpty()) return;
         DataIni->setText(QuickData->Resultado);
@@ -80,43 +61,13 @@ bool frm_Con_Apuracao_PC_Produto::Consultar() {
     s.categoria = std::atol(f.Categoria_.c_str());
     s.fornecedor = f.FORNECEDOR;
     s.aplicacao = ss(CbSelecao->Aplicacao());
-    if (!CBUn->isHidden() && !CBUn->regras().TodasMarcadas()) {
-        const std::string t = CBUn->regras().UNsMarcadas();
-        size_t i = 0;
-        while (i < t.size()) {
-            size_t fim = t.find(',', i);
-            if (fim == std::string::npos) fim = t.size();
-            s.unidades.push_back(std::atoi(t.substr(i, fim - i).c_str()));
-            i = fim + 1;
-        }
-    }
+    s.unidades = unidadesMarcadas();
     const std::string legenda = s.unidades.empty() ? std::string() : CBUn->regras().Text();
-    struct Resposta {
-        bool ok = false;
-        ResultadoApuracaoProduto r;
-        GradeRelatorio grade;
-        std::vector<BarraGrafico> grafico;
-    };
-    auto resp = std::make_shared<Resposta>();
-    return executar(
-        QStringLiteral("Consultando..."), false,
-        [s, legenda, resp](const AcompanhamentoTela&) {
-            resp->ok = Consultar_Apuracao_Produto(banco(), s, resp->r);
-            if (!resp->ok || resp->r.linhas.empty()) return;
-            resp->grade = Montar_Grade_Produto(resp->r, legenda);
-            resp->grafico = Grafico_Produto(resp->r.resumo);
-        },
-        [this, resp](bool cancelado) {
-            if (cancelado || !resp->ok) return;
-            if (resp->r.linhas.empty()) {
-                ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
-                mostrarSelecao();
-                DataIni->setFocus();
-                return;
-            }
-            resultado_ = std::move(resp->r);
-            mostrarGrade(std::move(resp->grade), std::move(resp->grafico));
-        });
+    return consultarNoTrabalho<ResultadoApuracaoProduto>(
+        [s](ResultadoApuracaoProduto& r) { return Consultar_Apuracao_Produto(banco(), s, r); },
+        [legenda](const ResultadoApuracaoProduto& r) { return Montar_Grade_Produto(r, legenda); },
+        [](const ResultadoApuracaoProduto& r) { return Grafico_Produto(r.resumo); },
+        [this](ResultadoApuracaoProduto& r) { resultado_ = std::move(r); }, [this] { DataIni->setFocus(); });
 }
 
 }  // namespace zelta

@@ -10,7 +10,6 @@ class QLineEdit;
 namespace zelta {
 
 class CbSelecaoWidget;
-class ComboCheckUNWidget;
 class DataInicialWidget;
 
 class frm_Con_Apuracao_PC_Produto : public TelaApuracao {
@@ -20,8 +19,6 @@ public:
     QLineEdit *DataIni, *Datafim;
     DataInicialWidget* QuickData;
     CbSelecaoWidget* CbSelecao;
-    ComboCheckUNWidget* CBUn;
-    QLabel* lblUnidade;
     bool Consultar() override;
     const ResultadoApuracaoProduto& resultado() const { return resultado_; }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
@@ -14,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "base/texto.h"
+#include "config/config_base.h"
 #include "gui/app/principal.h"
 #include "gui/base/qt_interacao.h"
 #include "gui/base/trabalho.h"
@@ -86,6 +89,32 @@ void TelaApuracao::definirPainelSelecao(QWidget* painel) {
     paginas->removeWidget(antigo);
     delete antigo;
     paginas->setCurrentIndex(0);
+    if (!CBUn) return;
+    if (cfgBASE().UsaUN) {
+        CBUn->pCarregaCboUnidadeNegocio(3, false, false);
+    } else {
+        CBUn->hide();
+        lblUnidade->hide();
+    }
+}
+
+void TelaApuracao::criarUnidades(QWidget* painel) {
+    CBUn = new ComboCheckUNWidget(painel);
+    CBUn->setObjectName(QStringLiteral("CBUn"));
+    lblUnidade = new QLabel(QStringLiteral("Unidade Negócio"), painel);
+}
+
+std::vector<int> TelaApuracao::unidadesMarcadas() const {
+    std::vector<int> v;
+    if (!CBUn || CBUn->isHidden() || CBUn->regras().TodasMarcadas()) return v;
+    for (const std::string& c : Dividir(CBUn->regras().UNsMarcadas(), ','))
+        if (!c.empty()) v.push_back(std::atoi(c.c_str()));
+    return v;
+}
+
+void TelaApuracao::semRegistros() {
+    ui().mensagem("Nenhum registro no período de seleção informado!", Icone::Erro);
+    mostrarSelecao();
 }
 
 void TelaApuracao::mostrarSelecao() {

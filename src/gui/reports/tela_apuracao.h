@@ -15,6 +15,7 @@
 #include "reports/impressao.h"
 
 class QAction;
+class QLabel;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
@@ -23,6 +24,7 @@ class QToolBar;
 
 namespace zelta {
 
+class ComboCheckUNWidget;
 class ResumoJanela;
 struct DestinoImpressao;
 
@@ -41,6 +43,10 @@ public:
     QTableWidget* Grid;
     QStackedWidget* paginas;
     ResumoJanela* resumo;
+    // The unit selector of the selection panel, hidden with its label when the company does
+    // not use business units.
+    ComboCheckUNWidget* CBUn = nullptr;
+    QLabel* lblUnidade = nullptr;
 
     const GradeRelatorio& grade() const { return grade_; }
     // The commands.
@@ -74,8 +80,22 @@ protected:
     // aoTerminar(cancelado) then runs on the window's thread. False when it could not start.
     bool executar(const QString& titulo, bool comBarra, std::function<void(const AcompanhamentoTela&)> tarefa,
                   std::function<void(bool cancelado)> aoTerminar);
-    // The selection panel of the screen goes on page 0.
+    // The selection panel of the screen goes on page 0; its unit selector is loaded (or
+    // hidden) here.
     void definirPainelSelecao(QWidget* painel);
+    // Makes the unit selector and its label on the panel.
+    void criarUnidades(QWidget* painel);
+    // The marked units' codes; empty when the selector is hidden or every unit is marked.
+    std::vector<int> unidadesMarcadas() const;
+    // The query of the screen's selection, run in the job: it answers false on a database
+    // failure (reported by itself) and lays out the grid and the chart there too. An empty
+    // answer says so and goes back to the selection; otherwise guardar keeps the answer and the
+    // grid is shown.
+    template <class Resultado>
+    bool consultarNoTrabalho(std::function<bool(Resultado&)> consulta,
+                             std::function<GradeRelatorio(const Resultado&)> montarGrade,
+                             std::function<std::vector<BarraGrafico>(const Resultado&)> montarGrafico,
+                             std::function<void(Resultado&)> guardar, std::function<void()> aoVazio = {});
     // Fills the grid and enables the result commands.
     void mostrarGrade(GradeRelatorio g, std::vector<BarraGrafico> grafico);
     void closeEvent(QCloseEvent* e) override;
@@ -85,12 +105,46 @@ protected:
     std::vector<BarraGrafico> grafico_;
 
 private:
+    void semRegistros();
     void fecharJanela();
     bool emExecucao_ = false;
     bool fecharAoTerminar_ = false;
     std::shared_ptr<std::atomic<bool>> cancelado_;
     QPointer<QProgressDialog> progresso_;
 };
+
+template <class Resultado>
+bool TelaApuracao::consultarNoTrabalho(std::function<bool(Resultado&)> consulta,
+                                       std::function<GradeRelatorio(const Resultado&)> montarGrade,
+                                       std::function<std::vector<BarraGrafico>(const Resultado&)> montarGrafico,
+                                       std::function<void(Resultado&)> guardar, std::function<void()> aoVazio) {
+    struct Resposta {
+        bool ok = false;
+        Resultado r;
+        GradeRelatorio grade;
+        std::vector<BarraGrafico> grafico;
+    };
+    auto resp = std::make_shared<Resposta>();
+    return executar(
+        QStringLiteral("Consultando..."), false,
+        [resp, consulta, montarGrade, montarGrafico](const AcompanhamentoTela&) {
+            resp->ok = consulta(resp->r);
+            if (!resp->ok || resp->r.linhas.empty()) return;
+            resp->grade = montarGrade(resp->r);
+            resp->grafico = montarGrafico(resp->r);
+        },
+        [this, resp, guardar, aoVazio](bool cancelado) {
+            // A cancelled query leaves the screen as it was; a failed one has said why.
+            if (cancelado || !resp->ok) return;
+            if (resp->r.linhas.empty()) {
+                semRegistros();
+                if (aoVazio) aoVazio();
+                return;
+            }
+            guardar(resp->r);
+            mostrarGrade(std::move(resp->grade), std::move(resp->grafico));
+        });
+}
 
 // The summary page on the window.
 class ResumoJanela : public QWidget {
