@@ -444,3 +444,61 @@ TEST(CasosFiscais, RegimeMistoRateiaOCreditoComumEntreOsTiposDeReceita) {
                                         "|M500|301|0|166,66|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|"}));
     EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|50,67|0|25,33|0,00|0,00|25,33|30|0|0|30,00|55,33|"});
 }
+
+// ------------------------------------------------------------------ contribution by quantity
+
+// March: a beverage taxed per unit (CST 03: 0,0950 PIS and 0,4370 COFINS a unit) beside a
+// product at the basic rates. Note 1 sells 500,00 of rice and 120 cans for 360,00; note 2 sells
+// 12,5 cans for 40,00, taken as 13 whole units (as the recalculation of the items counts them).
+void porUnidadeDeMedida(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "70", .descricao = "Cerveja lata", .cstPis = 3, .cstCofins = 3,
+                  .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("0,095"),
+                  .valorCofins = dinheiro("0,437")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("500")},
+                      {.codigo = "70", .quantidade = 120, .valor = dinheiro("360"), .cstPis = 3, .cstCofins = 3,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("11,4"),
+                       .valorCofins = dinheiro("52,44")}}})
+        .nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .dia = Data::de(2024, 3, 9), .cliente = 7,
+               .itens = {{.codigo = "70", .quantidade = 12.5, .valor = dinheiro("40"), .cstPis = 3, .cstCofins = 3,
+                          .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("1,24"),
+                          .valorCofins = dinheiro("5,68")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst03PorUnidadeDeMedida) {
+    const auto l = gerar(porUnidadeDeMedida, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // Each CST 03 item states its quantity and amount per unit, no percentage base or rate, and
+    // its tax is their product: 120 × 0,095 = 11,40 and 120 × 0,437 = 52,44; 13 × 0,095 =
+    // 1,235 -> 1,24 and 13 × 0,437 = 5,681 -> 5,68.
+    const auto c170 = doTipo(l, "C170");
+    ASSERT_EQ(c170.size(), 3u);
+    EXPECT_NE(c170[0].find("|01|500,00|1,6500|||8,25|01|500,00|7,6000|||38,00|3.1.1.01|"), std::string::npos)
+        << c170[0];
+    EXPECT_NE(c170[1].find("|120,00000|UN|360,00|"), std::string::npos) << c170[1];
+    EXPECT_NE(c170[1].find("|03|||120,000|0,0950|11,40|03|||120,000|0,4370|52,44|3.1.1.01|"), std::string::npos)
+        << c170[1];
+    EXPECT_NE(c170[2].find("|12,50000|UN|40,00|"), std::string::npos) << c170[2];
+    EXPECT_NE(c170[2].find("|03|||13,000|0,0950|1,24|03|||13,000|0,4370|5,68|3.1.1.01|"), std::string::npos)
+        << c170[2];
+    // The contribution by quantity is its own line (COD_CONT 03): 400,00 of revenue, no base,
+    // 133 units × 0,095 = 12,635 -> 12,64 PIS and × 0,437 = 58,121 -> 58,12 COFINS.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|||8,25|0,00|0,00|0,00|0,00|8,25|",
+                  "|M210|03|400,00|0,00|0,00|0,00|0,00||133,000|0,0950|12,64|0,00|0,00|0,00|0,00|12,64|"}));
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|||38,00|0,00|0,00|0,00|0,00|38,00|",
+                  "|M610|03|400,00|0,00|0,00|0,00|0,00||133,000|0,4370|58,12|0,00|0,00|0,00|0,00|58,12|"}));
+    // Both in the amount due: 8,25 + 12,64 and 38,00 + 58,12.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|20,89|0,00|0|20,89|0,00|0,00|20,89|0|0|0|0,00|20,89|"});
+    EXPECT_EQ(doTipo(l, "M205"), std::vector<std::string>{"|M205|08|691201|20,89|"});
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|96,12|0,00|0|96,12|0,00|0,00|96,12|0|0|0|0,00|96,12|"});
+    EXPECT_EQ(doTipo(l, "M605"), std::vector<std::string>{"|M605|08|585601|96,12|"});
+    EXPECT_TRUE(doTipo(l, "M400").empty());
+}

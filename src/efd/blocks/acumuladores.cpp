@@ -1,6 +1,7 @@
 #include "efd/blocks/acumuladores.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <exception>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "base/formato.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/nota.h"
+#include "efd/execucao.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -105,13 +107,18 @@ void somarContribuicao(std::vector<TotalContribuicao>& lista, int cst, Currency 
                        Currency base, const char* basicaCumulativa) {
     const std::string cod = Fun_Codigo_Contribuicao(cst, aliquota, basicaCumulativa);
     for (auto& t : lista) {
-        if (t.codCont == cod && t.aliquota == aliquota2(aliquota)) {
+        if (!t.porQuantidade && t.codCont == cod && t.aliquota == aliquota2(aliquota)) {
             t.receita = (t.receita + receita).arredondar(2);
             t.base = (t.base + base).arredondar(2);
             return;
         }
     }
-    lista.push_back({cod, aliquota2(aliquota), receita, base});
+    TotalContribuicao t;
+    t.codCont = cod;
+    t.aliquota = aliquota2(aliquota);
+    t.receita = receita;
+    t.base = base;
+    lista.push_back(t);
 }
 
 // "000" for a nature-of-revenue code made of digits; any other text stays as it is.
@@ -297,6 +304,50 @@ bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofi
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
+        return false;
+    }
+}
+
+Currency Fun_Quantidade_Base_Unidade(double quantidade) {
+    if (!(quantidade > 0)) return Currency{};
+    const double inteira = std::ceil(quantidade - 1e-9);
+    return Currency::deInteiro(static_cast<int64_t>(inteira));
+}
+
+Currency Fun_Valor_Quantidade(Currency quantidade, Currency aliquotaQuant) {
+    // Both in 1/10000: the product is in 1/10^8 of a real; cents are 10^6 of those units.
+    const __int128 prod = static_cast<__int128>(quantidade.bruto()) * aliquotaQuant.bruto();
+    const __int128 unidade = 1000000;
+    const bool neg = prod < 0;
+    const __int128 a = neg ? -prod : prod;
+    __int128 centavos = a / unidade;
+    if ((a % unidade) * 2 >= unidade) ++centavos;
+    const int64_t bruto = static_cast<int64_t>(centavos * 100);
+    return Currency::deBruto(neg ? -bruto : bruto);
+}
+
+bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Currency aliquotaQuant) {
+    try {
+        auto& lista = pis ? g_acum.contribuicaoPis : g_acum.contribuicaoCofins;
+        const std::string cod = execucao().codIncTrib == "2" ? "53" : "03";
+        aliquotaQuant = aliquota4(aliquotaQuant);
+        for (auto& t : lista) {
+            if (t.porQuantidade && t.codCont == cod && t.aliquotaQuant == aliquotaQuant) {
+                t.receita = (t.receita + receita).arredondar(2);
+                t.quantidade += quantidade;
+                return true;
+            }
+        }
+        TotalContribuicao t;
+        t.codCont = cod;
+        t.receita = receita.arredondar(2);
+        t.porQuantidade = true;
+        t.quantidade = quantidade;
+        t.aliquotaQuant = aliquotaQuant;
+        lista.push_back(t);
+        return true;
+    } catch (const std::exception& e) {
+        Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Unidade");
         return false;
     }
 }

@@ -257,7 +257,8 @@ Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
     for (const auto& t : imp.pis ? a.contribuicaoPis : a.contribuicaoCofins) {
         LinhaContribuicao l;
         l.total = &t;
-        l.apur = Fun_Valor_Aliquota(t.base, t.aliquota);
+        l.apur = t.porQuantidade ? Fun_Valor_Quantidade(t.quantidade, t.aliquotaQuant)
+                                 : Fun_Valor_Aliquota(t.base, t.aliquota);
         // A revenue without tax of its own (CST 05 under substitution, base 0) is still stated.
         if (l.apur > Currency{} || t.receita > Currency{}) r.linhas.push_back(l);
     }
@@ -280,6 +281,11 @@ Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
     }
     for (const auto& l : r.linhas) {
         const TotalContribuicao& t = *l.total;
+        if (t.porQuantidade) {
+            if (t.codCont == "03") r.nc += l.periodo();
+            else r.cum += l.periodo();
+            continue;
+        }
         const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
         if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"})) r.nc += l.periodo();
         if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"})) r.cum += l.periodo();
@@ -331,8 +337,12 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
             campos.emplace_back("0,00");
             campos.emplace_back(v2(t.base));
         }
-        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only.
-        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(l.apur), v2(Currency{}),
+        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only, which has no
+        // percentage base or rate.
+        const std::string aliq = t.porQuantidade ? std::string() : v4(t.aliquota);
+        const std::string quant = t.porQuantidade ? Fmt_Decimal(t.quantidade, 3) : std::string();
+        const std::string aliqQuant = t.porQuantidade ? v4(t.aliquotaQuant) : std::string();
+        for (auto&& v : {aliq, quant, aliqQuant, v2(l.apur), v2(Currency{}),
                          v2(l.reducao), v2(Currency{}), v2(Currency{}), v2(l.periodo())})
             campos.emplace_back(v);
         gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);

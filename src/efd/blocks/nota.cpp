@@ -68,7 +68,7 @@ enum CampoItem {
     I_VALOR_COFINS, I_LISTA_SERVICO, I_PRO_CODIGO, I_PRO_TIPO, I_PRO_DESCRICAO,
     I_PRO_DESCRICAO_REDUZIDA, I_PRO_NCM, I_PRO_UNIDADE, I_PRO_LISTA_SERVICO, I_PRO_COD_NAT,
     I_PRO_GRP_NAT, I_PRO_CST_PIS_ENT, I_PRO_ALIQ_PIS_ENT, I_PRO_CST_COFINS_ENT,
-    I_PRO_ALIQ_COFINS_ENT, I_CODIGO_CONTA, I_QTD
+    I_PRO_ALIQ_COFINS_ENT, I_PRO_VALOR_PIS, I_PRO_VALOR_COFINS, I_CODIGO_CONTA, I_QTD
 };
 const char* const NOMES_ITEM[I_QTD] = {
     "LINK", "ITEM", "CODIGO", "UNIDADENANOTA", "QUANTIDADE", "VALOR", "DESCONTO", "RATEIO_FRETE",
@@ -79,7 +79,7 @@ const char* const NOMES_ITEM[I_QTD] = {
     "LISTA_SERVICO", "PRO_CODIGO", "PRO_TIPO_DO_PRODUTO", "PRO_DESCRICAO",
     "PRO_DESCRICAO_REDUZIDA", "PRO_NCM", "PRO_UNIDADE", "LISTA_SERVICO_PRO", "PRO_COD_NAT",
     "PRO_GRP_NAT", "PRO_CST_PIS_ENTRADA", "PRO_ALIQ_PIS_ENTRADA", "PRO_CST_COFINS_ENTRADA",
-    "PRO_ALIQ_COFINS_ENTRADA", "CFOP_CODIGO_CONTA"};
+    "PRO_ALIQ_COFINS_ENTRADA", "PRO_VALOR_PIS", "PRO_VALOR_COFINS", "CFOP_CODIGO_CONTA"};
 
 // The item columns of the contract of TABELA_NOTA2 are listed one by one: an item row is
 // read millions of times in a generation and the carried-through columns are never used.
@@ -103,7 +103,8 @@ const char* const SELECT_ITENS =
     "TABELA_PRO.SITUACAO_TRIBUTARIA_PIS_ENTRADA AS PRO_CST_PIS_ENTRADA, "
     "TABELA_PRO.ALIQUOTA_PIS_ENTRADA AS PRO_ALIQ_PIS_ENTRADA, "
     "TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS_ENTRADA AS PRO_CST_COFINS_ENTRADA, "
-    "TABELA_PRO.ALIQUOTA_COFINS_ENTRADA AS PRO_ALIQ_COFINS_ENTRADA";
+    "TABELA_PRO.ALIQUOTA_COFINS_ENTRADA AS PRO_ALIQ_COFINS_ENTRADA, "
+    "TABELA_PRO.VALOR_PIS AS PRO_VALOR_PIS, TABELA_PRO.VALOR_COFINS AS PRO_VALOR_COFINS";
 
 const char* const SELECT_CABECALHO =
     "SELECT TABELA_NOTA1.*, TABELA_NOTAS.NATUREZA AS NOTAS_NATUREZA, "
@@ -650,6 +651,9 @@ bool montar(Camada_BaseDados& db, const ParametrosCarga& p, CarregadorNotas::Imp
         it.Base_Cofins = c(I_BASE_COFINS).dinheiro();
         it.Aliquota_Cofins = c(I_ALIQ_COFINS).dinheiro();
         it.Situacao_Tributaria_Cofins = static_cast<long>(c(I_CST_COFINS).inteiro());
+        // The product's amount per unit, the rate of a contribution by quantity (CST 03).
+        it.Valor_Unidade_PIS = c(I_PRO_VALOR_PIS).dinheiro();
+        it.Valor_Unidade_Cofins = c(I_PRO_VALOR_COFINS).dinheiro();
 
         // Entry values from the product register.
         bool semICMS = false;
