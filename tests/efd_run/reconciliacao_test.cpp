@@ -502,3 +502,101 @@ TEST(CasosFiscais, Cst03PorUnidadeDeMedida) {
     EXPECT_EQ(doTipo(l, "M605"), std::vector<std::string>{"|M605|08|585601|96,12|"});
     EXPECT_TRUE(doTipo(l, "M400").empty());
 }
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates, 500,00 at zero rate (CST 06),
+// 1000,00 at the cumulative rates; a purchase of 600,00 of farm produce with a presumed credit
+// (CST 63, 0,99 / 4,56) common to taxed and non-taxed revenue.
+void regimeMistoComCreditoPresumido(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Cooperativa", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")})
+        .produto({.codigo = "50", .descricao = "Feijao", .cstPis = 6, .cstCofins = 6, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")},
+                      {.codigo = "50", .valor = dinheiro("500"), .cstPis = 6, .cstCofins = 6,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("600"), .cfop = "1.102", .cstPis = 63, .cstCofins = 63,
+                          .aliqPis = dinheiro("0,99"), .aliqCofins = dinheiro("4,56")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoPresumidoEntreOsTiposDeReceita) {
+    const auto l = gerar(regimeMistoComCreditoPresumido, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|500,00|0,00|1000,00|2500,00|"});
+    // 600,00 × 1500/2500 = 360,00 non-cumulative (240,00 cumulative), split 1000 : 500 between
+    // taxed (106) and non-taxed (206) revenue: 240,00 and 120,00.
+    // PIS 0,99%: 2,376 -> 2,38 and 1,188 -> 1,19, both used against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|106|0|240,00|0,9900|||2,38|0|0|0|2,38|0|2,38|0,00|",
+                                        "|M100|206|0|120,00|0,9900|||1,19|0|0|0|1,19|0|1,19|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|63|600,00|240,00|360,00|240,00||||",
+                                                           "|M105|01|63|600,00|240,00|360,00|120,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|3,57|0|12,93|0,00|0,00|12,93|6,5|0|0|6,50|19,43|"});
+    // COFINS 4,56%: 10,944 -> 10,94 and 5,472 -> 5,47 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|106|0|240,00|4,5600|||10,94|0|0|0|10,94|0|10,94|0,00|",
+                                        "|M500|206|0|120,00|4,5600|||5,47|0|0|0|5,47|0|5,47|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|16,41|0|59,59|0,00|0,00|59,59|30|0|0|30,00|89,59|"});
+}
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates and 1000,00 at the cumulative
+// ones; an import of 1000,00 (CFOP 3.102, CST 50, 2,10 / 9,65) and a domestic purchase of
+// 200,00 (CST 50, basic rates).
+void regimeMistoComImportacao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;3102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .fornecedor({.codigo = 30, .nome = "Importadora", .cnpj = "11444777000242"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("200"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}})
+        .nota({.link = 3, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 56,
+               .dia = Data::de(2024, 3, 14), .fornecedor = 30, .cfop = "3.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("1000"), .cfop = "3.102", .cstPis = 50, .cstCofins = 50,
+                          .aliqPis = dinheiro("2,1"), .aliqCofins = dinheiro("9,65")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"})
+        .cfopConta({.cfop = "3.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoMantemOCodigoDeImportacao) {
+    const auto l = gerar(regimeMistoComImportacao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Half of each base is non-cumulative (1000 of 2000): 100,00 of the domestic purchase under
+    // 101 and 500,00 of the import under its own type 108, each with its own M105.
+    // PIS: 1,65 + 10,50 = 12,15 against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|100,00|1,6500|||1,65|0|0|0|1,65|0|1,65|0,00|",
+                                        "|M100|108|0|500,00|2,1000|||10,50|0|0|0|10,50|0|10,50|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|50|200,00|100,00|100,00|100,00||||",
+                                                           "|M105|01|50|1000,00|500,00|500,00|500,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|12,15|0|4,35|0,00|0,00|4,35|6,5|0|0|6,50|10,85|"});
+    // COFINS: 7,60 + 48,25 = 55,85 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|100,00|7,6000|||7,60|0|0|0|7,60|0|7,60|0,00|",
+                                        "|M500|108|0|500,00|9,6500|||48,25|0|0|0|48,25|0|48,25|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|55,85|0|20,15|0,00|0,00|20,15|30|0|0|30,00|50,15|"});
+}

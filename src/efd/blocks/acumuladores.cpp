@@ -79,14 +79,14 @@ Currency aliquota2(Currency a) { return a.arredondar(2); }
 Currency aliquota4(Currency a) { return a.arredondar(4); }
 
 void somarBaseCredito(std::vector<DetalheBaseCredito>& lista, const std::string& codigo, int cst,
-                      Currency aliquota, Currency base) {
+                      Currency aliquota, Currency base, bool importacao) {
     for (auto& d : lista) {
-        if (d.natBcCred == codigo && d.cst == cst && d.aliquota == aliquota4(aliquota)) {
+        if (d.natBcCred == codigo && d.cst == cst && d.aliquota == aliquota4(aliquota) && d.importacao == importacao) {
             d.base += base;
             return;
         }
     }
-    lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2)});
+    lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2), importacao});
 }
 
 void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor,
@@ -252,8 +252,9 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
         if (!linha) return g_tabela.linhas.back().codigo;
         const std::string& codigo = g_tabela.linhas[*linha].codigo;
         if (!(codigo == "12" && cstPresumido(cstPis))) {
-            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis);
-            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins);
+            const bool importacao = !aparar(cfop).empty() && aparar(cfop)[0] == '3';
+            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis, importacao);
+            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins, importacao);
         }
         return codigo;
     } catch (const std::exception& e) {

@@ -34,6 +34,7 @@ struct DetalheBaseCredito {
     int cst = 0;            // the PIS CST of the item, also in the COFINS list
     Currency aliquota;      // four decimals
     Currency base;
+    bool importacao = false;  // CFOP 3xxx: under the import credit types (x08), kept apart
 };
 
 // Credit totals (source of M100/M500): key (COD_CRED, rate to four decimals).

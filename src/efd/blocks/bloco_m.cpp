@@ -91,8 +91,10 @@ struct Rateio {
         if (!ativo || total() <= Currency{}) return base;
         return proporcao(base, naoCumulativa(), total());
     }
-    // The kinds of revenue a credit CST is linked to.
+    // The kinds of revenue a credit CST is linked to; presumed credits (60 to 66) are linked
+    // like the credits of the same second digit (50 to 56).
     static std::vector<int> tipos(int cst) {
+        if (cst >= 60 && cst <= 66) cst -= 10;
         switch (cst) {
             case 51: return {NAO_TRIBUTADA};
             case 52: return {EXPORTACAO};
@@ -162,8 +164,10 @@ struct CreditoRateado {
 };
 
 std::string codigoDoTipo(const DetalheBaseCredito& d, int tipo) {
-    const std::string cod = Fun_Codigo_Credito(d.cst, d.aliquota);
-    if (d.cst >= 60) return cod;   // presumed credits keep their own type
+    // Presumed credits keep their own type (x06) and imports theirs (x08), in the group of the
+    // kind of revenue.
+    if (d.cst >= 60) return std::to_string(tipo + 1) + Fun_Codigo_Credito(d.cst, d.aliquota).substr(1);
+    if (d.importacao) return std::to_string(tipo + 1) + "08";
     return std::to_string(tipo + 1) + Fun_Codigo_Credito(50, d.aliquota).substr(1);
 }
 
@@ -208,6 +212,8 @@ void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCred
     const bool cred201 = total.codCred == "201";
     for (const auto& d : detalhe) {
         if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
+        // An import's base is under the import type only, a domestic one never there.
+        if (Fun_CST_Credito(d.cst) && d.cst < 60 && d.importacao != (total.codCred.substr(1) == "08")) continue;
         // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
         const bool mesmoGrupo = !cred201 && d.cst != 51;
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
