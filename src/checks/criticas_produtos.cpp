@@ -306,23 +306,17 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
                               " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
                               "possuem situação diferente: ",
                               corpo);
-        // A sale under CST 03 is written with its quantity and the product's amount per unit, so
-        // that amount must be in the register for each tax sold under CST 03. Coupons and model 02
-        // notes are written as totals per closing or per period, where the contribution by
-        // quantity is not stated: a month that sold under CST 03 there is refused rather than
-        // written short of that tax.
+        // A sale under CST 03 is written with its whole units and the product's amount per unit,
+        // so that amount must be in the register for each tax sold under CST 03; without it the
+        // month is refused rather than written short of that tax.
         const std::string F = c.db.Con_Boolean(false), T = c.db.Con_Boolean(true);
         auto semValor = [&](const char* imposto) {
             return std::string("(TABELA_NOTA2.SITUACAO_TRIBUTARIA_") + imposto + " = 3 AND (" +
                    c.db.Con_IsNull("TABELA_PRO.CODIGO") + " OR COALESCE(TABELA_PRO.VALOR_" + imposto + ",0) <= 0))";
         };
-        const std::string consolidado =
-            "(TABELA_NOTA1.TIPO_IMPRESSAO = 2 OR (" + c.db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND " +
-            c.db.Con_IsNull("TABELA_NOTA1.SERIE", true) + "))";
+        // Notes (printed, NF-e, NFC-e), coupons and model 02 notes.
         const std::string sqlVendas =
-            "SELECT TABELA_NOTA2.CODIGO, MAX(TABELA_PRO.DESCRICAO), "
-            " MAX(CASE WHEN " + semValor("PIS") + " OR " + semValor("COFINS") + " THEN 1 ELSE 0 END), "
-            " MAX(CASE WHEN " + consolidado + " THEN 1 ELSE 0 END) FROM TABELA_NOTA2 "
+            "SELECT TABELA_NOTA2.CODIGO, MAX(TABELA_PRO.DESCRICAO) FROM TABELA_NOTA2 "
             " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
             " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
             " WHERE (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4,6) OR (" +
@@ -330,8 +324,7 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
             ")) AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA2.SITUACAO = " + F +
             " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.DIA" +
             c.entreDatas() + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + ContextoCritica::listaUnidades(unidades) +
-            ") AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 3 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 3) "
-            " AND (" + semValor("PIS") + " OR " + semValor("COFINS") + " OR " + consolidado + ") "
+            ") AND (" + semValor("PIS") + " OR " + semValor("COFINS") + ") "
             " GROUP BY TABELA_NOTA2.CODIGO ORDER BY" +
             ContextoCritica::nulosPrimeiro("MAX(TABELA_PRO.DESCRICAO)") + ", TABELA_NOTA2.CODIGO";
         auto vendas = c.db.CONSULTA_Carregar(sqlVendas, true);
@@ -339,17 +332,13 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
         std::string porUnidade;
         for (long i = 0; i < vendas->RecordCount(); ++i) {
             const auto& l = vendas->linha(i);
-            std::string motivo;
-            if (l[2].inteiro() != 0) motivo = "sem o valor por unidade de PIS/COFINS no cadastro";
-            if (l[3].inteiro() != 0)
-                motivo += std::string(motivo.empty() ? "" : "; ") + "vendido em cupom fiscal ou nota modelo 02";
-            porUnidade += " - " + produto(l[1], l[0]) + ": " + motivo + CRLF;
+            porUnidade += (l[1].nulo() ? " - Codigo: " + l[0].texto() + " (produto não cadastrado)"
+                                       : " - " + produto(l[1], l[0])) + CRLF;
         }
         return concluir(c, "+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
                         " A contribuição por unidade de medida (CST 03) é calculada pela quantidade vendida e pelo "
-                        "valor por unidade do cadastro do produto, e só é informada nas notas fiscais (NF-e, NFC-e e "
-                        "notas impressas), não nos cupons fiscais nem nas notas modelo 02. Os seguintes produtos "
-                        "vendidos com CST 03 no período precisam ser corrigidos: ",
+                        "valor por unidade de PIS e de COFINS do cadastro do produto. Os seguintes produtos foram "
+                        "vendidos com CST 03 no período sem esse valor no cadastro: ",
                         porUnidade) &&
                corpo.empty();
     } catch (...) {

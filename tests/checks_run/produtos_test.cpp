@@ -226,19 +226,26 @@ TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaSoComValorPorUnidadeEmNotas) {
     EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
     EXPECT_TRUE(fVerifica_Pro_CST3(c, "1"));
 
-    // Refused, the products named with the reason: an amount per unit missing from the
-    // register, a sale on a coupon or a model 02 note (written as totals without the quantity).
-    // Items of another unit, of an unconfirmed note or cancelled do not count.
-    produto("P9", {{"DESCRICAO", "'cerveja sem cofins'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
-                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0"}});
+    // Also on a coupon and a model 02 note.
     produto("P7", juntar(porUnidade, {{"DESCRICAO", "'cerveja cupom'"}}));
     produto("P6", juntar(porUnidade, {{"DESCRICAO", "'cerveja modelo 02'"}}));
-    produto("P5", {{"DESCRICAO", "'cerveja outra unidade'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
-                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}});
     nota(6, {{"TIPO_IMPRESSAO", "NULL"}, {"SERIE", "'D1'"}});
-    item(1, 3, "P9", itemCst3);
     item(2, 1, "P7", itemCst3);
     item(6, 1, "P6", itemCst3);
+    EXPECT_TRUE(fVerifica_Pro_CST3(c, "1"));
+
+    // Refused, the products named: an amount per unit missing from the register for a tax sold
+    // under CST 03, or no register at all. Items of another unit, of an unconfirmed note or
+    // cancelled do not count.
+    produto("P9", {{"DESCRICAO", "'cerveja sem cofins'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0"}});
+    produto("P4", {{"DESCRICAO", "'agua so pis por unidade'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"VALOR_PIS", "0"}, {"VALOR_COFINS", "0.47"}});
+    produto("P5", {{"DESCRICAO", "'cerveja outra unidade'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}});
+    item(1, 3, "P9", itemCst3);
+    item(6, 2, "P4", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"ALIQUOTA_PIS", "0"}});
+    item(2, 2, "SEM CADASTRO", itemCst3);
     item(4, 1, "P5", itemCst3);
     item(5, 1, "P5", itemCst3);
     item(1, 4, "P5", juntar(itemCst3, {{"SITUACAO", "-1"}}));
@@ -246,12 +253,11 @@ TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaSoComValorPorUnidadeEmNotas) {
     EXPECT_EQ(relatorio(),
               secao("+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
                     " A contribuição por unidade de medida (CST 03) é calculada pela quantidade vendida e pelo valor "
-                    "por unidade do cadastro do produto, e só é informada nas notas fiscais (NF-e, NFC-e e notas "
-                    "impressas), não nos cupons fiscais nem nas notas modelo 02. Os seguintes produtos vendidos com "
-                    "CST 03 no período precisam ser corrigidos: ",
-                    " - cerveja cupom (P7): vendido em cupom fiscal ou nota modelo 02\r\n"
-                    " - cerveja modelo 02 (P6): vendido em cupom fiscal ou nota modelo 02\r\n"
-                    " - cerveja sem cofins (P9): sem o valor por unidade de PIS/COFINS no cadastro\r\n"));
+                    "por unidade de PIS e de COFINS do cadastro do produto. Os seguintes produtos foram vendidos com "
+                    "CST 03 no período sem esse valor no cadastro: ",
+                    " - Codigo: SEM CADASTRO (produto não cadastrado)\r\n"
+                    " - agua so pis por unidade (P4)\r\n"
+                    " - cerveja sem cofins (P9)\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {

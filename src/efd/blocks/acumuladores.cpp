@@ -353,6 +353,14 @@ bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Cu
     }
 }
 
+bool Fun_Receita_Venda_por_Unidade(Currency receita, int cstPis, int cstCofins, Currency quantidade,
+                                   Currency valorUnidadePis, Currency valorUnidadeCofins) {
+    if (cstPis == 3 && !Fun_Receita_por_Unidade(true, receita, quantidade, valorUnidadePis)) return false;
+    if (cstCofins == 3 && !Fun_Receita_por_Unidade(false, receita, quantidade, valorUnidadeCofins)) return false;
+    Sub_Soma_Receita_Bruta_Tributada(receita);
+    return true;
+}
+
 void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {
     g_acum.receitaBrutaTributadaPis += receita.arredondar(2);
     g_acum.receitaBrutaTributadaCofins += receita.arredondar(2);

@@ -159,6 +159,10 @@ Currency Fun_Valor_Quantidade(Currency quantidade, Currency aliquotaQuant);
 // Contribution totals of one tax of a sale by quantity (COD_CONT 03, or 53 in the cumulative
 // regime).
 bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Currency aliquotaQuant);
+// A sale with CST 03 on either tax: the contribution by quantity of that tax (or taxes) and the
+// taxed gross revenue. `quantidade` is already in whole units.
+bool Fun_Receita_Venda_por_Unidade(Currency receita, int cstPis, int cstCofins, Currency quantidade,
+                                   Currency valorUnidadePis, Currency valorUnidadeCofins);
 // Revenue of a sale, taxed or not. `natRec` is the product's nature-of-revenue code (may be empty).
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins);

@@ -425,10 +425,9 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
 
         const bool semAliquota5 = pis == 5 && it.Aliquota_PIS.zero();
         if (pis == 3 || cofins == 3) {
-            if (pis == 3 && !Fun_Receita_por_Unidade(true, it.Valor, unPis.quantidade, unPis.aliquota)) return false;
-            if (cofins == 3 && !Fun_Receita_por_Unidade(false, it.Valor, unCofins.quantidade, unCofins.aliquota))
+            if (!Fun_Receita_Venda_por_Unidade(it.Valor, pis, cofins, Fun_Quantidade_Base_Unidade(it.Quantidade),
+                                               unPis.aliquota, unCofins.aliquota))
                 return false;
-            Sub_Soma_Receita_Bruta_Tributada(it.Valor);
         } else if (!cstSemContribuicao(pis) && !semAliquota5) {
             // CST 02 (a differentiated rate) is taxed revenue as CST 01 is, under COD_CONT 02.
             if (pis == 1 || pis == 2 || (pis == 5 && it.Aliquota_PIS > Currency())) {
