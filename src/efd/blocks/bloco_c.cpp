@@ -261,7 +261,7 @@ bool Fun_Imprimir_RegC175(const TabelaC175& tabela) {
             auto imposto = [](const std::string& cst, Currency base, Currency aliq, Currency quant,
                               Currency aliqQuant) -> std::vector<ValorCampo> {
                 if (cst == "03")
-                    return {"", "", Fmt_Decimal(quant, 3), Fmt_Decimal(aliqQuant, 4),
+                    return {"", "", Fmt_Geral(quant), Fmt_Geral(aliqQuant),
                             Fmt_Geral(Fun_Valor_Quantidade(quant, aliqQuant))};
                 return {Fmt_Geral(base), Fmt_Geral(aliq), "", "", Fmt_Geral(Fun_Valor_Aliquota(base, aliq))};
             };
