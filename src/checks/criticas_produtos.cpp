@@ -306,26 +306,39 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
                               " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
                               "possuem situação diferente: ",
                               corpo);
-        // The file states no contribution by quantity (M210 code 03 with its quantity and rate
-        // per unit), so a month that sold under CST 03 is refused rather than written short of
-        // that tax.
+        // A sale under CST 03 is written with its whole units and the product's amount per unit,
+        // so that amount must be in the register for each tax sold under CST 03; without it the
+        // month is refused rather than written short of that tax.
+        const std::string F = c.db.Con_Boolean(false), T = c.db.Con_Boolean(true);
+        auto semValor = [&](const char* imposto) {
+            return std::string("(TABELA_NOTA2.SITUACAO_TRIBUTARIA_") + imposto + " = 3 AND (" +
+                   c.db.Con_IsNull("TABELA_PRO.CODIGO") + " OR COALESCE(TABELA_PRO.VALOR_" + imposto + ",0) <= 0))";
+        };
+        // Notes (printed, NF-e, NFC-e), coupons and model 02 notes.
         const std::string sqlVendas =
-            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO FROM TABELA_NOTA2 "
+            "SELECT TABELA_NOTA2.CODIGO, MAX(TABELA_PRO.DESCRICAO) FROM TABELA_NOTA2 "
             " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
-            c.condicaoItensVendaDoPeriodo(unidades) +
-            " AND TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 3 "
-            "      OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 3) "
-            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
-            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO";
+            " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+            " WHERE (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4,6) OR (" +
+            c.db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND " + c.db.Con_IsNull("TABELA_NOTA1.SERIE", true) +
+            ")) AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA2.SITUACAO = " + F +
+            " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.DIA" +
+            c.entreDatas() + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + ContextoCritica::listaUnidades(unidades) +
+            ") AND (" + semValor("PIS") + " OR " + semValor("COFINS") + ") "
+            " GROUP BY TABELA_NOTA2.CODIGO ORDER BY" +
+            ContextoCritica::nulosPrimeiro("MAX(TABELA_PRO.DESCRICAO)") + ", TABELA_NOTA2.CODIGO";
         auto vendas = c.db.CONSULTA_Carregar(sqlVendas, true);
+        if (!vendas) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
         std::string porUnidade;
-        for (long i = 0; vendas && i < vendas->RecordCount(); ++i)
-            porUnidade += " - " + produto(vendas->linha(i)[1], vendas->linha(i)[0]) + CRLF;
+        for (long i = 0; i < vendas->RecordCount(); ++i) {
+            const auto& l = vendas->linha(i);
+            porUnidade += (l[1].nulo() ? " - Codigo: " + l[0].texto() + " (produto não cadastrado)"
+                                       : " - " + produto(l[1], l[0])) + CRLF;
+        }
         return concluir(c, "+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
-                        " A contribuição por unidade de medida (CST 03) não é suportada pela geração do arquivo: "
-                        "o PIS e a COFINS destas vendas ficariam fora da apuração. Os seguintes produtos foram "
-                        "vendidos com CST 03 no período: ",
+                        " A contribuição por unidade de medida (CST 03) é calculada pela quantidade vendida e pelo "
+                        "valor por unidade de PIS e de COFINS do cadastro do produto. Os seguintes produtos foram "
+                        "vendidos com CST 03 no período sem esse valor no cadastro: ",
                         porUnidade) &&
                corpo.empty();
     } catch (...) {

@@ -85,7 +85,10 @@ void Validador::imposto(const Linha& l, char imp, const ColunasImposto& c) {
         erro(l.numero, l.reg, d.nomes[static_cast<size_t>(c.cst)] + " " + std::string(l.at(c.cst)) + " sem contribuição, mas " +
                                   d.nomes[static_cast<size_t>(c.valor)] + " " + V(valor));
     if (cstTributado(cst, comAliquota)) {
+        Valor quant = 0, aliqQuant = 0;
         if (temAliq) somar(docTributado_[{imp, aliq}], temBase ? base : 0);
+        else if (porQuantidade && Ler_Numero(l.at(c.quant), 3, quant) && Ler_Numero(l.at(c.aliqQuant), 4, aliqQuant))
+            somar(docPorUnidade_[{imp, aliqQuant}], quant);
     } else if (cstSemContribuicao(cst, comAliquota)) {
         somar(docNaoTributado_[{imp, cst}], 0);
     } else if (cstCredito(cst) && temAliq) {
@@ -251,7 +254,12 @@ void Validador::blocoM(const Linha& l) {
                    Ler_Numero(l.campo(pis ? "ALIQ_PIS_QUANT" : "ALIQ_COFINS_QUANT"), 4, aliq)) {
             const Valor esperado = Imposto_Por_Quantidade(quant, aliq);
             if (apur != esperado)
-                erro(l.numero, reg, "VL_CONT_APUR " + V(apur) + " diferente da quantidade × alíquota = " + V(esperado));
+                erro(l.numero, reg, "VL_CONT_APUR " + V(apur) + " diferente da quantidade " + Formatar_Decimal(quant, 3) +
+                                        " × " + A(aliq) + " = " + V(esperado));
+            Soma& s = m210PorUnidade_[{imp, aliq}];
+            Somar(s.base, quant);
+            Somar(s.item, recBrt);
+            if (!s.linhas++) s.linha = l.numero;
         }
         const Valor perEsperado = apur + acres - reduc - difer + diferAnt;
         if (per != perEsperado)
@@ -415,6 +423,32 @@ void Validador::apuracaoFim() {
             divergencia(m.linha, std::get<0>(k) == 'P' ? "M210" : "M610",
                         "VL_BC_CONT " + V(m.base) + " à alíquota " + A(std::get<1>(k)) +
                             "% sem documento tributado a essa alíquota");
+
+    // Contribution by quantity: quantities per amount per unit against M210 / M610.
+    for (const auto& [k, doc] : docPorUnidade_) {
+        const auto [imp, aliq] = k;
+        const char* reg = imp == 'P' ? "M210" : "M610";
+        auto it = m210PorUnidade_.find(k);
+        if (it == m210PorUnidade_.end()) {
+            divergencia(doc.linha, doc.reg, std::string("quantidade de ") + nomeImposto(imp) + " " +
+                                           Formatar_Decimal(doc.base, 3) + " a " + A(aliq) +
+                                           " por unidade nos documentos, sem " + reg);
+            continue;
+        }
+        const Soma& m = it->second;
+        if (m.base != doc.base)
+            divergencia(m.linha, reg, "QUANT_BC " + Formatar_Decimal(m.base, 3) + " a " + A(aliq) +
+                                          " por unidade diferente da soma das quantidades dos documentos " +
+                                          Formatar_Decimal(doc.base, 3));
+        if (m.item != doc.item && m.item != doc.itemLiquido)
+            aviso(m.linha, reg, "VL_REC_BRT " + V(m.item) + " a " + A(aliq) +
+                                    " por unidade diferente da receita dos documentos " + V(doc.item));
+    }
+    for (const auto& [k, m] : m210PorUnidade_)
+        if (!docPorUnidade_.count(k))
+            divergencia(m.linha, std::get<0>(k) == 'P' ? "M210" : "M610",
+                        "QUANT_BC " + Formatar_Decimal(m.base, 3) + " a " + A(std::get<1>(k)) +
+                            " por unidade sem documento tributado por quantidade");
 
     // Revenue without contribution per CST against M400 / M800.
     for (const auto& [k, doc] : docNaoTributado_) {

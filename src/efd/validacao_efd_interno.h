@@ -229,6 +229,9 @@ private:
     std::map<ChaveCredito, Soma> docCredito_;
     std::map<ChaveNatureza, Soma> docNatureza_;
     std::map<ChaveAliquota, Soma> m210_;
+    // The contribution by quantity (CST 03), keyed by the amount per unit: `base` holds the
+    // quantity (three decimals).
+    std::map<ChaveAliquota, Soma> docPorUnidade_, m210PorUnidade_;
     std::map<ChaveCst, Soma> m400_;
     std::map<ChaveCredito, Soma> m105_;
     // Some credit base was split between the cumulative and non-cumulative regimes (mixed

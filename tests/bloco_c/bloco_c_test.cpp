@@ -339,6 +339,42 @@ TEST_P(BlocoC, NfceConsolidadaEmC175) {
     EXPECT_EQ(a.registros("C175"), esperado);
 }
 
+TEST_P(BlocoC, NfcePorUnidadeEmC175) {
+    AMBIENTE();
+    // A beer taxed by quantity (CST 03, 0,095 and 0,437 a unit): 6 cans and 2,5 cans, the
+    // second counted as 3 whole units as the recalculation counts it.
+    Campos p = a.b.produto("P9");
+    p["SITUACAO_TRIBUTARIA_PIS"] = p["SITUACAO_TRIBUTARIA_COFINS"] = "3";
+    p["VALOR_PIS"] = "0.095";
+    p["VALOR_COFINS"] = "0.437";
+    a.b.inserir("TABELA_PRO", p);
+    DocumentoTeste d{a.b.nota(7), {a.b.item(1, "P9"), a.b.item(2, "P9")}};
+    d.cab["TIPO_IMPRESSAO"] = "6";
+    const char* valores[][4] = {{"6", "30", "0.57", "2.62"}, {"2.5", "12.5", "0.29", "1.31"}};
+    for (int k = 0; k < 2; ++k) {
+        Campos& i = d.itens[k];
+        i["QUANTIDADE"] = valores[k][0];
+        i["VALOR"] = valores[k][1];
+        i["SITUACAO_TRIBUTARIA_PIS"] = i["SITUACAO_TRIBUTARIA_COFINS"] = "3";
+        i["BASE_PIS"] = i["BASE_COFINS"] = i["ALIQUOTA_PIS"] = i["ALIQUOTA_COFINS"] = "0";
+        i["VALOR_PIS"] = valores[k][2];
+        i["VALOR_COFINS"] = valores[k][3];
+    }
+    a.b.gravar(d);
+    ASSERT_TRUE(Fun_Bloco_C());
+    // One line: 9 units, no percentage base or rate; 9 × 0,095 = 0,855 -> 0,86 and
+    // 9 × 0,437 = 3,933 -> 3,93.
+    EXPECT_EQ(a.registros("C175"),
+              std::vector<std::string>{"|C175|5102|42,5|0|03|||9|0,095|0,86|03|||9|0,437|3,93|3.1.1.01||"});
+    // Block M gets the contribution by quantity.
+    const auto& pis = acumuladores().contribuicaoPis;
+    ASSERT_EQ(pis.size(), 1u);
+    EXPECT_EQ(pis[0].codCont, "03");
+    EXPECT_TRUE(pis[0].porQuantidade);
+    EXPECT_EQ(Fmt_Geral(pis[0].quantidade), "9");
+    EXPECT_EQ(Fmt_Geral(pis[0].receita), "42,5");
+}
+
 TEST_P(BlocoC, DevolucaoDeVendaGeraAjuste) {
     AMBIENTE();
     a.b.inserir("TABELA_NOTAS", {{"CODIGO", "600"}, {"DESCRICAO", a.b.txt("Devolução")}, {"ENTRADA", "-1"},

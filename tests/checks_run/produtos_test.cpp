@@ -207,24 +207,57 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     EXPECT_TRUE(Contem(run.log, " Verificando Produtos Alíquota PIS...OK!\r\n"));
 }
 
-TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaRecusadaComOsProdutos) {
-    // A beverage taxed per unit (CST 03, 0,10 and 0,47 a unit, no percentage): not an invalid
-    // rate, but a month the file cannot state; the products are named.
-    produto("P8", {{"DESCRICAO", "'cerveja lata'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"},
-                   {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0.47"}});
+TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaSoComValorPorUnidadeEmNotas) {
+    // A beverage taxed per unit (CST 03, 0,10 and 0,47 a unit, no percentage) sold on a note:
+    // neither an invalid rate nor a refused month.
+    const Colunas porUnidade = {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"},
+                                {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0.47"}};
+    const Colunas itemCst3 = {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"},
+                              {"ALIQUOTA_PIS", "0"}, {"ALIQUOTA_COFINS", "0"}};
+    auto juntar = [](Colunas a, const Colunas& b) {
+        for (const auto& [k, v] : b) a[k] = v;
+        return a;
+    };
+    produto("P8", juntar(porUnidade, {{"DESCRICAO", "'cerveja lata'"}}));
     produto("P1");
-    item(1, 1, "P8", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"ALIQUOTA_PIS", "0"},
-                      {"ALIQUOTA_COFINS", "0"}});
+    item(1, 1, "P8", itemCst3);
     item(1, 2, "P1");
     EXPECT_TRUE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
     EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
+    EXPECT_TRUE(fVerifica_Pro_CST3(c, "1"));
+
+    // Also on a coupon and a model 02 note.
+    produto("P7", juntar(porUnidade, {{"DESCRICAO", "'cerveja cupom'"}}));
+    produto("P6", juntar(porUnidade, {{"DESCRICAO", "'cerveja modelo 02'"}}));
+    nota(6, {{"TIPO_IMPRESSAO", "NULL"}, {"SERIE", "'D1'"}});
+    item(2, 1, "P7", itemCst3);
+    item(6, 1, "P6", itemCst3);
+    EXPECT_TRUE(fVerifica_Pro_CST3(c, "1"));
+
+    // Refused, the products named: an amount per unit missing from the register for a tax sold
+    // under CST 03, or no register at all. Items of another unit, of an unconfirmed note or
+    // cancelled do not count.
+    produto("P9", {{"DESCRICAO", "'cerveja sem cofins'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"VALOR_PIS", "0.1"}, {"VALOR_COFINS", "0"}});
+    produto("P4", {{"DESCRICAO", "'agua so pis por unidade'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"VALOR_PIS", "0"}, {"VALOR_COFINS", "0.47"}});
+    produto("P5", {{"DESCRICAO", "'cerveja outra unidade'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "3"}});
+    item(1, 3, "P9", itemCst3);
+    item(6, 2, "P4", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"ALIQUOTA_PIS", "0"}});
+    item(2, 2, "SEM CADASTRO", itemCst3);
+    item(4, 1, "P5", itemCst3);
+    item(5, 1, "P5", itemCst3);
+    item(1, 4, "P5", juntar(itemCst3, {{"SITUACAO", "-1"}}));
     EXPECT_FALSE(fVerifica_Pro_CST3(c, "1"));
     EXPECT_EQ(relatorio(),
               secao("+++++++++++ PRODUTOS - CST = 3 (ALÍQUOTA POR UNIDADE) ++++++++++++",
-                    " A contribuição por unidade de medida (CST 03) não é suportada pela geração do arquivo: o PIS e "
-                    "a COFINS destas vendas ficariam fora da apuração. Os seguintes produtos foram vendidos com CST 03 "
-                    "no período: ",
-                    " - cerveja lata (P8)\r\n"));
+                    " A contribuição por unidade de medida (CST 03) é calculada pela quantidade vendida e pelo valor "
+                    "por unidade de PIS e de COFINS do cadastro do produto. Os seguintes produtos foram vendidos com "
+                    "CST 03 no período sem esse valor no cadastro: ",
+                    " - Codigo: SEM CADASTRO (produto não cadastrado)\r\n"
+                    " - agua so pis por unidade (P4)\r\n"
+                    " - cerveja sem cofins (P9)\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {

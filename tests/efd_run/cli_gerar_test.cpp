@@ -122,6 +122,59 @@ TEST_P(CliGerar, FalhasSaemComCodigoEMensagem) {
     EXPECT_NE(s.err.find("A data final do período não pode ser menor"), std::string::npos) << s.err;
 }
 
+// The whole run (check run with the recalculation, then the file) of a month that sold a beer
+// taxed by quantity (CST 03, 0,095 and 0,437 a unit): 24 cans for 72,00 beside the 100,00 of
+// product 1. The recalculation stores 24 × 0,095 = 2,28 and 24 × 0,437 = 10,488 -> 10,49 on the
+// item, and the file states the same from its own fields.
+TEST_P(CliGerar, VendaPorUnidadeDeMedidaPassaPelaVerificacaoEVaiAoArquivo) {
+    {
+        Camada_BaseDados db;
+        ASSERT_TRUE(db.BASE_Definir(base->local(), {}, true, true));
+        DadosTeste d(db);
+        d.produto({.codigo = "70", .descricao = "Cerveja lata", .ncm = "22030000", .cstPis = 3, .cstCofins = 3,
+                   .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("0,095"),
+                   .valorCofins = dinheiro("0,437")});
+        d.nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7,
+                .itens = {{.codigo = "70", .quantidade = 24, .valor = dinheiro("72"), .cstPis = 3, .cstCofins = 3,
+                           .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}});
+        db.Fechar();
+    }
+    const Saida s = executar("--mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2");
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const std::string arquivo = ler(base->pasta() + "/SPED Pis-Cofins/SPED PC - Março.2024 - Saídas.txt");
+    EXPECT_NE(arquivo.find("|03|||24,000|0,0950|2,28|03|||24,000|0,4370|10,49|"), std::string::npos) << arquivo;
+    // The note's totals are the recalculated items'.
+    EXPECT_NE(arquivo.find("|2,28|10,49|0,00|0,00|\r\n|C170|"), std::string::npos) << arquivo;
+    EXPECT_NE(arquivo.find("|M210|03|72,00|0,00|0,00|0,00|0,00||24,000|0,0950|2,28|0,00|0,00|0,00|0,00|2,28|"),
+              std::string::npos)
+        << arquivo;
+    // 100,00 × 1,65% = 1,65 and 100,00 × 7,6% = 7,60 of product 1 besides.
+    EXPECT_NE(arquivo.find("|M200|3,93|0,00|0|3,93|"), std::string::npos) << arquivo;
+    EXPECT_NE(arquivo.find("|M600|18,09|0,00|0|18,09|"), std::string::npos) << arquivo;
+}
+
+// Without its amount per unit the product is named in the validation report and no file is
+// written.
+TEST_P(CliGerar, VendaPorUnidadeSemValorNoCadastroRecusada) {
+    {
+        Camada_BaseDados db;
+        ASSERT_TRUE(db.BASE_Definir(base->local(), {}, true, true));
+        DadosTeste d(db);
+        d.produto({.codigo = "71", .descricao = "Cerveja sem valor", .ncm = "22030000", .cstPis = 3, .cstCofins = 3,
+                   .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")});
+        d.nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7,
+                .itens = {{.codigo = "71", .quantidade = 24, .valor = dinheiro("72"), .cstPis = 3, .cstCofins = 3,
+                           .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}});
+        db.Fechar();
+    }
+    const Saida s = executar("--mes 3 --ano 2024 --opcoes V --ind-nat-pj 00 --ind-ativ 2");
+    EXPECT_EQ(s.codigo, 1) << s.err;
+    EXPECT_FALSE(fs::exists(base->pasta() + "/SPED Pis-Cofins/SPED PC - Março.2024 - Saídas.txt"));
+    const std::string relatorio = ler(base->pasta() + "/LOGs/SPED_PC_-_Erros_Validacao.txt");
+    EXPECT_NE(relatorio.find("PRODUTOS - CST = 3 (AL"), std::string::npos) << relatorio;
+    EXPECT_NE(relatorio.find(" - Cerveja sem valor (71)"), std::string::npos) << relatorio;
+}
+
 ZELTA_MOTORES(CliGerar);
 
 }  // namespace

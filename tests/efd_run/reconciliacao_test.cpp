@@ -444,3 +444,159 @@ TEST(CasosFiscais, RegimeMistoRateiaOCreditoComumEntreOsTiposDeReceita) {
                                         "|M500|301|0|166,66|7,6000|||12,67|0|0|0|12,67|0|12,67|0,00|"}));
     EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|50,67|0|25,33|0,00|0,00|25,33|30|0|0|30,00|55,33|"});
 }
+
+// ------------------------------------------------------------------ contribution by quantity
+
+// March: a beverage taxed per unit (CST 03: 0,0950 PIS and 0,4370 COFINS a unit) beside a
+// product at the basic rates. Note 1 sells 500,00 of rice and 120 cans for 360,00; note 2 sells
+// 12,5 cans for 40,00, taken as 13 whole units (as the recalculation of the items counts them).
+void porUnidadeDeMedida(DadosTeste& d) {
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "70", .descricao = "Cerveja lata", .cstPis = 3, .cstCofins = 3,
+                  .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("0,095"),
+                  .valorCofins = dinheiro("0,437")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("500")},
+                      {.codigo = "70", .quantidade = 120, .valor = dinheiro("360"), .cstPis = 3, .cstCofins = 3,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("11,4"),
+                       .valorCofins = dinheiro("52,44")}}})
+        .nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .dia = Data::de(2024, 3, 9), .cliente = 7,
+               .itens = {{.codigo = "70", .quantidade = 12.5, .valor = dinheiro("40"), .cstPis = 3, .cstCofins = 3,
+                          .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0"), .valorPis = dinheiro("1,24"),
+                          .valorCofins = dinheiro("5,68")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"});
+}
+
+TEST(CasosFiscais, Cst03PorUnidadeDeMedida) {
+    const auto l = gerar(porUnidadeDeMedida, opcoes("V"));
+    ASSERT_FALSE(l.empty());
+    // Each CST 03 item states its quantity and amount per unit, no percentage base or rate, and
+    // its tax is their product: 120 × 0,095 = 11,40 and 120 × 0,437 = 52,44; 13 × 0,095 =
+    // 1,235 -> 1,24 and 13 × 0,437 = 5,681 -> 5,68.
+    const auto c170 = doTipo(l, "C170");
+    ASSERT_EQ(c170.size(), 3u);
+    EXPECT_NE(c170[0].find("|01|500,00|1,6500|||8,25|01|500,00|7,6000|||38,00|3.1.1.01|"), std::string::npos)
+        << c170[0];
+    EXPECT_NE(c170[1].find("|120,00000|UN|360,00|"), std::string::npos) << c170[1];
+    EXPECT_NE(c170[1].find("|03|||120,000|0,0950|11,40|03|||120,000|0,4370|52,44|3.1.1.01|"), std::string::npos)
+        << c170[1];
+    EXPECT_NE(c170[2].find("|12,50000|UN|40,00|"), std::string::npos) << c170[2];
+    EXPECT_NE(c170[2].find("|03|||13,000|0,0950|1,24|03|||13,000|0,4370|5,68|3.1.1.01|"), std::string::npos)
+        << c170[2];
+    // The contribution by quantity is its own line (COD_CONT 03): 400,00 of revenue, no base,
+    // 133 units × 0,095 = 12,635 -> 12,64 PIS and × 0,437 = 58,121 -> 58,12 COFINS.
+    EXPECT_EQ(doTipo(l, "M210"),
+              (std::vector<std::string>{
+                  "|M210|01|500,00|500,00|0,00|0,00|500,00|1,6500|||8,25|0,00|0,00|0,00|0,00|8,25|",
+                  "|M210|03|400,00|0,00|0,00|0,00|0,00||133,000|0,0950|12,64|0,00|0,00|0,00|0,00|12,64|"}));
+    EXPECT_EQ(doTipo(l, "M610"),
+              (std::vector<std::string>{
+                  "|M610|01|500,00|500,00|0,00|0,00|500,00|7,6000|||38,00|0,00|0,00|0,00|0,00|38,00|",
+                  "|M610|03|400,00|0,00|0,00|0,00|0,00||133,000|0,4370|58,12|0,00|0,00|0,00|0,00|58,12|"}));
+    // Both in the amount due: 8,25 + 12,64 and 38,00 + 58,12.
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|20,89|0,00|0|20,89|0,00|0,00|20,89|0|0|0|0,00|20,89|"});
+    EXPECT_EQ(doTipo(l, "M205"), std::vector<std::string>{"|M205|08|691201|20,89|"});
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|96,12|0,00|0|96,12|0,00|0,00|96,12|0|0|0|0,00|96,12|"});
+    EXPECT_EQ(doTipo(l, "M605"), std::vector<std::string>{"|M605|08|585601|96,12|"});
+    EXPECT_TRUE(doTipo(l, "M400").empty());
+}
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates, 500,00 at zero rate (CST 06),
+// 1000,00 at the cumulative rates; a purchase of 600,00 of farm produce with a presumed credit
+// (CST 63, 0,99 / 4,56) common to taxed and non-taxed revenue.
+void regimeMistoComCreditoPresumido(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Cooperativa", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")})
+        .produto({.codigo = "50", .descricao = "Feijao", .cstPis = 6, .cstCofins = 6, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")},
+                      {.codigo = "50", .valor = dinheiro("500"), .cstPis = 6, .cstCofins = 6,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("600"), .cfop = "1.102", .cstPis = 63, .cstCofins = 63,
+                          .aliqPis = dinheiro("0,99"), .aliqCofins = dinheiro("4,56")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoRateiaOCreditoPresumidoEntreOsTiposDeReceita) {
+    const auto l = gerar(regimeMistoComCreditoPresumido, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|500,00|0,00|1000,00|2500,00|"});
+    // 600,00 × 1500/2500 = 360,00 non-cumulative (240,00 cumulative), split 1000 : 500 between
+    // taxed (106) and non-taxed (206) revenue: 240,00 and 120,00.
+    // PIS 0,99%: 2,376 -> 2,38 and 1,188 -> 1,19, both used against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|106|0|240,00|0,9900|||2,38|0|0|0|2,38|0|2,38|0,00|",
+                                        "|M100|206|0|120,00|0,9900|||1,19|0|0|0|1,19|0|1,19|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|63|600,00|240,00|360,00|240,00||||",
+                                                           "|M105|01|63|600,00|240,00|360,00|120,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|3,57|0|12,93|0,00|0,00|12,93|6,5|0|0|6,50|19,43|"});
+    // COFINS 4,56%: 10,944 -> 10,94 and 5,472 -> 5,47 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|106|0|240,00|4,5600|||10,94|0|0|0|10,94|0|10,94|0,00|",
+                                        "|M500|206|0|120,00|4,5600|||5,47|0|0|0|5,47|0|5,47|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|16,41|0|59,59|0,00|0,00|59,59|30|0|0|30,00|89,59|"});
+}
+
+// March, both regimes: 1000,00 sold at the non-cumulative rates and 1000,00 at the cumulative
+// ones; an import of 1000,00 (CFOP 3.102, CST 50, 2,10 / 9,65) and a domestic purchase of
+// 200,00 (CST 50, basic rates).
+void regimeMistoComImportacao(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;3102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Distribuidora", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .fornecedor({.codigo = 30, .nome = "Importadora", .cnpj = "11444777000242"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "40", .descricao = "Servico", .aliqPis = dinheiro("0,65"), .aliqCofins = dinheiro("3")});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "40", .valor = dinheiro("1000"), .aliqPis = dinheiro("0,65"),
+                       .aliqCofins = dinheiro("3")}}})
+        .nota({.link = 2, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 55,
+               .dia = Data::de(2024, 3, 12), .fornecedor = 20, .cfop = "1.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("200"), .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}})
+        .nota({.link = 3, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 56,
+               .dia = Data::de(2024, 3, 14), .fornecedor = 30, .cfop = "3.102",
+               .itens = {{.codigo = "10", .valor = dinheiro("1000"), .cfop = "3.102", .cstPis = 50, .cstCofins = 50,
+                          .aliqPis = dinheiro("2,1"), .aliqCofins = dinheiro("9,65")}}});
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"})
+        .cfopConta({.cfop = "3.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, RegimeMistoMantemOCodigoDeImportacao) {
+    const auto l = gerar(regimeMistoComImportacao, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // Half of each base is non-cumulative (1000 of 2000): 100,00 of the domestic purchase under
+    // 101 and 500,00 of the import under its own type 108, each with its own M105.
+    // PIS: 1,65 + 10,50 = 12,15 against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|100,00|1,6500|||1,65|0|0|0|1,65|0|1,65|0,00|",
+                                        "|M100|108|0|500,00|2,1000|||10,50|0|0|0|10,50|0|10,50|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|50|200,00|100,00|100,00|100,00||||",
+                                                           "|M105|01|50|1000,00|500,00|500,00|500,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|12,15|0|4,35|0,00|0,00|4,35|6,5|0|0|6,50|10,85|"});
+    // COFINS: 7,60 + 48,25 = 55,85 against 76,00.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|100,00|7,6000|||7,60|0|0|0|7,60|0|7,60|0,00|",
+                                        "|M500|108|0|500,00|9,6500|||48,25|0|0|0|48,25|0|48,25|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|55,85|0|20,15|0,00|0,00|20,15|30|0|0|30,00|50,15|"});
+}

@@ -246,6 +246,50 @@ TEST(ValidacaoEfd, RegistroNaoSomadoTornaAConciliacaoAviso) {
         << texto;
 }
 
+// The sale of P1 taxed by quantity (CST 03): 10 units at 1,65 and 7,60 a unit give the same
+// 16,50 and 76,00, stated as quantity and amount per unit in C170 and M210/M610 (COD_CONT 03).
+std::vector<std::string> porQuantidade() {
+    auto linhas = LinhasArquivoExemplo();
+    aplicar(linhas, {18, "|01|1000,00|1,6500|||16,50|01|1000,00|7,6000|||76,00|",
+                     "|03|||10,000|1,6500|16,50|03|||10,000|7,6000|76,00|"});
+    aplicar(linhas, {34, "|M210|01|1000,00|1000,00|0,00|0,00|1000,00|1,6500|||16,50|",
+                     "|M210|03|1000,00|0,00|0,00|0,00|0,00||10,000|1,6500|16,50|"});
+    aplicar(linhas, {41, "|M610|01|1000,00|1000,00|0,00|0,00|1000,00|7,6000|||76,00|",
+                     "|M610|03|1000,00|0,00|0,00|0,00|0,00||10,000|7,6000|76,00|"});
+    return linhas;
+}
+
+TEST(ValidacaoEfd, ContribuicaoPorQuantidade) {
+    {
+        const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(porQuantidade()));
+        EXPECT_TRUE(r.achados.empty()) << listar(r);
+    }
+    const std::vector<Falha> casos = {
+        {"ImpostoDoItemForaDaQuantidade",
+         {{18, "|10,000|1,6500|16,50|", "|10,000|1,6500|16,60|"}},
+         18, "C170", Gravidade::Erro, "VL_PIS 16,60 diferente de quantidade 10,000 × 1,6500 = 16,50"},
+        {"ImpostoDoItemUmCentavoFora",
+         {{18, "|10,000|7,6000|76,00|", "|10,000|7,6000|76,01|"}},
+         18, "C170", Gravidade::Aviso, "VL_COFINS 76,01 diferente de quantidade 10,000 × 7,6000 = 76,00"},
+        {"QuantidadeDoM210DiferenteDosDocumentos",
+         {{34, "||10,000|1,6500|16,50|0,00|0,00|0,00|0,00|16,50|", "||11,000|1,6500|18,15|0,00|0,00|0,00|0,00|18,15|"}},
+         34, "M210", Gravidade::Erro,
+         "QUANT_BC 11,000 a 1,6500 por unidade diferente da soma das quantidades dos documentos 10,000"},
+        {"ContribuicaoDoM610ForaDaQuantidade",
+         {{41, "||10,000|7,6000|76,00|", "||10,000|7,6000|75,00|"}},
+         41, "M610", Gravidade::Erro, "VL_CONT_APUR 75,00 diferente da quantidade 10,000 × 7,6000 = 76,00"},
+        {"M210PorQuantidadeSemDocumento",
+         {{34, "||10,000|1,6500|", "||10,000|1,6600|"}, {34, "|16,50|0,00|0,00|0,00|0,00|16,50|", "|16,60|0,00|0,00|0,00|0,00|16,60|"}},
+         34, "M210", Gravidade::Erro, "QUANT_BC 10,000 a 1,6600 por unidade sem documento tributado por quantidade"},
+    };
+    for (const Falha& f : casos) {
+        auto linhas = porQuantidade();
+        for (const auto& t : f.trocas) aplicar(linhas, t);
+        const ResultadoValidacao r = Validar_Conteudo_EFD(JuntarLinhasCrLf(linhas));
+        EXPECT_EQ(ocorrencias(r, f), 1u) << f.nome << "\n" << listar(r);
+    }
+}
+
 TEST(ValidacaoEfd, CteComSerieTipoEReferenciaEmBranco) {
     const std::string chave = "35261144555666000172570010000000771000000773";   // series 1, number 77
     auto linhas = LinhasArquivoExemplo();

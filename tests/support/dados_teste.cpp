@@ -101,7 +101,9 @@ DadosTeste& DadosTeste::produto(const ProdutoT& p) {
                     {"BASE_COFINS_ENTRADA", Celula(cem)},
                     {"CALCULO_COFINS_ENTRADA", Celula(std::string("P"))},
                     {"ALIQUOTA_ICM_SAIDA_NE", pct(p.aliqIcm)},
-                    {"CODIGO_NATUREZA_RECEITA_PIS_COFINS", celula(p.naturezaReceita)}});
+                    {"CODIGO_NATUREZA_RECEITA_PIS_COFINS", celula(p.naturezaReceita)},
+                    {"VALOR_PIS", p.valorPis ? Celula(*p.valorPis) : Celula()},
+                    {"VALOR_COFINS", p.valorCofins ? Celula(*p.valorCofins) : Celula()}});
 }
 
 DadosTeste& DadosTeste::tipoNota(const TipoNotaT& t) {
@@ -121,8 +123,10 @@ DadosTeste& DadosTeste::nota(const NotaT& n) {
     for (const ItemT& it : n.itens) {
         ++numero;
         const Currency base = it.valor;
-        const Currency vPis = it.aliqPis ? percentual(base, *it.aliqPis).arredondar(2) : Currency();
-        const Currency vCofins = it.aliqCofins ? percentual(base, *it.aliqCofins).arredondar(2) : Currency();
+        const Currency vPis = it.valorPis ? *it.valorPis
+                              : it.aliqPis ? percentual(base, *it.aliqPis).arredondar(2) : Currency();
+        const Currency vCofins = it.valorCofins ? *it.valorCofins
+                                 : it.aliqCofins ? percentual(base, *it.aliqCofins).arredondar(2) : Currency();
         total += it.valor;
         pis += vPis;
         cofins += vCofins;

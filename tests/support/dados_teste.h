@@ -77,6 +77,8 @@ struct ProdutoT {
     std::optional<Currency> aliqPisEntrada = dinheiro("1,65"), aliqCofinsEntrada = dinheiro("7,6");
     std::optional<Currency> aliqIcm = dinheiro("17");  // ALIQUOTA_ICM_SAIDA_NE
     std::optional<long> naturezaReceita{};
+    // Amounts per unit of a product taxed by quantity (CST 03): VALOR_PIS / VALOR_COFINS.
+    std::optional<Currency> valorPis{}, valorCofins{};
 };
 
 // An operation type (TABELA_NOTAS).
@@ -102,6 +104,8 @@ struct ItemT {
     std::optional<Currency> aliqPis = dinheiro("1,65"), aliqCofins = dinheiro("7,6");
     std::optional<int> cstIcm = 0;
     std::optional<int> tipo{};                     // TIPO of the item; the note's when unset
+    // Stored PIS/COFINS amounts when not base × rate (a contribution by quantity).
+    std::optional<Currency> valorPis{}, valorCofins{};
 };
 
 struct NotaT {

@@ -1,6 +1,7 @@
 #include "efd/blocks/acumuladores.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <exception>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "base/formato.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/nota.h"
+#include "efd/execucao.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -77,14 +79,14 @@ Currency aliquota2(Currency a) { return a.arredondar(2); }
 Currency aliquota4(Currency a) { return a.arredondar(4); }
 
 void somarBaseCredito(std::vector<DetalheBaseCredito>& lista, const std::string& codigo, int cst,
-                      Currency aliquota, Currency base) {
+                      Currency aliquota, Currency base, bool importacao) {
     for (auto& d : lista) {
-        if (d.natBcCred == codigo && d.cst == cst && d.aliquota == aliquota4(aliquota)) {
+        if (d.natBcCred == codigo && d.cst == cst && d.aliquota == aliquota4(aliquota) && d.importacao == importacao) {
             d.base += base;
             return;
         }
     }
-    lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2)});
+    lista.push_back({codigo, cst, aliquota4(aliquota), base.arredondar(2), importacao});
 }
 
 void somarCredito(std::vector<TotalCredito>& lista, int cst, Currency base, Currency aliquota, Currency valor,
@@ -105,13 +107,18 @@ void somarContribuicao(std::vector<TotalContribuicao>& lista, int cst, Currency 
                        Currency base, const char* basicaCumulativa) {
     const std::string cod = Fun_Codigo_Contribuicao(cst, aliquota, basicaCumulativa);
     for (auto& t : lista) {
-        if (t.codCont == cod && t.aliquota == aliquota2(aliquota)) {
+        if (!t.porQuantidade && t.codCont == cod && t.aliquota == aliquota2(aliquota)) {
             t.receita = (t.receita + receita).arredondar(2);
             t.base = (t.base + base).arredondar(2);
             return;
         }
     }
-    lista.push_back({cod, aliquota2(aliquota), receita, base});
+    TotalContribuicao t;
+    t.codCont = cod;
+    t.aliquota = aliquota2(aliquota);
+    t.receita = receita;
+    t.base = base;
+    lista.push_back(t);
 }
 
 // "000" for a nature-of-revenue code made of digits; any other text stays as it is.
@@ -245,8 +252,9 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
         if (!linha) return g_tabela.linhas.back().codigo;
         const std::string& codigo = g_tabela.linhas[*linha].codigo;
         if (!(codigo == "12" && cstPresumido(cstPis))) {
-            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis);
-            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins);
+            const bool importacao = !aparar(cfop).empty() && aparar(cfop)[0] == '3';
+            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis, importacao);
+            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins, importacao);
         }
         return codigo;
     } catch (const std::exception& e) {
@@ -299,6 +307,58 @@ bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofi
         Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
         return false;
     }
+}
+
+Currency Fun_Quantidade_Base_Unidade(double quantidade) {
+    if (!(quantidade > 0)) return Currency{};
+    const double inteira = std::ceil(quantidade - 1e-9);
+    return Currency::deInteiro(static_cast<int64_t>(inteira));
+}
+
+Currency Fun_Valor_Quantidade(Currency quantidade, Currency aliquotaQuant) {
+    // Both in 1/10000: the product is in 1/10^8 of a real; cents are 10^6 of those units.
+    const __int128 prod = static_cast<__int128>(quantidade.bruto()) * aliquotaQuant.bruto();
+    const __int128 unidade = 1000000;
+    const bool neg = prod < 0;
+    const __int128 a = neg ? -prod : prod;
+    __int128 centavos = a / unidade;
+    if ((a % unidade) * 2 >= unidade) ++centavos;
+    const int64_t bruto = static_cast<int64_t>(centavos * 100);
+    return Currency::deBruto(neg ? -bruto : bruto);
+}
+
+bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Currency aliquotaQuant) {
+    try {
+        auto& lista = pis ? g_acum.contribuicaoPis : g_acum.contribuicaoCofins;
+        const std::string cod = execucao().codIncTrib == "2" ? "53" : "03";
+        aliquotaQuant = aliquota4(aliquotaQuant);
+        for (auto& t : lista) {
+            if (t.porQuantidade && t.codCont == cod && t.aliquotaQuant == aliquotaQuant) {
+                t.receita = (t.receita + receita).arredondar(2);
+                t.quantidade += quantidade;
+                return true;
+            }
+        }
+        TotalContribuicao t;
+        t.codCont = cod;
+        t.receita = receita.arredondar(2);
+        t.porQuantidade = true;
+        t.quantidade = quantidade;
+        t.aliquotaQuant = aliquotaQuant;
+        lista.push_back(t);
+        return true;
+    } catch (const std::exception& e) {
+        Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Unidade");
+        return false;
+    }
+}
+
+bool Fun_Receita_Venda_por_Unidade(Currency receita, int cstPis, int cstCofins, Currency quantidade,
+                                   Currency valorUnidadePis, Currency valorUnidadeCofins) {
+    if (cstPis == 3 && !Fun_Receita_por_Unidade(true, receita, quantidade, valorUnidadePis)) return false;
+    if (cstCofins == 3 && !Fun_Receita_por_Unidade(false, receita, quantidade, valorUnidadeCofins)) return false;
+    Sub_Soma_Receita_Bruta_Tributada(receita);
+    return true;
 }
 
 void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {

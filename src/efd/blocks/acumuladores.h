@@ -34,6 +34,7 @@ struct DetalheBaseCredito {
     int cst = 0;            // the PIS CST of the item, also in the COFINS list
     Currency aliquota;      // four decimals
     Currency base;
+    bool importacao = false;  // CFOP 3xxx: under the import credit types (x08), kept apart
 };
 
 // Credit totals (source of M100/M500): key (COD_CRED, rate to four decimals).
@@ -45,12 +46,16 @@ struct TotalCredito {
     int cst = 0;            // CST of the first item of the entry
 };
 
-// Contribution totals (source of M210/M610): key (COD_CONT, rate to two decimals).
+// Contribution totals (source of M210/M610): key (COD_CONT, rate to two decimals), or, for
+// the contribution by quantity (CST 03), (COD_CONT, amount per unit).
 struct TotalContribuicao {
-    std::string codCont;    // "01", "02", "31", "32", "51"
+    std::string codCont;    // "01", "02", "03", "31", "32", "51", "53"
     Currency aliquota;      // rounded to two decimals: the key and the rate written
     Currency receita;
     Currency base;
+    bool porQuantidade = false;
+    Currency quantidade;     // three decimals
+    Currency aliquotaQuant;  // amount per unit, four decimals
 };
 
 // Revenue without contribution (source of M400/M800): key the PIS CST.
@@ -146,6 +151,18 @@ bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis
 // Contribution totals of a taxed sale.
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
                                      Currency basePis, Currency baseCofins, int cstPis);
+// The contribution by quantity (CST 03): the quantity a per-unit amount applies to is the
+// quantity sold rounded up to a whole unit, as the recalculation of the items takes it.
+Currency Fun_Quantidade_Base_Unidade(double quantidade);
+// quantity × amount per unit, rounded to cents (half away from zero).
+Currency Fun_Valor_Quantidade(Currency quantidade, Currency aliquotaQuant);
+// Contribution totals of one tax of a sale by quantity (COD_CONT 03, or 53 in the cumulative
+// regime).
+bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Currency aliquotaQuant);
+// A sale with CST 03 on either tax: the contribution by quantity of that tax (or taxes) and the
+// taxed gross revenue. `quantidade` is already in whole units.
+bool Fun_Receita_Venda_por_Unidade(Currency receita, int cstPis, int cstCofins, Currency quantidade,
+                                   Currency valorUnidadePis, Currency valorUnidadeCofins);
 // Revenue of a sale, taxed or not. `natRec` is the product's nature-of-revenue code (may be empty).
 bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::string& natRec,
                        Currency aliquotaPis, Currency aliquotaCofins, Currency basePis, Currency baseCofins);

@@ -209,9 +209,17 @@ bool Fun_Add_RegC175(TabelaC175& tabela, const ClassItem& it) {
         const std::string cfop = Trim(Fun_Somente_Numeros(it.Cfop));
         const std::string cstPis = Fmt_Zeros(it.Situacao_Tributaria_PIS, 2);
         const std::string cstCofins = Fmt_Zeros(it.Situacao_Tributaria_Cofins, 2);
+        // CST 03 rows are kept by the amount per unit; their quantities add up.
+        const bool unPis = it.Situacao_Tributaria_PIS == 3, unCofins = it.Situacao_Tributaria_Cofins == 3;
+        const Currency quant = Fun_Quantidade_Base_Unidade(it.Quantidade);
+        const Currency aqPis = unPis ? it.Valor_Unidade_PIS.arredondar(4) : Currency();
+        const Currency aqCofins = unCofins ? it.Valor_Unidade_Cofins.arredondar(4) : Currency();
         for (LinhaC175& l : tabela) {
             if (l.cfop == cfop && l.cstPis == cstPis && l.aliquotaPis == it.Aliquota_PIS &&
-                l.cstCofins == cstCofins && l.aliquotaCofins == it.Aliquota_Cofins) {
+                l.cstCofins == cstCofins && l.aliquotaCofins == it.Aliquota_Cofins &&
+                l.aliquotaQuantPis == aqPis && l.aliquotaQuantCofins == aqCofins) {
+                if (unPis) l.quantidadePis += quant;
+                if (unCofins) l.quantidadeCofins += quant;
                 l.valorOperacao += it.Valor;
                 l.desconto += it.Desconto;
                 l.basePis += it.Base_PIS;
@@ -233,6 +241,10 @@ bool Fun_Add_RegC175(TabelaC175& tabela, const ClassItem& it) {
         l.baseCofins = it.Base_Cofins;
         l.aliquotaCofins = it.Aliquota_Cofins;
         l.valorCofins = it.Valor_Cofins;
+        if (unPis) l.quantidadePis = quant;
+        if (unCofins) l.quantidadeCofins = quant;
+        l.aliquotaQuantPis = aqPis;
+        l.aliquotaQuantCofins = aqCofins;
         l.codigoConta = Trim(it.Codigo_Conta);
         tabela.push_back(std::move(l));
         return true;
@@ -245,12 +257,24 @@ bool Fun_Add_RegC175(TabelaC175& tabela, const ClassItem& it) {
 bool Fun_Imprimir_RegC175(const TabelaC175& tabela) {
     try {
         for (const LinhaC175& l : tabela) {
-            if (!gravar("C175",
-                        {l.cfop, Fmt_Geral(l.valorOperacao), Fmt_Geral(l.desconto), l.cstPis,
-                         Fmt_Geral(l.basePis), Fmt_Geral(l.aliquotaPis), "", "",
-                         Fmt_Geral(Fun_Valor_Aliquota(l.basePis, l.aliquotaPis)), l.cstCofins,
-                         Fmt_Geral(l.baseCofins), Fmt_Geral(l.aliquotaCofins), "", "",
-                         Fmt_Geral(Fun_Valor_Aliquota(l.baseCofins, l.aliquotaCofins)), l.codigoConta, ""},
+            // Each tax: base × rate, or under CST 03 quantity × amount per unit.
+            auto imposto = [](const std::string& cst, Currency base, Currency aliq, Currency quant,
+                              Currency aliqQuant) -> std::vector<ValorCampo> {
+                if (cst == "03")
+                    return {"", "", Fmt_Geral(quant), Fmt_Geral(aliqQuant),
+                            Fmt_Geral(Fun_Valor_Quantidade(quant, aliqQuant))};
+                return {Fmt_Geral(base), Fmt_Geral(aliq), "", "", Fmt_Geral(Fun_Valor_Aliquota(base, aliq))};
+            };
+            std::vector<ValorCampo> campos{l.cfop, Fmt_Geral(l.valorOperacao), Fmt_Geral(l.desconto), l.cstPis};
+            for (auto& v : imposto(l.cstPis, l.basePis, l.aliquotaPis, l.quantidadePis, l.aliquotaQuantPis))
+                campos.push_back(std::move(v));
+            campos.emplace_back(l.cstCofins);
+            for (auto& v : imposto(l.cstCofins, l.baseCofins, l.aliquotaCofins, l.quantidadeCofins,
+                                   l.aliquotaQuantCofins))
+                campos.push_back(std::move(v));
+            campos.emplace_back(l.codigoConta);
+            campos.emplace_back("");
+            if (!gravar("C175", campos,
                         "mod_Bloco_C.Fun_Imprimir_RegC175"))
                 return false;
         }
@@ -264,6 +288,27 @@ bool Fun_Imprimir_RegC175(const TabelaC175& tabela) {
 // ---------------------------------------------------------------- documents
 
 namespace {
+
+// One tax of an item as written: by quantity under CST 03 (quantity and amount per unit, no
+// percentage base or rate), otherwise the stored values.
+struct PorUnidade {
+    bool ativo = false;
+    Currency quantidade, aliquota, valor;
+    ValorCampo campo(Currency percentual) const { return ativo ? ValorCampo("") : ValorCampo(percentual); }
+    ValorCampo campoQuantidade() const { return ativo ? ValorCampo(quantidade) : ValorCampo(""); }
+    ValorCampo campoAliquota() const { return ativo ? ValorCampo(aliquota) : ValorCampo(""); }
+};
+
+PorUnidade porUnidade(int cst, double quantidade, Currency valorUnidade, Currency valorGravado) {
+    PorUnidade u;
+    u.valor = valorGravado;
+    if (cst != 3) return u;
+    u.ativo = true;
+    u.quantidade = Fun_Quantidade_Base_Unidade(quantidade);
+    u.aliquota = valorUnidade.arredondar(4);
+    u.valor = Fun_Valor_Quantidade(u.quantidade, u.aliquota);
+    return u;
+}
 
 // One document: C100 (and C120) with its items. False ends the writer (an accumulator or
 // the output file failed).
@@ -373,8 +418,17 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
             deuCredito = true;
         }
 
+        // The contribution by quantity (CST 03): the quantity sold (whole units) times the
+        // product's amount per unit, each tax on its own; no percentage base or rate.
+        const PorUnidade unPis = porUnidade(pis, it.Quantidade, it.Valor_Unidade_PIS, it.Valor_PIS);
+        const PorUnidade unCofins = porUnidade(cofins, it.Quantidade, it.Valor_Unidade_Cofins, it.Valor_Cofins);
+
         const bool semAliquota5 = pis == 5 && it.Aliquota_PIS.zero();
-        if (!cstSemContribuicao(pis) && !semAliquota5) {
+        if (pis == 3 || cofins == 3) {
+            if (!Fun_Receita_Venda_por_Unidade(it.Valor, pis, cofins, Fun_Quantidade_Base_Unidade(it.Quantidade),
+                                               unPis.aliquota, unCofins.aliquota))
+                return false;
+        } else if (!cstSemContribuicao(pis) && !semAliquota5) {
             // CST 02 (a differentiated rate) is taxed revenue as CST 01 is, under COD_CONT 02.
             if (pis == 1 || pis == 2 || (pis == 5 && it.Aliquota_PIS > Currency())) {
                 if (!Fun_Receita_por_Aliquota_Basica(it.Aliquota_PIS, it.Aliquota_Cofins, it.Valor, it.Base_PIS,
@@ -400,8 +454,10 @@ bool gravarNota(const ClassNota& n, const std::string& unidade) {
                          Fmt_Decimal(it.Quantidade, 5), Maiusculas(Trim(it.Unidade)), vlItem, it.Desconto.abs(), "0", cstIcms,
                          cfop, "", it.Base_ICM, it.Aliquota_ICM, it.Valor_ICM, it.Base_ICM_ST, it.Aliquota_ICM_ST,
                          it.Valor_ICM_ST, "", Fmt_Zeros(it.Situacao_Tributaria_IPI, 2), "", it.Base_IPI,
-                         it.Aliquota_IPI, it.Valor_IPI, cstPis, it.Base_PIS, it.Aliquota_PIS, "", "",
-                         it.Valor_PIS, cstCofins, it.Base_Cofins, it.Aliquota_Cofins, "", "", it.Valor_Cofins,
+                         it.Aliquota_IPI, it.Valor_IPI, cstPis, unPis.campo(it.Base_PIS), unPis.campo(it.Aliquota_PIS),
+                         unPis.campoQuantidade(), unPis.campoAliquota(), unPis.valor, cstCofins,
+                         unCofins.campo(it.Base_Cofins), unCofins.campo(it.Aliquota_Cofins),
+                         unCofins.campoQuantidade(), unCofins.campoAliquota(), unCofins.valor,
                          Trim(contaDoCfop(cfop))},
                         "Module_Bloco_C.Fun_RegC170"))
                 return false;

@@ -54,6 +54,8 @@ struct LinhaC175 {
     Currency basePis, aliquotaPis, valorPis;
     std::string cstCofins;
     Currency baseCofins, aliquotaCofins, valorCofins;
+    // CST 03 (by quantity): whole units sold and the amount per unit.
+    Currency quantidadePis, aliquotaQuantPis, quantidadeCofins, aliquotaQuantCofins;
     std::string codigoConta;   // of the first item of the row
 };
 using TabelaC175 = std::vector<LinhaC175>;

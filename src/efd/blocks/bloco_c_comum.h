@@ -9,7 +9,11 @@
 
 #include "base/data.h"
 #include "base/texto.h"
+#include "db/camada_basedados.h"
 #include "db/rowset.h"
+#include "efd/blocks/acumuladores.h"
+#include "efd/blocks/bloco_m.h"
+#include "efd/escritor_registros.h"
 #include "efd/execucao.h"
 
 namespace zelta::bloco_c {
@@ -29,6 +33,25 @@ inline std::string Lista_Unidades(const std::string& unidades) {
         codigos.push_back(std::to_string(Codigo_Unidade(u)));
     if (codigos.empty()) throw std::invalid_argument("Nenhuma unidade de negócio");
     return Juntar(codigos, ",");
+}
+
+// The whole units of an item, as a contribution by quantity (CST 03) counts them: the quantity
+// rounded up (a whole number stays; a null is 0), as the recalculation of the items does.
+inline std::string Sql_Quantidade_Inteira(const Camada_BaseDados& db) {
+    const std::string q = "COALESCE(TABELA_NOTA2.QUANTIDADE, 0)";
+    const std::string inteiro = db.Con_ComoInteiro(q);
+    return "(CASE WHEN " + q + " > " + inteiro + " THEN " + inteiro + " + 1 ELSE " + inteiro + " END)";
+}
+
+// One tax of a consolidated line (C381/C385, C481/C485): base, rate, quantity, amount per unit
+// and the tax, which is base × rate, or under CST 03 quantity × amount per unit.
+inline std::vector<ValorCampo> Campos_Imposto_Consolidado(int cst, Currency base, Currency aliquota,
+                                                         Currency quantidade, Currency valorUnidade) {
+    if (cst == 3) {
+        const Currency aq = valorUnidade.arredondar(4);
+        return {"", "", quantidade, aq, Fun_Valor_Quantidade(quantidade, aq)};
+    }
+    return {base, aliquota, "", "", Fun_Valor_Aliquota(base, aliquota)};
 }
 
 inline Data Fim_Do_Dia(const Data& d) { return Data::de(d.ano, d.mes, d.dia, 23, 59, 59); }

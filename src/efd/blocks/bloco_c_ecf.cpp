@@ -123,7 +123,9 @@ std::string sqlItensDoDia(const Camada_BaseDados& db) {
            "VALOR_COFINS) AS VALOR_COFINS, "
            "        SUM(COALESCE(TABELA_NOTA2.VALOR, 0) + COALESCE(TABELA_NOTA2.RATEIO_FRETE, 0) + "
            "COALESCE(TABELA_NOTA2.RATEIO_DESPACESS, 0)) AS VALOR_ITEM, "
-           "        MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC "
+           "        MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC, "
+           "        SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
+           "        MAX(TABELA_PRO.VALOR_PIS) AS VALOR_UNIDADE_PIS, MAX(TABELA_PRO.VALOR_COFINS) AS VALOR_UNIDADE_COFINS "
            "   FROM TABELA_NOTA2 "
            "        LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "        LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
@@ -168,21 +170,34 @@ bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, 
         Fun_CST05_Sem_Aliquota(cstPis, true, aliqPis, basePis);
         Fun_CST05_Sem_Aliquota(cstCofins, false, aliqCofins, baseCofins);
 
-        // A consolidated line states its tax as its own base times its rate, not as the sum of
-        // the coupons' rounded values.
-        std::string linha = w.Fun_Reg("C481", {Fmt_Zeros(cstPis, 2), valorItem, basePis, aliqPis, "", "",
-                                               Fun_Valor_Aliquota(basePis, aliqPis), codigo, conta},
-                                      "Module_Bloco_C.Fun_RegC481");
+        // A consolidated line states its tax as its own base times its rate (under CST 03 its
+        // whole units times the product's amount per unit), not as the sum of the coupons'
+        // rounded values.
+        const Currency quant = g["QUANT_BC"].dinheiro();
+        const Currency unPis = g["VALOR_UNIDADE_PIS"].dinheiro(), unCofins = g["VALOR_UNIDADE_COFINS"].dinheiro();
+        auto campos = [&](int cst, Currency base, Currency aliq, Currency valorUnidade) {
+            std::vector<ValorCampo> v{Fmt_Zeros(cst, 2), valorItem};
+            for (auto& x : bloco_c::Campos_Imposto_Consolidado(cst, base, aliq, quant, valorUnidade))
+                v.push_back(std::move(x));
+            v.emplace_back(codigo);
+            v.emplace_back(conta);
+            return v;
+        };
+        std::string linha = w.Fun_Reg("C481", campos(cstPis, basePis, aliqPis, unPis), "Module_Bloco_C.Fun_RegC481");
         if (!linha.empty()) c481.push_back(std::move(linha));
-        linha = w.Fun_Reg("C485", {Fmt_Zeros(cstCofins, 2), valorItem, baseCofins, aliqCofins, "", "",
-                                   Fun_Valor_Aliquota(baseCofins, aliqCofins), codigo, conta},
-                          "Module_Bloco_C.Fun_RegC485");
+        linha = w.Fun_Reg("C485", campos(cstCofins, baseCofins, aliqCofins, unCofins), "Module_Bloco_C.Fun_RegC485");
         if (!linha.empty()) c485.push_back(std::move(linha));
 
         const Valor& natureza = g["COD_NAT_REC"];
-        if (!pSomaReceitaBruta(valorItem, cstPis, cstCofins, natureza.nulo() ? std::string() : natureza.texto(),
-                               aliqPis, aliqCofins, basePis, baseCofins))
+        if (cstPis == 3 || cstCofins == 3) {
+            if (!Fun_Receita_Venda_por_Unidade(valorItem, cstPis, cstCofins, quant, unPis.arredondar(4),
+                                               unCofins.arredondar(4)))
+                return false;
+        } else if (!pSomaReceitaBruta(valorItem, cstPis, cstCofins,
+                                      natureza.nulo() ? std::string() : natureza.texto(), aliqPis, aliqCofins,
+                                      basePis, baseCofins)) {
             return false;
+        }
 
         if (++p.valor % 100 == 0) {
             r.progresso(p.valor);

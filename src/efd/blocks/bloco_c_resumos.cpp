@@ -75,7 +75,9 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
         "       TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS AS CST_COFINS, TABELA_NOTA2.ALIQUOTA_COFINS AS ALIQ_COFINS, "
         "       SUM(TABELA_NOTA2.VALOR) AS VALOR_ITENS, SUM(TABELA_NOTA2.BASE_PIS) AS BASE_PIS, "
         "       SUM(TABELA_NOTA2.BASE_COFINS) AS BASE_COFINS, "
-        "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC " +
+        "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC, "
+        "       SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
+        "       MAX(TABELA_PRO.VALOR_PIS) AS VALOR_UNIDADE_PIS, MAX(TABELA_PRO.VALOR_COFINS) AS VALOR_UNIDADE_COFINS " +
             std::string(JUNCAO_ITENS) + selecaoModelo02(db) +
             " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.ALIQUOTA_PIS, "
             "          TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.ALIQUOTA_COFINS",
@@ -84,6 +86,14 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
                                                    {"CST_COFINS", true}, {"ALIQ_COFINS", true}})) {
         rs->Mover(i);
         const RowSet& g = *rs;
+        const int cstPis = static_cast<int>(g["CST_PIS"].inteiro()), cstCofins = static_cast<int>(g["CST_COFINS"].inteiro());
+        if (cstPis == 3 || cstCofins == 3) {
+            if (!Fun_Receita_Venda_por_Unidade(g["VALOR_ITENS"].dinheiro(), cstPis, cstCofins, g["QUANT_BC"].dinheiro(),
+                                               g["VALOR_UNIDADE_PIS"].dinheiro().arredondar(4),
+                                               g["VALOR_UNIDADE_COFINS"].dinheiro().arredondar(4)))
+                return false;
+            continue;
+        }
         if (!pSomaReceitaBruta(g["VALOR_ITENS"].dinheiro(), static_cast<int>(g["CST_PIS"].inteiro()),
                                static_cast<int>(g["CST_COFINS"].inteiro()), textoOuVazio(g["COD_NAT_REC"]),
                                g["ALIQ_PIS"].dinheiro(), g["ALIQ_COFINS"].dinheiro(), g["BASE_PIS"].dinheiro(),
@@ -188,7 +198,9 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
             "SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_" + imposto + " AS CST, "
             "       SUM(TABELA_NOTA2.VALOR) AS VALOR_ITENS, SUM(" + n2 + "BASE_" + imposto + ") AS BASE, " + n2 +
                 "ALIQUOTA_" + imposto + " AS ALIQUOTA, SUM(" + n2 + "VALOR_" + imposto + ") AS VALOR_IMPOSTO, "
-                "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS Cod_Nat_Rec " +
+                "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS Cod_Nat_Rec, "
+                "       SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
+                "       MAX(TABELA_PRO.VALOR_" + imposto + ") AS VALOR_UNIDADE " +
                 JUNCAO_ITENS + selecaoModelo02(db) + " GROUP BY TABELA_NOTA2.CODIGO, " + n2 +
                 "SITUACAO_TRIBUTARIA_" + imposto + ", " + n2 + "ALIQUOTA_" + imposto,
             un);
@@ -204,10 +216,15 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
             const RowSet& g = *rs;
             Currency base = g["BASE"].dinheiro(), aliquota = g["ALIQUOTA"].dinheiro();
             Fun_CST05_Sem_Aliquota(static_cast<int>(g["CST"].inteiro()), pis, aliquota, base);
-            std::string linha = w.Fun_Reg(pis ? "C381" : "C385",
-                                          {Fmt_Zeros(g["CST"].inteiro(), 2), Trim(g["CODIGO"].texto()),
-                                           g["VALOR_ITENS"].dinheiro(), base, aliquota, "", "",
-                                           Fun_Valor_Aliquota(base, aliquota), conta},
+            // Each line's tax is its own base × rate, or under CST 03 its whole units × the
+            // product's amount per unit.
+            std::vector<ValorCampo> campos{Fmt_Zeros(g["CST"].inteiro(), 2), Trim(g["CODIGO"].texto()),
+                                           g["VALOR_ITENS"].dinheiro()};
+            for (auto& v : bloco_c::Campos_Imposto_Consolidado(static_cast<int>(g["CST"].inteiro()), base, aliquota,
+                                                               g["QUANT_BC"].dinheiro(), g["VALOR_UNIDADE"].dinheiro()))
+                campos.push_back(std::move(v));
+            campos.emplace_back(conta);
+            std::string linha = w.Fun_Reg(pis ? "C381" : "C385", campos,
                                           pis ? "Module_Bloco_C.Fun_RegC381" : "Module_Bloco_C.Fun_RegC385");
             if (!linha.empty()) linhas.push_back(std::move(linha));
         }

@@ -91,8 +91,10 @@ struct Rateio {
         if (!ativo || total() <= Currency{}) return base;
         return proporcao(base, naoCumulativa(), total());
     }
-    // The kinds of revenue a credit CST is linked to.
+    // The kinds of revenue a credit CST is linked to; presumed credits (60 to 66) are linked
+    // like the credits of the same second digit (50 to 56).
     static std::vector<int> tipos(int cst) {
+        if (cst >= 60 && cst <= 66) cst -= 10;
         switch (cst) {
             case 51: return {NAO_TRIBUTADA};
             case 52: return {EXPORTACAO};
@@ -162,8 +164,10 @@ struct CreditoRateado {
 };
 
 std::string codigoDoTipo(const DetalheBaseCredito& d, int tipo) {
-    const std::string cod = Fun_Codigo_Credito(d.cst, d.aliquota);
-    if (d.cst >= 60) return cod;   // presumed credits keep their own type
+    // Presumed credits keep their own type (x06) and imports theirs (x08), in the group of the
+    // kind of revenue.
+    if (d.cst >= 60) return std::to_string(tipo + 1) + Fun_Codigo_Credito(d.cst, d.aliquota).substr(1);
+    if (d.importacao) return std::to_string(tipo + 1) + "08";
     return std::to_string(tipo + 1) + Fun_Codigo_Credito(50, d.aliquota).substr(1);
 }
 
@@ -208,6 +212,8 @@ void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCred
     const bool cred201 = total.codCred == "201";
     for (const auto& d : detalhe) {
         if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
+        // An import's base is under the import type only, a domestic one never there.
+        if (Fun_CST_Credito(d.cst) && d.cst < 60 && d.importacao != (total.codCred.substr(1) == "08")) continue;
         // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
         const bool mesmoGrupo = !cred201 && d.cst != 51;
         if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
@@ -257,7 +263,8 @@ Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
     for (const auto& t : imp.pis ? a.contribuicaoPis : a.contribuicaoCofins) {
         LinhaContribuicao l;
         l.total = &t;
-        l.apur = Fun_Valor_Aliquota(t.base, t.aliquota);
+        l.apur = t.porQuantidade ? Fun_Valor_Quantidade(t.quantidade, t.aliquotaQuant)
+                                 : Fun_Valor_Aliquota(t.base, t.aliquota);
         // A revenue without tax of its own (CST 05 under substitution, base 0) is still stated.
         if (l.apur > Currency{} || t.receita > Currency{}) r.linhas.push_back(l);
     }
@@ -280,6 +287,11 @@ Contribuicoes contribuicoesDoPeriodo(const Imposto& imp) {
     }
     for (const auto& l : r.linhas) {
         const TotalContribuicao& t = *l.total;
+        if (t.porQuantidade) {
+            if (t.codCont == "03") r.nc += l.periodo();
+            else r.cum += l.periodo();
+            continue;
+        }
         const bool basicaCum = mesmoTexto(t.aliquota, imp.aliquotaBasicaCumulativa);
         if (!basicaCum && codigoEm(t.codCont, {"01", "02", "03", "04", "32", "71"})) r.nc += l.periodo();
         if (basicaCum && codigoEm(t.codCont, {"51", "52", "53", "54", "31", "72"})) r.cum += l.periodo();
@@ -331,8 +343,12 @@ bool imprimirTotais(EscritorEFD& arq, const Imposto& imp, Currency totalCreditoD
             campos.emplace_back("0,00");
             campos.emplace_back(v2(t.base));
         }
-        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only.
-        for (auto&& v : {v4(t.aliquota), std::string(), std::string(), v2(l.apur), v2(Currency{}),
+        // QUANT_BC and ALIQ_QUANT belong to the contribution by quantity only, which has no
+        // percentage base or rate.
+        const std::string aliq = t.porQuantidade ? std::string() : v4(t.aliquota);
+        const std::string quant = t.porQuantidade ? Fmt_Decimal(t.quantidade, 3) : std::string();
+        const std::string aliqQuant = t.porQuantidade ? v4(t.aliquotaQuant) : std::string();
+        for (auto&& v : {aliq, quant, aliqQuant, v2(l.apur), v2(Currency{}),
                          v2(l.reducao), v2(Currency{}), v2(Currency{}), v2(l.periodo())})
             campos.emplace_back(v);
         gravar(arq, imp.regContribuicao, std::move(campos), imp.rotinaContribuicao);

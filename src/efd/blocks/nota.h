@@ -54,6 +54,9 @@ struct ClassItem {
     Currency Base_PIS, Aliquota_PIS, Valor_PIS;
     long Situacao_Tributaria_Cofins = 0;
     Currency Base_Cofins, Aliquota_Cofins, Valor_Cofins;
+    // TABELA_PRO.VALOR_PIS / VALOR_COFINS: the amount per unit of a product taxed by quantity
+    // (CST 03); 0 when null or the product is not registered.
+    Currency Valor_Unidade_PIS, Valor_Unidade_Cofins;
 
     long Cod_Nat_Receita = 0;
     long Grp_Nat_Receita = 0;
