@@ -259,7 +259,10 @@ public:
             sqlite3_reset(st_.p);
             ligar(con_->db, st_.p, params_);
             long n = executarStmt(con_->db, st_.p);
-            if (Camada_BaseDados* c = relator_.viva()) c->RegistrosAfetados = n;
+            if (Camada_BaseDados* c = relator_.viva()) {
+                c->RegistrosAfetados = n;
+                c->RegistrosGravados += n;
+            }
         });
     }
 
