@@ -489,13 +489,28 @@ bool Fun_Verifica_NCM_CST4(ContextoCritica& c, const std::string& unidades) {
 
 // ---------------------------------------------------------------- product-register normalisation
 
-bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra) {
+bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra,
+                            const std::vector<std::string>* soCodigos) {
     try {
         long passo = 0;
         if (barra) barra(0, 32);
         const int timeOut = timeOutNormalizacao(db);
+        std::string soEstes;
+        if (soCodigos) {
+            if (soCodigos->empty()) {
+                if (barra) barra(32, 32);
+                return true;
+            }
+            for (const std::string& codigo : *soCodigos) soEstes += (soEstes.empty() ? "" : ",") + db.Con_Texto(codigo);
+            soEstes = " AND CODIGO IN (" + soEstes + ")";
+        }
         auto executar = [&](const std::string& sql) {
-            db.COMANDO_Executar(sql, false, timeOut);
+            const size_t onde = sql.find(" WHERE ");
+            if (soEstes.empty() || onde == std::string::npos) {
+                db.COMANDO_Executar(sql, false, timeOut);
+            } else {
+                db.COMANDO_Executar(sql.substr(0, onde) + " WHERE (" + sql.substr(onde + 7) + ")" + soEstes, false, timeOut);
+            }
             if (barra) barra(++passo, 32);
             ui().processarEventos();
         };

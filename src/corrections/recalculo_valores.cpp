@@ -148,7 +148,19 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         ResultadoRecalculo resultado = ResultadoRecalculo::EtapaFalhou;
         std::string fase = "Atualizando Produtos";
         TransacaoPasso transacao(db);
-        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra) && !transacao.falhou()) {
+        // The automatic form normalises the products of the period's items only: the month's
+        // file needs no more, and its cost then follows the month, not the register. The
+        // stand-alone form normalises the whole register, as the operator asked.
+        std::vector<std::string> doPeriodo;
+        if (automatico) {
+            auto codigos = db.CONSULTA_Carregar("SELECT DISTINCT TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 WHERE "
+                                                "TABELA_NOTA2.CODIGO IS NOT NULL AND TABELA_NOTA2.DIA BETWEEN " +
+                                                    db.Con_DataHora(run.inicio) + " AND " + db.Con_DataHora(fimDia, true),
+                                                true);
+            for (long i = 0; codigos && i < codigos->RecordCount(); ++i) doPeriodo.push_back(codigos->linha(i)[0].texto());
+        }
+        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra, automatico ? &doPeriodo : nullptr) &&
+            !transacao.falhou()) {
             fase = "Atualizando Itens";
             rotulo("Atualizando Itens...");
             barra(0, 100);

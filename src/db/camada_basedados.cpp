@@ -192,6 +192,12 @@ bool Camada_BaseDados::COMANDO_Executar(const std::string& sql, bool chamadorTra
     });
 }
 
+void Camada_BaseDados::ContarPassos(bool ligar) {
+    if (aberto()) backend_->contarPassos(ligar);
+}
+
+long long Camada_BaseDados::PassosContados() const { return aberto() ? backend_->passos() : -1; }
+
 std::string Camada_BaseDados::MarcaAlteracoes() {
     if (!aberto()) return {};
     try {

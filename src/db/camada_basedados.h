@@ -254,6 +254,12 @@ public:
     // the data as it left it. Empty when it cannot tell (not open, query refused).
     std::string MarcaAlteracoes();
 
+    // The engine's work since counting was turned on, so that a test can tell whether a job's
+    // cost follows the period's documents or the size of the registers (SQLite: virtual-machine
+    // steps, in thousands); -1 when the engine cannot tell.
+    void ContarPassos(bool ligar);
+    long long PassosContados() const;
+
     Backend* backend() { return backend_.get(); }
     // Internal: reports a failure (treated, or thrown when chamadorTrataErro); answers true
     // when the operation should be repeated (Retry, deadlock victim).

@@ -176,6 +176,27 @@ TEST_P(RecalculoDemo, AutomaticoRefeitoQuandoAlgoFoiGravadoDesde) {
     EXPECT_EQ(valores(), original);
 }
 
+// The automatic form normalises the products of the month's items only (its cost follows the
+// month); the stand-alone form the whole register.
+TEST_P(RecalculoDemo, AutomaticoNormalizaSoOsProdutosDoMes) {
+    executar("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, UNIDADE, ALIQUOTA_PIS) VALUES ('PARADO', 'SEM MOVIMENTO', 'UN', NULL)");
+    executar("UPDATE TABELA_PRO SET ALIQUOTA_COFINS = NULL WHERE CODIGO = (SELECT MIN(CODIGO) FROM TABELA_NOTA2 "
+             "WHERE DIA BETWEEN '" + std::to_string(DEMO_ANO) + "-" + std::to_string(DEMO_MES) + "-01' AND '" +
+             std::to_string(DEMO_ANO) + "-" + std::to_string(DEMO_MES) + "-30 23:59:59')");
+    const std::string nulos = "SELECT COUNT(*) FROM TABELA_PRO WHERE ALIQUOTA_PIS IS NULL OR ALIQUOTA_COFINS IS NULL";
+    ASSERT_EQ(numero(nulos), 2);
+    execucao().opcoes = OpcoesGeracao{};
+    execucao().opcoes.NfVenda = execucao().opcoes.NfCupom = execucao().opcoes.NfEntrada = true;
+    execucao().inicio = Data::de(DEMO_ANO, DEMO_MES, 1);
+    execucao().fim = execucao().inicio.ultimoDiaDoMes();
+    execucao().unidades = "1,2";
+    recalcular(true);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM TABELA_PRO WHERE ALIQUOTA_PIS IS NULL AND CODIGO = 'PARADO'"), 1);
+    EXPECT_EQ(numero(nulos), 1);
+    recalcular(false);
+    EXPECT_EQ(numero(nulos), 0);
+}
+
 ZELTA_MOTORES(RecalculoDemo);
 
 }  // namespace

@@ -220,7 +220,9 @@ TEST_P(ProdutosDoPeriodo, UmaLeituraDosItensEnquantoNadaMuda) {
     ASSERT_NE(lido, nullptr);
     EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
     // On a server shared with other sessions any write anywhere renews the read.
-    if (GetParam() == Motor::SQLite) EXPECT_EQ(c.itensVendaPorProduto.get(), lido);
+    if (GetParam() == Motor::SQLite) {
+        EXPECT_EQ(c.itensVendaPorProduto.get(), lido);
+    }
     ASSERT_TRUE(db.COMANDO_Executar("UPDATE TABELA_PRO SET CODIGO_NATUREZA_RECEITA_PIS_COFINS = '101' WHERE CODIGO = 'P5'",
                                     true));
     EXPECT_TRUE(Fun_Verifica_Cod_Nat_CST5(c, "1"));
