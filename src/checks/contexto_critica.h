@@ -3,6 +3,7 @@
 // units, options, message log, progress), the validation report, and the two reference
 // databases. The steps are free functions over this context, called by Critica_esta_OK in
 // its fixed order.
+#include <memory>
 #include <string>
 
 #include "db/camada_basedados.h"
@@ -11,6 +12,7 @@
 namespace zelta {
 
 class RelatorioValidacao;
+struct ItensVendaPorProduto;
 
 struct ContextoCritica {
     Camada_BaseDados& db;
@@ -46,6 +48,10 @@ struct ContextoCritica {
     // The period's sales items: coupons, notes and NF-e of the units, items not cancelled,
     // documents confirmed (comFlag) and within the period.
     std::string condicaoItensVendaDoPeriodo(const std::string& unidades, bool comFlag = true) const;
+
+    // The period's sales items grouped by product, read once for the product steps that look
+    // at them (criticas_produtos.cpp); read again when something was written in between.
+    std::shared_ptr<ItensVendaPorProduto> itensVendaPorProduto = nullptr;
 };
 
 // The error of a step: a database error with its number, anything else with number 0.

@@ -96,32 +96,93 @@ struct AliquotaSaida {
     const char* aliquota;
     const char* validaA;
     const char* validaB;
-    bool comTiposNota;
+    int marca;   // column of ItensVendaPorProduto that flags the rate
     const char* intro;
     const char* titulo;
 };
+
+// Columns of the grouped sales items.
+enum ColunaItensVenda { IV_CODIGO, IV_DESCRICAO, IV_NUMERO, IV_NCM, IV_PIS, IV_COFINS, IV_CST5, IV_CST4 };
+
+// A sales item whose rate the file cannot take: CST 01 is taxed at the basic rates; CST 02 at
+// a differentiated rate of its own, which only has to be there.
+std::string aliquotaInvalida(const Camada_BaseDados& db, const char* cst, const char* aliquota, const char* validaA,
+                             const char* validaB) {
+    const std::string c = std::string("TABELA_NOTA2.") + cst, a = std::string("TABELA_NOTA2.") + aliquota;
+    return "(TABELA_NOTA1.TIPO <> 45 AND ((" + c + " = 1 AND " + a + " <> " + validaA + " AND " + a + " <> " + validaB +
+           ") OR (" + c + " = 2 AND (" + db.Con_IsNull(a) + " OR " + a + " <= 0))))";
+}
+
+}  // namespace
+
+// The period's sales items in one pass, grouped by product (and by note only where a rate is
+// wrong, as those steps list notes): a row per product with what each step looks for, in the
+// order the steps list them (description with nulls first, code, note number).
+struct ItensVendaPorProduto {
+    std::string chave;   // units, period and the database's mark when read
+    std::unique_ptr<RowSet> rs;
+};
+
+namespace {
+
+const RowSet& itensVendaPorProduto(ContextoCritica& c, const std::string& unidades) {
+    const std::string marca = c.db.MarcaAlteracoes();
+    const std::string chave = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
+    if (c.itensVendaPorProduto && c.itensVendaPorProduto->rs && !chave.empty() && c.itensVendaPorProduto->chave == chave)
+        return *c.itensVendaPorProduto->rs;
+    const std::string pis = aliquotaInvalida(c.db, "SITUACAO_TRIBUTARIA_PIS", "ALIQUOTA_PIS", "0.65", "1.65");
+    const std::string cofins = aliquotaInvalida(c.db, "SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_COFINS", "3.00", "7.60");
+    const std::string cst5 = "((TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 5 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 5) AND " +
+                             c.db.Con_IsNull("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS") + ")";
+    const std::string cst4 = "(TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 4 OR TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 4)";
+    auto marcaSe = [](const std::string& cond) { return "MAX(CASE WHEN " + cond + " THEN 1 ELSE 0 END)"; };
+    const std::string nota = "CASE WHEN (" + pis + " OR " + cofins + ") THEN TABELA_NOTA2.NUMERO END";
+    const std::string sql =
+        "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, " + nota + " AS NUMERO, TABELA_PRO.NCM, " + marcaSe(pis) +
+        ", " + marcaSe(cofins) + ", " + marcaSe(cst5) + ", " + marcaSe(cst4) + deItensVenda(false) + " WHERE " +
+        c.condicaoItensVendaDoPeriodo(unidades) + " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM, " +
+        nota + " HAVING " + marcaSe(pis) + " = 1 OR " + marcaSe(cofins) + " = 1 OR " + marcaSe(cst5) + " = 1 OR " +
+        marcaSe(cst4) + " = 1 ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") +
+        ", TABELA_NOTA2.CODIGO, 3";
+    auto lido = std::make_shared<ItensVendaPorProduto>();
+    lido->rs = c.db.CONSULTA_Carregar(sql, true);
+    if (!lido->rs) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+    lido->chave = chave;
+    c.itensVendaPorProduto = lido;
+    return *lido->rs;
+}
+
+// The rows of one step: flagged by its column; once per product when it lists products.
+template <class F>
+void paraCadaMarcado(const RowSet& rs, int coluna, bool umPorProduto, F&& f) {
+    std::string ultimo;
+    bool algum = false;
+    for (long i = 0; i < rs.RecordCount(); ++i) {
+        const auto& l = rs.linha(i);
+        if (l[static_cast<size_t>(coluna)].inteiro() != 1) continue;
+        if (umPorProduto) {
+            const std::string codigo = l[IV_CODIGO].nulo() ? std::string("\x01") : l[IV_CODIGO].texto();
+            if (algum && codigo == ultimo) continue;
+            ultimo = codigo;
+            algum = true;
+        }
+        f(l);
+    }
+}
 
 bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, const AliquotaSaida& a,
                             std::string (*linha)(const Valor& numero, const std::string& produto)) {
     try {
         c.inicioPasso(a.progresso);
-        const std::string col = std::string("TABELA_NOTA2.") + a.aliquota;
-        const std::string sql =
-            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO" + deItensVenda(a.comTiposNota) +
-            // CST 01 is taxed at the basic rates; CST 02 at a differentiated rate of its own, which
-            // only has to be there.
-            " WHERE " + c.condicaoItensVendaDoPeriodo(unidades) + " AND TABELA_NOTA1.TIPO <> 45 AND ((TABELA_NOTA2." +
-            a.cst + " = 1 AND " + col + " <> " + a.validaA + " AND " + col + " <> " + a.validaB +
-            ") OR (TABELA_NOTA2." + a.cst + " = 2 AND (" + c.db.Con_IsNull(col) + " OR " + col + " <= 0))) " +
-            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_NOTA2.NUMERO "
-            " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        const RowSet& rs = itensVendaPorProduto(c, unidades);
+        std::vector<const std::vector<Valor>*> achados;
+        paraCadaMarcado(rs, a.marca, false, [&](const auto& l) { achados.push_back(&l); });
         std::string corpo;
-        c.run.progressoMaximo(rs ? rs->RecordCount() : 0);
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-            const auto& l = rs->linha(i);
-            corpo += linha(l[2], produto(l[1], l[0]));
-            c.run.progresso(i + 1);
+        c.run.progressoMaximo(static_cast<long>(achados.size()));
+        for (size_t i = 0; i < achados.size(); ++i) {
+            const auto& l = *achados[i];
+            corpo += linha(l[IV_NUMERO], produto(l[IV_DESCRICAO], l[IV_CODIGO]));
+            c.run.progresso(static_cast<long>(i + 1));
         }
         return concluir(c, a.titulo, a.intro, corpo);
     } catch (...) {
@@ -139,7 +200,7 @@ bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unid
                                  "ALIQUOTA_PIS",
                                  "0.65",
                                  "1.65",
-                                 false,
+                                 IV_PIS,
                                  " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
                                  "++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++"};
     return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
@@ -154,7 +215,7 @@ bool Fun_Verifica_Aliquota_COFINS_Saida(ContextoCritica& c, const std::string& u
                                  "ALIQUOTA_COFINS",
                                  "3.00",
                                  "7.60",
-                                 true,
+                                 IV_COFINS,
                                  " Os seguintes produtos estão com a alíquota de saída inválida: ",
                                  "+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++"};
     return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
@@ -165,19 +226,10 @@ bool Fun_Verifica_Aliquota_COFINS_Saida(ContextoCritica& c, const std::string& u
 bool Fun_Verifica_Cod_Nat_CST5(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Cód. Nat. Base Cálculo...");
-        const std::string sql =
-            "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO" + deItensVenda(false) + " WHERE " +
-            c.condicaoItensVendaDoPeriodo(unidades) +
-            " AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 5 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 5) AND " +
-            c.db.Con_IsNull("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS") +
-            " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
-            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_NOTA2.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
         std::string corpo;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-            const auto& l = rs->linha(i);
-            corpo += " - " + Maiusculas(l[1].texto()) + " (" + l[0].texto() + ")" + CRLF;
-        }
+        paraCadaMarcado(itensVendaPorProduto(c, unidades), IV_CST5, true, [&](const auto& l) {
+            corpo += " - " + Maiusculas(l[IV_DESCRICAO].texto()) + " (" + l[IV_CODIGO].texto() + ")" + CRLF;
+        });
         return concluir(c, "++++++++ PRODUTOS - CÓD. NATUREZA  DA  BASE  DE  CÁLCULO +++++++++",
                         " Os seguintes produtos não possuem o código da natureza da base de cálculo: ", corpo);
     } catch (...) {
@@ -429,22 +481,13 @@ bool Fun_Verifica_NCM_CST4(ContextoCritica& c, const std::string& unidades) {
         for (long i = 0; lista && i < lista->RecordCount(); ++i)
             entradas.push_back(Fun_Somente_Numeros(lista->linha(i)[0].texto()));
 
-        const std::string sql =
-            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM FROM TABELA_NOTA2 "
-            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            " INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
-            c.condicaoItensVendaDoPeriodo(unidades) +
-            " AND (TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 4 OR TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 4) "
-            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM "
-            " ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_PRO.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
         std::string corpo;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-            const auto& l = rs->linha(i);
-            if (Fun_NCM_Permitido_CST4(l[2].texto(), entradas)) continue;
-            const std::string ncm = Trim(l[2].texto());
-            corpo += " - " + produto(l[1], l[0]) + " NCM: " + (ncm.empty() ? std::string("(sem NCM)") : ncm) + CRLF;
-        }
+        paraCadaMarcado(itensVendaPorProduto(c, unidades), IV_CST4, true, [&](const auto& l) {
+            if (Fun_NCM_Permitido_CST4(l[IV_NCM].texto(), entradas)) return;
+            const std::string ncm = Trim(l[IV_NCM].texto());
+            corpo += " - " + produto(l[IV_DESCRICAO], l[IV_CODIGO]) + " NCM: " + (ncm.empty() ? std::string("(sem NCM)") : ncm) +
+                     CRLF;
+        });
         // Informs only: the CST of these products is for the operator to judge.
         concluir(c, TituloSecao("PRODUTOS CST 4 - NCM FORA DA LISTA MONOFÁSICA"),
                  " Os seguintes produtos têm CST 4 (tributação monofásica), mas o NCM não está na lista de NCMs "
@@ -459,13 +502,28 @@ bool Fun_Verifica_NCM_CST4(ContextoCritica& c, const std::string& unidades) {
 
 // ---------------------------------------------------------------- product-register normalisation
 
-bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra) {
+bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra,
+                            const std::vector<std::string>* soCodigos) {
     try {
         long passo = 0;
         if (barra) barra(0, 32);
         const int timeOut = timeOutNormalizacao(db);
+        std::string soEstes;
+        if (soCodigos) {
+            if (soCodigos->empty()) {
+                if (barra) barra(32, 32);
+                return true;
+            }
+            for (const std::string& codigo : *soCodigos) soEstes += (soEstes.empty() ? "" : ",") + db.Con_Texto(codigo);
+            soEstes = " AND CODIGO IN (" + soEstes + ")";
+        }
         auto executar = [&](const std::string& sql) {
-            db.COMANDO_Executar(sql, false, timeOut);
+            const size_t onde = sql.find(" WHERE ");
+            if (soEstes.empty() || onde == std::string::npos) {
+                db.COMANDO_Executar(sql, false, timeOut);
+            } else {
+                db.COMANDO_Executar(sql.substr(0, onde) + " WHERE (" + sql.substr(onde + 7) + ")" + soEstes, false, timeOut);
+            }
             if (barra) barra(++passo, 32);
             ui().processarEventos();
         };

@@ -43,6 +43,9 @@ bool Fun_NCM_Permitido_CST4(const std::string& ncm, const std::vector<std::strin
 // zero, rates from the configuration, CSTs and rates made consistent). Each statement runs on
 // its own; a failing one is treated by the database layer and the list goes on. `barra`
 // receives (0, 32) first and then one step per statement. True when it came to the end.
-bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra = {});
+// `soCodigos`, when given, limits it to those products (the automatic recalculation passes the
+// products of the period's items, so its cost follows the month and not the register).
+bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long, long)>& barra = {},
+                            const std::vector<std::string>* soCodigos = nullptr);
 
 }  // namespace zelta

@@ -39,24 +39,45 @@ void executar(Camada_BaseDados& db, const std::string& sql, int tempo = TEMPO_IT
     db.COMANDO_Executar(sql, false, tempo);
 }
 
+// Columns of an item and the values a statement gives them.
+using Atribuicoes = std::vector<std::pair<std::string, std::string>>;
+
+std::string textoSet(const Atribuicoes& a) {
+    std::string s;
+    for (const auto& [coluna, valor] : a) s += (s.empty() ? "" : ", ") + coluna + " = " + valor;
+    return s;
+}
+
+// True for a row where at least one column would change: rows that already hold the new
+// values are left alone, so a recalculation of unchanged data writes nothing (no rewritten
+// pages, no dead rows on the server). IS DISTINCT FROM treats null as a value in both engines.
+std::string mudaAlguma(const Atribuicoes& a, const std::string& tabela = "TABELA_NOTA2") {
+    std::string s;
+    for (const auto& [coluna, valor] : a)
+        s += (s.empty() ? "" : " OR ") + tabela + "." + coluna + " IS DISTINCT FROM (" + valor + ")";
+    return " (" + s + ") ";
+}
+
 // The tax's CST, rate, base and amount from the product: the base is the whole item amount
 // for the CSTs in `cstsComBase` (and, with `cst5ComAliquota`, CST 5 with a rate).
-std::string setDoProduto(const Camada_BaseDados& db, const std::string& t, const std::string& cstsComBase,
-                         bool cst5ComAliquota, bool zeroArredondado) {
+Atribuicoes colunasDoProduto(const Camada_BaseDados& db, const std::string& t, const std::string& cstsComBase,
+                              bool cst5ComAliquota, bool zeroArredondado) {
     const std::string cstPro = "TABELA_PRO.SITUACAO_TRIBUTARIA_" + t;
     const std::string aliqPro = "TABELA_PRO.ALIQUOTA_" + t;
     std::string comBase = cstPro + " IN (" + cstsComBase + ")";
     if (cst5ComAliquota) comBase = "(" + comBase + " OR (" + cstPro + " = 5 AND " + aliqPro + " > 0))";
-    return "SITUACAO_TRIBUTARIA_" + t + " = " + cstPro + ", ALIQUOTA_" + t + " = " + aliqPro + ", BASE_" + t +
-           " = " + db.Con_IIf(comBase, db.Con_ArredondaDinheiro(VALOR_ITEM), zeroArredondado ? db.Con_ArredondaDinheiro("0") : "0") +
-           ", VALOR_" + t + " = " + db.Con_ArredondaDinheiro("(" + aliqPro + " * " + VALOR_ITEM + ") / 100");
+    return {{"SITUACAO_TRIBUTARIA_" + t, cstPro},
+            {"ALIQUOTA_" + t, aliqPro},
+            {"BASE_" + t, db.Con_IIf(comBase, db.Con_ArredondaDinheiro(VALOR_ITEM),
+                                     zeroArredondado ? db.Con_ArredondaDinheiro("0") : "0")},
+            {"VALOR_" + t, db.Con_ArredondaDinheiro("(" + aliqPro + " * " + VALOR_ITEM + ") / 100")}};
 }
 
-std::string baseDoProduto(const Camada_BaseDados& db, const std::string& t) {
+std::pair<std::string, std::string> baseDoProduto(const Camada_BaseDados& db, const std::string& t) {
     const std::string cstPro = "TABELA_PRO.SITUACAO_TRIBUTARIA_" + t;
-    return "BASE_" + t + " = " +
-           db.Con_IIf("(" + cstPro + " IN (1,2,3) OR (" + cstPro + " = 5 AND TABELA_PRO.ALIQUOTA_" + t + " > 0))",
-                      db.Con_ArredondaDinheiro(VALOR_ITEM), db.Con_ArredondaDinheiro("0"));
+    return {"BASE_" + t,
+            db.Con_IIf("(" + cstPro + " IN (1,2,3) OR (" + cstPro + " = 5 AND TABELA_PRO.ALIQUOTA_" + t + " > 0))",
+                      db.Con_ArredondaDinheiro(VALOR_ITEM), db.Con_ArredondaDinheiro("0"))};
 }
 
 // The item's CST or rate is not the product's (a null on the item where the product has a
@@ -74,11 +95,13 @@ void atualizarCupons(Camada_BaseDados& db, const FiltroPeriodo& f) {
                              " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
                              " AND TABELA_NOTA1.SITUACAOECF = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() +
                              f.periodo() + f.un();
-    executar(db, "UPDATE TABELA_NOTA2 SET " + setDoProduto(db, "PIS", "1,2,3", true, true) + ", " +
-                     setDoProduto(db, "COFINS", "1,2,3", true, true) + onde + " AND (" + difereDoProduto("PIS") +
-                     " OR " + difereDoProduto("COFINS") + ")");
-    executar(db, "UPDATE TABELA_NOTA2 SET " + baseDoProduto(db, "PIS") + ", " + baseDoProduto(db, "COFINS") + onde +
-                     " AND TABELA_NOTA2.BASE_PIS <> TABELA_NOTA2.BASE_COFINS");
+    Atribuicoes a = colunasDoProduto(db, "PIS", "1,2,3", true, true);
+    for (auto& c : colunasDoProduto(db, "COFINS", "1,2,3", true, true)) a.push_back(std::move(c));
+    executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + onde + " AND (" + difereDoProduto("PIS") + " OR " +
+                     difereDoProduto("COFINS") + ") AND" + mudaAlguma(a));
+    const Atribuicoes bases{baseDoProduto(db, "PIS"), baseDoProduto(db, "COFINS")};
+    executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(bases) + onde +
+                     " AND TABELA_NOTA2.BASE_PIS <> TABELA_NOTA2.BASE_COFINS AND" + mudaAlguma(bases));
 }
 
 // "(TIPO IN (5,6,36,37) OR the type is an entry)" over the given documents and types.
@@ -145,13 +168,14 @@ bool Fun_Saidas_Destaca_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run
     try {
         const FiltroPeriodo f{db, run, unidades};
         // Items that already have a positive amount and base keep them.
-        executar(db, "UPDATE TABELA_NOTA2 SET " + setDoProduto(db, t, "1,2", false, false) +
+        const Atribuicoes a = colunasDoProduto(db, t, "1,2", false, false);
+        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) +
                          " FROM TABELA_NOTA1, TABELA_NOTAS, TABELA_PRO WHERE" + LIGA_NOTA1 +
                          " AND TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA" + LIGA_PRO +
                          " AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) " + SAIDA_NAO_ENTRADA + f.F() + ") "
                          " AND TABELA_NOTAS." + t + " = " + f.V() + " AND TABELA_NOTA1.SITUACAO = " + f.F() +
                          " AND (COALESCE(TABELA_NOTA2.VALOR_" + t + ",0) <= 0 OR COALESCE(TABELA_NOTA2.BASE_" + t +
-                         ",0) <= 0) " + f.periodo() + f.un() + ")");
+                         ",0) <= 0) " + f.periodo() + f.un() + ") AND" + mudaAlguma(a));
         return true;
     } catch (...) {
         reportarErroPasso("ModuloLocal.Fun_Saidas_Destaca_PIS_COFINS");
@@ -163,12 +187,12 @@ bool Fun_Saidas_Nao_Destaca_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED&
                                        const std::string& unidades) {
     try {
         const FiltroPeriodo f{db, run, unidades};
-        executar(db, "UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_" + t + " = 49, ALIQUOTA_" + t + " = 0, VALOR_" + t +
-                         " = 0, BASE_" + t + " = 0 FROM TABELA_NOTA1, TABELA_NOTAS WHERE" + LIGA_NOTA1 +
+        const Atribuicoes a{{"SITUACAO_TRIBUTARIA_" + t, "49"}, {"ALIQUOTA_" + t, "0"}, {"VALOR_" + t, "0"}, {"BASE_" + t, "0"}};
+        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM TABELA_NOTA1, TABELA_NOTAS WHERE" + LIGA_NOTA1 +
                          " AND TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) " +
                          SAIDA_NAO_ENTRADA + f.F() + ") AND TABELA_NOTAS." + t + " = " + f.F() +
                          " AND TABELA_NOTAS.CST_" + t + " IS NULL AND TABELA_NOTA1.SITUACAO = " + f.F() + f.periodo() +
-                         f.un() + ")");
+                         f.un() + ") AND" + mudaAlguma(a));
         return true;
     } catch (...) {
         reportarErroPasso("ModuloLocal.Fun_Saidas_Nao_Destaca_PIS_COFINS");
@@ -240,13 +264,13 @@ bool Fun_Entradas_Tipo(Camada_BaseDados& db, const ExecucaoSPED& run, const std:
             " OR (I.SITUACAO_TRIBUTARIA_IPI > 49 OR I.SITUACAO_TRIBUTARIA_IPI IS NULL)) "
             " AND (I.TIPO IN (5,6,37) OR T.ENTRADA = " + f.V() + ")" + f.periodo("N.DIA") +
             f.un("N.UNIDADE_NEGOCIO") + " AND N.FLAG = " + f.V();
-        std::string set =
-            "SITUACAO_TRIBUTARIA_IPI = " + converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_IPI", 49, true) +
-            ", SITUACAO_TRIBUTARIA_PIS = " + converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS", 98, false) +
-            ", SITUACAO_TRIBUTARIA_COFINS = " + converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS", 98, false);
+        Atribuicoes a{{"SITUACAO_TRIBUTARIA_IPI", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_IPI", 49, true)},
+                      {"SITUACAO_TRIBUTARIA_PIS", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS", 98, false)},
+                      {"SITUACAO_TRIBUTARIA_COFINS", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS", 98, false)}};
         for (const char* col : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "VALOR_PIS", "VALOR_COFINS", "BASE_PIS", "BASE_COFINS"})
-            set += std::string(", ") + col + " = COALESCE(TABELA_NOTA2." + col + ",0)";
-        executar(db, "UPDATE TABELA_NOTA2 SET " + set + " WHERE TABELA_NOTA2.LINK IN (" + documentos + ")",
+            a.push_back({col, std::string("COALESCE(TABELA_NOTA2.") + col + ",0)"});
+        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " WHERE TABELA_NOTA2.LINK IN (" + documentos + ") AND" +
+                         mudaAlguma(a),
                  TEMPO_ENTRADAS);
         return true;
     } catch (...) {
@@ -303,14 +327,15 @@ bool Fun_Entradas_Cred_Presumido_PIS_COFINS(Camada_BaseDados& db, const Execucao
                                             const std::string& unidades) {
     try {
         const FiltroPeriodo f{db, run, unidades};
-        std::string set;
+        Atribuicoes a;
         for (const char* t : {"PIS", "COFINS"})
-            set += std::string(set.empty() ? "" : ", ") + "VALOR_" + t + " = " +
-                   db.Con_ArredondaDinheiro(std::string("(TABELA_NOTA2.ALIQUOTA_") + t + " * " + VALOR_ITEM + ") / 100");
-        executar(db, "UPDATE TABELA_NOTA2 SET " + set + " FROM" + NOTA1_COM_TIPOS + "WHERE" + LIGA_NOTA1 + " AND" +
+            a.push_back({std::string("VALOR_") + t,
+                         db.Con_ArredondaDinheiro(std::string("(TABELA_NOTA2.ALIQUOTA_") + t + " * " + VALOR_ITEM + ") / 100")});
+        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM" + NOTA1_COM_TIPOS + "WHERE" + LIGA_NOTA1 + " AND" +
                          ehEntrada("TABELA_NOTA1", "TABELA_NOTAS", f.V()) + " AND TABELA_NOTA1.TIPO <> 45 "
                          " AND TABELA_NOTA2.SITUACAO = " + f.F() +
-                         " AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IN (60,61,62,63,64,65,66,67) " + f.periodo() + f.un());
+                         " AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IN (60,61,62,63,64,65,66,67) " + f.periodo() + f.un() +
+                         " AND" + mudaAlguma(a));
         return true;
     } catch (...) {
         reportarErroPasso("ModuloLocal.Fun_Entradas_Cred_Presumido_PIS_COFINS");
@@ -325,16 +350,16 @@ void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const s
         const std::string q = "COALESCE(TABELA_NOTA2.QUANTIDADE,0)";
         const std::string inteiro = db.Con_ComoInteiro(q);
         const std::string qInteira = "(CASE WHEN " + q + " > " + inteiro + " THEN " + inteiro + " + 1 ELSE " + inteiro + " END)";
-        std::string set;
+        Atribuicoes a;
         for (const char* t : {"PIS", "COFINS"})
-            set += std::string(set.empty() ? "" : ", ") + "VALOR_" + t + " = " +
-                   db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_PRO.VALOR_") + t + ",0) * " + qInteira);
+            a.push_back({std::string("VALOR_") + t,
+                         db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_PRO.VALOR_") + t + ",0) * " + qInteira)});
         // Each item takes its own quantity, so two items of one product in a note each get
         // their own amount.
-        const std::string inicio = "UPDATE TABELA_NOTA2 SET " + set + " FROM" + NOTA1_COM_TIPOS + ", TABELA_PRO WHERE" +
-                                   LIGA_NOTA1 + LIGA_PRO +
+        const std::string inicio = "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM" + NOTA1_COM_TIPOS +
+                                   ", TABELA_PRO WHERE" + LIGA_NOTA1 + LIGA_PRO +
                                    " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 3 AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 3 " +
-                                   f.periodo() + f.un();
+                                   f.periodo() + f.un() + " AND" + mudaAlguma(a);
         executar(db, inicio + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
                               " AND TABELA_NOTA2.SITUACAOECF = " + f.F());
         const std::string vendas = " AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA1.SITUACAO = " + f.F();
@@ -362,26 +387,34 @@ bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
     try {
         const FiltroPeriodo f{db, run, unidades};
         const OpcoesGeracao& o = run.opcoes;
-        auto soma = [&](const char* t) {
-            // The sum of rounded REAL values is rounded again: on SQLite it carries binary
-            // noise (0.67 would be stored as 0.6699999999999999).
-            return std::string(t) + " = " +
-                   db.Con_ArredondaDinheiro(
-                       "COALESCE((SELECT SUM(" +
-                       db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_NOTA2.") + t + ",0)") +
-                       ") FROM TABELA_NOTA2 WHERE TABELA_NOTA2.LINK = TABELA_NOTA1.LINK AND TABELA_NOTA2.SITUACAO = " +
-                       f.F() + "),0)");
-        };
-        const std::string set = "UPDATE TABELA_NOTA1 SET " + soma("VALOR_PIS") + ", " + soma("VALOR_COFINS") +
-                                " WHERE TABELA_NOTA1.FLAG = " + f.V() + " AND TABELA_NOTA1.SITUACAO = " + f.F() +
-                                f.periodo() + f.un();
+        // The groups' documents in one statement: the totals do not depend on the group.
         auto tipos = [&](bool entrada) {
-            return " TABELA_NOTA1.TIPO_NOTA IN (SELECT CODIGO FROM TABELA_NOTAS WHERE ENTRADA = " + db.Con_Boolean(entrada) + ")";
+            return " N.TIPO_NOTA IN (SELECT CODIGO FROM TABELA_NOTAS WHERE ENTRADA = " + db.Con_Boolean(entrada) + ")";
         };
-        if (o.NfVenda)
-            executar(db, set + " AND TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) AND" + tipos(false) + ")");
-        if (o.NfCupom) executar(db, set + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2");
-        if (o.NfEntrada) executar(db, set + " AND (TABELA_NOTA1.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
+        std::vector<std::string> grupos;
+        if (o.NfVenda) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO IN (1,4,6) AND" + tipos(false) + ")");
+        if (o.NfCupom) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2)");
+        if (o.NfEntrada) grupos.push_back("(N.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
+        if (!grupos.empty()) {
+            std::string algum;
+            for (const std::string& g : grupos) algum += (algum.empty() ? "" : " OR ") + g;
+            // The sum of the rounded amounts of the items that are not cancelled, rounded again
+            // (a sum of REAL values carries binary noise on SQLite: 0.6699999999999999); a
+            // document without such items gets 0. One pass over the period's items, and only
+            // documents whose totals differ are written.
+            auto soma = [&](const char* t) {
+                return db.Con_ArredondaDinheiro("COALESCE(SUM(" +
+                                                db.Con_ArredondaDinheiro(std::string("COALESCE(I.") + t + ",0)") + "),0)");
+            };
+            const std::string totais =
+                "SELECT N.LINK AS LINK, " + soma("VALOR_PIS") + " AS P, " + soma("VALOR_COFINS") +
+                " AS C FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK AND I.SITUACAO = " + f.F() +
+                " WHERE N.FLAG = " + f.V() + " AND N.SITUACAO = " + f.F() + f.periodo("N.DIA") +
+                f.un("N.UNIDADE_NEGOCIO") + " AND (" + algum + ") GROUP BY N.LINK";
+            executar(db, "UPDATE TABELA_NOTA1 SET VALOR_PIS = S.P, VALOR_COFINS = S.C FROM (" + totais +
+                             ") S WHERE TABELA_NOTA1.LINK = S.LINK AND (TABELA_NOTA1.VALOR_PIS IS DISTINCT FROM S.P"
+                             " OR TABELA_NOTA1.VALOR_COFINS IS DISTINCT FROM S.C)");
+        }
         executar(db, "UPDATE TABELA_NOTA1 SET UNIDADE_NEGOCIO = 1 WHERE TABELA_NOTA1.SITUACAO = " + f.F() +
                          " AND TABELA_NOTA1.UNIDADE_NEGOCIO IS NULL" + f.periodo());
         return true;

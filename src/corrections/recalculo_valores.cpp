@@ -51,6 +51,16 @@ ResultadoRecalculo recusarAliquotas(const std::vector<std::string>& produtos, bo
     return ResultadoRecalculo::AliquotasInvalidas;
 }
 
+// What a recalculation depends on besides the data: the database, the period, the units and
+// the document groups.
+std::string chaveRecalculo(const Camada_BaseDados& db, const ExecucaoSPED& run) {
+    const OpcoesGeracao& o = run.opcoes;
+    std::string grupos;
+    for (bool g : {o.NfVenda, o.NfEntrada, o.NfCompra, o.NfCupom, o.NfVendaNaoECF}) grupos += g ? '1' : '0';
+    return db.BancoDados_Local + "|" + run.inicio.iso() + "|" + run.fim.iso() + "|" + run.unidades + "|" +
+           (run.usaUN ? "UN|" : "|") + grupos + "|";
+}
+
 }  // namespace
 
 ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, bool automatico, int mes, int ano,
@@ -99,6 +109,18 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
                 run.opcoes.NfVendaNaoECF = true;
         }
 
+        // Nothing was written since the last recalculation of the same period: the data are
+        // as it left them, so running it again would change nothing.
+        const std::string chave = chaveRecalculo(db, run);
+        if (automatico && !run.ultimoRecalculo.empty()) {
+            const std::string marca = db.MarcaAlteracoes();
+            if (!marca.empty() && run.ultimoRecalculo == chave + marca) {
+                tela.ocupado(false);
+                return ResultadoRecalculo::Concluido;
+            }
+        }
+        run.ultimoRecalculo.clear();
+
         const Data fimDia = Data::de(run.fim.ano, run.fim.mes, run.fim.dia, 23, 59, 59);
         auto notas = db.CONSULTA_Carregar("SELECT DIA FROM TABELA_NOTA1 WHERE DIA BETWEEN " +
                                               db.Con_DataHora(run.inicio) + " AND " + db.Con_DataHora(fimDia, true) +
@@ -126,7 +148,19 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         ResultadoRecalculo resultado = ResultadoRecalculo::EtapaFalhou;
         std::string fase = "Atualizando Produtos";
         TransacaoPasso transacao(db);
-        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra) && !transacao.falhou()) {
+        // The automatic form normalises the products of the period's items only: the month's
+        // file needs no more, and its cost then follows the month, not the register. The
+        // stand-alone form normalises the whole register, as the operator asked.
+        std::vector<std::string> doPeriodo;
+        if (automatico) {
+            auto codigos = db.CONSULTA_Carregar("SELECT DISTINCT TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 WHERE "
+                                                "TABELA_NOTA2.CODIGO IS NOT NULL AND TABELA_NOTA2.DIA BETWEEN " +
+                                                    db.Con_DataHora(run.inicio) + " AND " + db.Con_DataHora(fimDia, true),
+                                                true);
+            for (long i = 0; codigos && i < codigos->RecordCount(); ++i) doPeriodo.push_back(codigos->linha(i)[0].texto());
+        }
+        if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra, automatico ? &doPeriodo : nullptr) &&
+            !transacao.falhou()) {
             fase = "Atualizando Itens";
             rotulo("Atualizando Itens...");
             barra(0, 100);
@@ -149,6 +183,9 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         } else if (!transacao.confirmar()) {
             resultado = ResultadoRecalculo::FalhaBanco;
             run.falhaExecucao = "Recálculo dos valores (gravação): " + transacao.erro() + ". Nenhum valor foi alterado.";
+        } else {
+            const std::string marca = db.MarcaAlteracoes();
+            if (!marca.empty()) run.ultimoRecalculo = chave + marca;
         }
 
         controles(true);

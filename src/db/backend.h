@@ -117,6 +117,10 @@ public:
     virtual void ajustarNumeracao(const std::string& /*tabela*/, const std::vector<std::string>& /*colunas*/) {}
 
     // The server's error fields of the last failure, as Func_Get_Error_DAO shows them.
+    // The engine's work while counting is on (SQLite: virtual-machine steps, in thousands);
+    // -1 when the engine cannot tell.
+    virtual void contarPassos(bool /*ligar*/) {}
+    virtual long long passos() const { return -1; }
     virtual std::string errosServidor() const { return {}; }
     virtual void limparErrosServidor() {}
 };

@@ -1,5 +1,7 @@
 #include "db/camada_basedados.h"
 
+#include <atomic>
+
 #include <string>
 #include "base/interacao.h"
 #include "base/sessao.h"
@@ -110,6 +112,9 @@ bool Camada_BaseDados::BASE_Definir(const std::string& local, const std::string&
         b->abrir(local, senha, criarSeAusente, EsperaOcupadoMs);
         backend_ = std::move(b);
         TipoBancoDados = backend_->tipo();
+        static std::atomic<unsigned long long> aberturas{0};
+        aberturas_ = ++aberturas;
+        RegistrosGravados = 0;
         EmTransacao = false;
 
         linhaErroAbertura = 9;
@@ -183,7 +188,31 @@ bool Camada_BaseDados::COMANDO_Executar(const std::string& sql, bool chamadorTra
                             "duplicados no índice, chave primária ou relação.\r\n\r\nRecordsAffected = 0\r\nComando: " +
                                 sql);
         RegistrosAfetados = n;
+        RegistrosGravados += n;
     });
+}
+
+void Camada_BaseDados::ContarPassos(bool ligar) {
+    if (aberto()) backend_->contarPassos(ligar);
+}
+
+long long Camada_BaseDados::PassosContados() const { return aberto() ? backend_->passos() : -1; }
+
+std::string Camada_BaseDados::MarcaAlteracoes() {
+    if (!aberto()) return {};
+    try {
+        // SQLite: data_version moves when another connection commits; the server: the next
+        // transaction id moves with every write transaction.
+        auto rs = CONSULTA_Carregar(TipoBancoDados == TipoBanco::PostgreSQL
+                                        ? "SELECT CAST(pg_snapshot_xmax(pg_current_snapshot()) AS TEXT)"
+                                        : "PRAGMA data_version",
+                                    true);
+        if (!rs || rs->vazio()) return {};
+        return std::to_string(aberturas_) + "/" + std::to_string(RegistrosGravados) + "/" + std::to_string(desfeitas_) +
+               "/" + rs->linha(0)[0].texto();
+    } catch (const ErroBanco&) {
+        return {};
+    }
 }
 
 std::unique_ptr<Comando> Camada_BaseDados::Preparar(const std::string& sql, bool chamadorTrataErro) {
@@ -322,6 +351,7 @@ bool Camada_BaseDados::ConfirmarTransacao() {
     bool ok = comRepeticao(*this, vida_, false, "Camada_BaseDados.ConfirmarTransacao", "COMMIT",
                            [&] { backend_->confirmarTransacao(); });
     if (!ok) {
+        ++desfeitas_;
         try {
             backend_->desfazerTransacao();
         } catch (const ErroBanco&) {
@@ -333,6 +363,7 @@ bool Camada_BaseDados::ConfirmarTransacao() {
 
 bool Camada_BaseDados::DesfazerTransacao() {
     if (!aberto()) return false;
+    ++desfeitas_;   // what was written is gone: the marks taken inside no longer hold
     Erro_Limpar();
     try {
         backend_->desfazerTransacao();

@@ -93,6 +93,9 @@ public:
     std::string BancoDados_Local;      // file path, or the server connection without secret
     std::string BancoDados_Senha;      // the secret used to open it (never logged)
     long RegistrosAfetados = 0;
+    // Rows written through this layer since it was opened: every action statement adds its
+    // RegistrosAfetados (MarcaAlteracoes reads it).
+    long long RegistrosGravados = 0;
     int ErroNumero = 0;
     std::string ErroDescricao;
     TipoBanco TipoBancoDados = TipoBanco::SQLite;
@@ -245,6 +248,18 @@ public:
     // Opening-step number of the last failure of BASE_Definir (" Erro na linha: ").
     int linhaErroAbertura = 0;
 
+    // A text that is the same at two moments only when nothing was written to the database
+    // in between, by this layer or by any other connection (on the server, conservatively,
+    // any write transaction of the cluster changes it). Lets a job skip work that would find
+    // the data as it left it. Empty when it cannot tell (not open, query refused).
+    std::string MarcaAlteracoes();
+
+    // The engine's work since counting was turned on, so that a test can tell whether a job's
+    // cost follows the period's documents or the size of the registers (SQLite: virtual-machine
+    // steps, in thousands); -1 when the engine cannot tell.
+    void ContarPassos(bool ligar);
+    long long PassosContados() const;
+
     Backend* backend() { return backend_.get(); }
     // Internal: reports a failure (treated, or thrown when chamadorTrataErro); answers true
     // when the operation should be repeated (Retry, deadlock victim).
@@ -258,6 +273,8 @@ private:
     std::vector<Par> pares_;
     int vigia_ = 0;
     FalhaVigiada falhaVigiada_;
+    unsigned long long aberturas_ = 0;   // which opening of the process this connection is
+    unsigned long long desfeitas_ = 0;   // transactions rolled back
 };
 
 // The business database of the running program (opened at start-up).

@@ -423,7 +423,10 @@ public:
     bool executar() override {
         return executarRepetindo(relator_, [&] {
             Res r = rodar();
-            if (Camada_BaseDados* c = relator_.viva()) c->RegistrosAfetados = afetados(r.p);
+            if (Camada_BaseDados* c = relator_.viva()) {
+                c->RegistrosAfetados = afetados(r.p);
+                c->RegistrosGravados += c->RegistrosAfetados;
+            }
         });
     }
 

@@ -259,7 +259,10 @@ public:
             sqlite3_reset(st_.p);
             ligar(con_->db, st_.p, params_);
             long n = executarStmt(con_->db, st_.p);
-            if (Camada_BaseDados* c = relator_.viva()) c->RegistrosAfetados = n;
+            if (Camada_BaseDados* c = relator_.viva()) {
+                c->RegistrosAfetados = n;
+                c->RegistrosGravados += n;
+            }
         });
     }
 
@@ -306,6 +309,16 @@ public:
     }
 
     void fechar() override { con_.reset(); }
+
+    void contarPassos(bool ligar) override {
+        if (!con_) return;
+        passos_ = 0;
+        if (ligar)
+            sqlite3_progress_handler(db(), 1000, [](void* n) { return ++*static_cast<long long*>(n), 0; }, &passos_);
+        else
+            sqlite3_progress_handler(db(), 0, nullptr, nullptr);
+    }
+    long long passos() const override { return passos_; }
 
     std::unique_ptr<RowSet> consultar(const std::string& sql) override {
         Stmt st = zelta::preparar(db(), sql);
@@ -424,6 +437,7 @@ private:
     bool existe(const std::string& sql, const std::vector<Valor>& params) { return !consultarCom(sql, params)->vazio(); }
 
     Conexao con_;
+    long long passos_ = 0;
 };
 
 }  // namespace

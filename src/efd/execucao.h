@@ -82,6 +82,11 @@ struct ExecucaoSPED {
     // database refused a step: the message names the step and the engine's error). Empty
     // when it ran to its end.
     std::string falhaExecucao;
+    // The last value recalculation that completed: the database's mark just after it, its
+    // period, units and document groups. The automatic recalculation is skipped when it
+    // would find the data as that one left it (the check run right after the stand-alone
+    // recalculation, or after another check run, in the same process).
+    std::string ultimoRecalculo;
 
     // ---- flags
     // Set by the desktop's window thread while the run works in another: atomic.

@@ -207,6 +207,31 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     EXPECT_TRUE(Contem(run.log, " Verificando Produtos Alíquota PIS...OK!\r\n"));
 }
 
+// The sales steps share one read of the period's items while nothing is written; a repair
+// made between two steps is seen by the next one.
+TEST_P(ProdutosDoPeriodo, UmaLeituraDosItensEnquantoNadaMuda) {
+    produto("P1");
+    produto("P5");
+    item(1, 1, "P1", {{"ALIQUOTA_PIS", "1"}});
+    item(2, 1, "P1", {{"ALIQUOTA_PIS", "1"}});
+    item(1, 2, "P5", {{"SITUACAO_TRIBUTARIA_PIS", "5"}, {"SITUACAO_TRIBUTARIA_COFINS", "5"}});
+    EXPECT_FALSE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
+    const auto* lido = c.itensVendaPorProduto.get();
+    ASSERT_NE(lido, nullptr);
+    EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
+    // On a server shared with other sessions any write anywhere renews the read.
+    if (GetParam() == Motor::SQLite) {
+        EXPECT_EQ(c.itensVendaPorProduto.get(), lido);
+    }
+    ASSERT_TRUE(db.COMANDO_Executar("UPDATE TABELA_PRO SET CODIGO_NATUREZA_RECEITA_PIS_COFINS = '101' WHERE CODIGO = 'P5'",
+                                    true));
+    EXPECT_TRUE(Fun_Verifica_Cod_Nat_CST5(c, "1"));
+    EXPECT_EQ(relatorio(), secao("++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++",
+                                 " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
+                                 " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n"
+                                 " - Nota nº: 2   Produto: PRODUTO P1 (P1)\r\n\r\n"));
+}
+
 TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaSoComValorPorUnidadeEmNotas) {
     // A beverage taxed per unit (CST 03, 0,10 and 0,47 a unit, no percentage) sold on a note:
     // neither an invalid rate nor a refused month.

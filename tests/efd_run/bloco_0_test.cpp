@@ -273,3 +273,31 @@ TEST_P(Bloco0, SemMatrizNaoHaRegistro0000) {
 ZELTA_MOTORES(Bloco0);
 
 }  // namespace
+
+namespace {
+
+// The units (0190) and items (0200) of a unit come from one read of its items; a write made
+// between the two is not missed.
+TEST_P(Bloco0, UnidadesEProdutosDeUmaLeituraSemPerderOQueMudou) {
+    dados().unidade({}).contabilista({}).cliente({.codigo = 7, .cnpj = "11444777000161"});
+    dados().produto({.codigo = "1", .descricao = "Arroz"}).produto({.codigo = "2", .descricao = "Feijao", .unidade = "KG"});
+    dados().nota({.link = 1, .cliente = 7, .itens = {{.codigo = "1"}, {.codigo = "2"}}});
+    OpcoesGeracao o;
+    o.NfVenda = true;
+    prepararExecucao("01/03/2024", "31/03/2024", o);
+    const std::string caminho = abrirArquivo();
+    ASSERT_TRUE(Fun_Imprimir_Unidade_Medidas("1"));
+    ASSERT_TRUE(banco().COMANDO_Executar("UPDATE TABELA_PRO SET DESCRICAO = 'Arroz Tipo 1' WHERE CODIGO = '1'", true));
+    ASSERT_TRUE(Fun_Imprimir_Produtos("1"));
+    // Read again with nothing written in between: the same items.
+    ASSERT_TRUE(Fun_Imprimir_Unidade_Medidas("1"));
+    ASSERT_TRUE(Fun_Imprimir_Produtos("1"));
+    execucao().escritor.fechar();
+    LeitorArquivoEfd l;
+    l.ler(caminho);
+    EXPECT_EQ(valores(l, "0190", "UNID"), (std::vector<std::string>{"KG", "UN", "KG", "UN"}));
+    EXPECT_EQ(valores(l, "0200", "DESCR_ITEM"),
+              (std::vector<std::string>{"ARROZ TIPO 1", "FEIJAO", "ARROZ TIPO 1", "FEIJAO"}));
+}
+
+}  // namespace

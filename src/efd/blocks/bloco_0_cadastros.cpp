@@ -260,23 +260,66 @@ std::string filtroModelo02(const Camada_BaseDados& db, const std::string& U) {
 
 }  // namespace
 
+namespace {
+
+// The unit's products with the units of their items: one pass over the period's items serves
+// both the 0190 and the 0200 of the unit (the units are those of the products' rows).
+struct ProdutosDaUnidade {
+    std::string chave;   // the statement and the database's mark when read
+    std::unique_ptr<RowSet> rs;
+};
+
+ProdutosDaUnidade& produtosLidos() {
+    static ProdutosDaUnidade p;
+    return p;
+}
+
+std::string sqlProdutos(const Camada_BaseDados& db, const std::string& U) {
+    const std::string colunas =
+        "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
+        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
+    const std::string grupo =
+        " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
+        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
+    std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
+    // The items of the model 02 consumer notes have their 0200, so their units need a 0190.
+    if (execucao().opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
+    return sql;
+}
+
+// The rows for the unit: kept from the 0190 for the 0200 while nothing was written (handed
+// over, read once); read anew otherwise.
+std::unique_ptr<RowSet> lerProdutos(Camada_BaseDados& db, const std::string& U, bool guardar) {
+    const std::string sql = sqlProdutos(db, U);
+    const std::string marca = db.MarcaAlteracoes();
+    ProdutosDaUnidade& lidos = produtosLidos();
+    std::unique_ptr<RowSet> rs;
+    if (!marca.empty() && lidos.rs && lidos.chave == sql + "|" + marca) {
+        rs = std::move(lidos.rs);
+        rs->MoveFirst();
+    } else {
+        rs = db.CONSULTA_Carregar(sql, true);
+    }
+    lidos.rs.reset();
+    lidos.chave.clear();
+    if (guardar && rs && !marca.empty()) lidos.chave = sql + "|" + marca;
+    return rs;
+}
+
+}  // namespace
+
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        const std::string U = codigoUnidade(unidade);
-        const std::string colunas = "SELECT TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA";
-        const std::string grupo = " GROUP BY TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA";
-        std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
-        // The items of the model 02 consumer notes have their 0200, so their units need a 0190.
-        if (r.opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
-        auto rs = db.CONSULTA_Carregar(sql, true);
+        auto rs = lerProdutos(db, codigoUnidade(unidade), true);
         if (!rs) return false;
         // Units that normalise alike ("m²" and "M2") are one 0190.
         std::set<std::string> unidades;
         for (; !rs->EOF_(); rs->MoveNext())
             unidades.insert(Maiusculas(Trim(Fun_Normaliza_Unidade(
                 unidadeDoItem((*rs)["UNIDADE"], (*rs)["UNIDADENANOTA"], true).unidade))));
+        if (!produtosLidos().chave.empty()) produtosLidos().rs = std::move(rs);
         r.progressoMaximo(static_cast<long>(unidades.size()));
         long n = 0;
         for (const auto& u : unidades) {
@@ -286,6 +329,7 @@ bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
+        produtosLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
         return false;
     }
@@ -295,16 +339,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        const std::string U = codigoUnidade(unidade);
-        const std::string colunas =
-            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-            "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-        const std::string grupo =
-            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-            "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-        std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
-        if (r.opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
-        auto rs = db.CONSULTA_Carregar(sql, true);
+        auto rs = lerProdutos(db, codigoUnidade(unidade), false);
         if (!rs) return false;
 
         struct Item {
