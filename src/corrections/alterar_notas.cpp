@@ -5,8 +5,8 @@
 
 #include "base/formato.h"
 #include "base/interacao.h"
+#include "base/numeros_documentos.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "efd/blocks/bloco_c.h"
 #include "errors/tratamento_erro.h"
 #include "registers/tabela_cfop.h"
