@@ -7,8 +7,8 @@
 #include "base/interacao.h"
 #include "base/numeros_documentos.h"
 #include "base/texto.h"
-#include "efd/blocks/bloco_c.h"
 #include "corrections/alterar_notas_interno.h"
+#include "efd/blocks/bloco_c.h"
 #include "errors/tratamento_erro.h"
 #include "registers/tabela_cfop.h"
 
