@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/download.h"
+#include "app/programa.h"
 #include "base/arquivos.h"
 #include "base/formato.h"
 #include "base/interacao.h"
@@ -389,6 +390,12 @@ void pIniciarSessao(const OpcoesInicio& opcoes) {
         mensagemCarga(0);
         encerrarPrograma(1);
     }
+}
+
+void pIniciarSessao(Programa& programa, const OpcoesInicio& opcoes) {
+    SessaoPrograma::EmUso usoSessao(programa.sessao);
+    ExecucaoEmUso usoRun(programa.execucao);
+    pIniciarSessao(opcoes);
 }
 
 void pEncerrarSessao() {

@@ -16,14 +16,18 @@
 
 namespace zelta {
 
+class Programa;
+
 struct OpcoesInicio {
     std::string banco;              // the --banco option
     std::string diretorioBase;      // empty: the current working directory
     bool criarSpedAusente = true;   // build Sped.db from the shipped data when it is missing
 };
 
-// Steps 5 (base directory, installation values) to 10.
+// Steps 5 (base directory, installation values) to 10, over the current session and run.
 void pIniciarSessao(const OpcoesInicio& opcoes = {});
+// The same over the given program's session and run (the fronts start this way).
+void pIniciarSessao(Programa& programa, const OpcoesInicio& opcoes = {});
 
 // ---- the steps, in order
 void pDefinirDiretorioBase(const std::string& diretorio);   // empty: current directory

@@ -5,6 +5,7 @@
 #include "app/inicializacao.h"
 #include "base/currency.h"
 #include "base/formato.h"
+#include "base/sessao.h"
 #include "base/texto.h"
 #include "config/config_base.h"
 #include "db/camada_basedados.h"
@@ -114,10 +115,7 @@ int TemaAposLogin(int temaUsuario, int temaEmUso) {
     return 0;
 }
 
-int& TemaEmUso() {
-    static int tema = 0;
-    return tema;
-}
+int& TemaEmUso() { return sessao().temaEmUso; }
 
 // ---------------------------------------------------------------- "Sobre o Programa"
 

@@ -96,7 +96,7 @@ int TemaPrevia(int temaUsuario);
 // when none is in use at all; otherwise the one in use stays. 0 = nothing to change.
 int TemaAposLogin(int temaUsuario, int temaEmUso);
 
-// The theme in use (0 before the first one is applied).
+// The theme in use (0 before the first one is applied): a session value (Sessao::temaEmUso).
 int& TemaEmUso();
 
 // ---- "Sobre o Programa"

@@ -28,6 +28,7 @@ const char* rotulo(Icone i) {
 
 Interacao& ui() { return atual ? *atual : padrao(); }
 void definirUi(Interacao* impl) { atual = impl; }
+Interacao* uiDefinida() { return atual; }
 
 void InteracaoTerminal::mensagem(const std::string& texto, Icone icone, const std::string& titulo) {
     std::cerr << "[" << (titulo.empty() ? rotulo(icone) : titulo) << "] " << texto << std::endl;

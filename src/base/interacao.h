@@ -28,6 +28,7 @@ public:
 // The current implementation; a silent command-line one until a front sets another.
 Interacao& ui();
 void definirUi(Interacao* impl);   // nullptr restores the default
+Interacao* uiDefinida();            // the one given to definirUi (nullptr: the default)
 
 // Command line: messages to standard error; questions answered by the fixed answer given
 // (--sim / --nao), else by asking on the terminal, else by the default button.

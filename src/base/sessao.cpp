@@ -11,10 +11,17 @@ std::string Sessao::versao() const {
     return b;
 }
 
-Sessao& sessao() {
-    static Sessao s;
-    return s;
+namespace {
+Sessao* valoresAtuais = nullptr;
 }
+
+Sessao& sessao() {
+    if (valoresAtuais) return *valoresAtuais;
+    static Sessao padrao;
+    return padrao;
+}
+
+void definirValoresSessao(Sessao* valores) { valoresAtuais = valores; }
 
 void definirDiretorioBase(const std::string& dir) {
     std::string d = dir.empty() ? "./" : dir;

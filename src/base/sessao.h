@@ -30,12 +30,17 @@ struct Sessao {
     Usuario usuario;
     long permissaoLogin = 9999003;
     bool carregandoJanela = false;
+    int temaEmUso = 0;                      // TemaEmUso(): the theme the desktop shows
 
     // Path under the base directory (no separator handling needed by callers).
     std::string caminho(const std::string& relativo) const { return diretorioBase + relativo; }
 };
 
+// The values of the current session (SessaoPrograma::valores in app/sessao_programa.h); with
+// no session created, a process default.
 Sessao& sessao();
+// Makes `valores` the values sessao() answers; nullptr goes back to the process default.
+void definirValoresSessao(Sessao* valores);
 // Sets the base directory (adds the trailing '/').
 void definirDiretorioBase(const std::string& dir);
 

@@ -20,15 +20,23 @@
 #include "efd/perguntas_geracao.h"
 #include "efd/trava_execucao.h"
 #include "errors/tratamento_erro.h"
+#include "sessao/sessao_programa.h"
 
 namespace zelta {
 
 namespace fs = std::filesystem;
 
-GanchosCritica& ganchosCritica() {
-    static GanchosCritica g;
-    return g;
+namespace {
+GanchosCritica* ganchosAtuais = nullptr;
 }
+
+GanchosCritica& ganchosCritica() {
+    if (ganchosAtuais) return *ganchosAtuais;
+    static GanchosCritica padrao;
+    return padrao;
+}
+
+void definirGanchosCritica(GanchosCritica* g) { ganchosAtuais = g; }
 
 namespace {
 
@@ -90,6 +98,12 @@ std::string Texto_Fim_Passo(bool passou, int achados) {
 }
 
 bool Critica_esta_OK() { return Critica_esta_OK(banco(), execucao()); }
+
+bool Critica_esta_OK(SessaoPrograma& sessao, ExecucaoSPED& run) {
+    SessaoPrograma::EmUso usoSessao(sessao);
+    ExecucaoEmUso usoRun(run);
+    return Critica_esta_OK(sessao.banco, run);
+}
 
 void Registrar_Critica_Na_Geracao() {
     ganchosGeracao().criticaEstaOK = [] { return Critica_esta_OK(); };

@@ -14,6 +14,7 @@
 namespace zelta {
 
 class Camada_BaseDados;
+class SessaoPrograma;
 struct ExecucaoSPED;
 
 // Runs the whole check run over the given database and run. Answers true when the file may
@@ -22,6 +23,9 @@ struct ExecucaoSPED;
 // the report could not be written whole, or an error of its own (reported as
 // "frm_Ope_Gerar_Arquivo.Critica_esta_OK"); run.falhaExecucao then says which.
 bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run);
+// The same over the session's business database and the given run, both current while it
+// works.
+bool Critica_esta_OK(SessaoPrograma& sessao, ExecucaoSPED& run);
 // The same over the program's business database and the current run.
 bool Critica_esta_OK();
 
@@ -60,6 +64,9 @@ struct GanchosCritica {
 // The end of a step's progress line: "OK!" when it passed and found nothing, otherwise the
 // count of what it found and "PENDENTE" (or "AVISO" for a step that informs without blocking).
 std::string Texto_Fim_Passo(bool passou, int achados);
+// The current session's hooks (SessaoPrograma::ganchosCritica); nullptr in the setter goes back
+// to a process default.
 GanchosCritica& ganchosCritica();
+void definirGanchosCritica(GanchosCritica* g);
 
 }  // namespace zelta

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/formato.h"
+#include "base/numeros_documentos.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "checks/passos_documentos.h"
 #include "checks/relatorio_validacao.h"
 #include "db/camada_basedados.h"

@@ -11,8 +11,8 @@
 #include "checks/passos_documentos.h"
 #include "checks/reconstrucao_itens.h"
 #include "checks/recalculo_itens.h"
+#include "checks/recalculo_valores.h"
 #include "checks/relatorio_validacao.h"
-#include "corrections/recalculo_valores.h"
 #include "efd/blocks/bloco_c.h"
 #include "errors/tratamento_erro.h"
 

@@ -3,11 +3,11 @@
 #include <unordered_set>
 
 #include "base/interacao.h"
+#include "base/numeros_documentos.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "checks/inscricao_estadual.h"
 #include "checks/municipios_ibge.h"
-#include "checks/numeros_documentos.h"
 #include "checks/relatorio_validacao.h"
 #include "errors/tratamento_erro.h"
 

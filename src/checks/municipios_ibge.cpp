@@ -1,11 +1,12 @@
 #include "checks/municipios_ibge.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "base/interacao.h"
+#include "base/numeros_documentos.h"
 #include "base/sessao.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -60,11 +61,41 @@ std::string MunicipiosIBGE::codigo(const std::string& uf, const std::string& cid
            PreencherEsquerda(Trim(rs->linha(0)[1].texto()), 5, '0');
 }
 
+std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade,
+                                 std::string_view pais, const BuscaMunicipioIBGE& buscaMunicipio) {
+    const std::string u = Maiusculas(Trim(uf));
+    const std::string c = Maiusculas(Trim(cidade));
+    if (!u.empty() && !c.empty()) {
+        if (!buscaMunicipio) return "";
+        try {
+            return buscaMunicipio(u, c, Func_Tira_Parce(c));
+        } catch (const std::exception& e) {
+            Sub_MsgErr_GravaLog(0, e.what(), "Module.Func_Get_Codigo_IBGE");
+            return "";
+        }
+    }
+    if (!Trim(pais).empty()) return Func_Codigo_Pais_IBGE(pais);
+    return "";
+}
+
+namespace {
+MunicipiosSessao* municipiosAtuais = nullptr;
+
+MunicipiosSessao& municipiosDaSessao() {
+    if (municipiosAtuais) return *municipiosAtuais;
+    static MunicipiosSessao padrao;
+    return padrao;
+}
+}  // namespace
+
+void definirMunicipiosSessao(MunicipiosSessao* m) { municipiosAtuais = m; }
+
 std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade, std::string_view pais) {
-    static MunicipiosIBGE ceps;
-    static bool tentou = false;
+    MunicipiosSessao& m = municipiosDaSessao();
+    MunicipiosIBGE& ceps = m.lista;
+    bool& tentou = m.tentou;
     return Func_Get_Codigo_IBGE(uf, cidade, pais,
-                                [](const std::string& u, const std::string& c, const std::string&) -> std::string {
+                                [&](const std::string& u, const std::string& c, const std::string&) -> std::string {
                                     if (!tentou) {
                                         tentou = true;
                                         const std::string caminho = sessao().caminho("Ceps.db");

@@ -2,6 +2,7 @@
 // The IBGE municipality list of Ceps.db (TABELA_MUNICIPIOS_IBGE): the seven-digit code of a
 // town, found by its name with or without accents. The names are bound as parameters, so a
 // town such as SANTA BARBARA D'OESTE is looked up like any other.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,27 @@ private:
     std::string erro_;
 };
 
+// Finds the seven-digit municipality code of a town: (UF, town, town without accents), all
+// trimmed and upper-cased; answers "" when not found.
+using BuscaMunicipioIBGE =
+    std::function<std::string(const std::string& uf, const std::string& cidade,
+                              const std::string& cidadeSemAcento)>;
+
+// Municipality code when UF and town are given (through `buscaMunicipio`), else the country
+// code when the country is given, else "". A failing lookup is reported and answers "".
+std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade,
+                                 std::string_view pais, const BuscaMunicipioIBGE& buscaMunicipio);
+
+// The Ceps.db a session keeps open (SessaoPrograma::municipios): opened at its first use and
+// tried once. nullptr in the setter goes back to a process default.
+struct MunicipiosSessao {
+    MunicipiosIBGE lista;
+    bool tentou = false;
+};
+void definirMunicipiosSessao(MunicipiosSessao* m);
+
 // Municipality code (through the Ceps.db of the base directory, opened on first use and kept
-// open) or country code, as block 0 needs it for its participants; "" when not found or when
+// open by the session) or country code, as block 0 needs it for its participants; "" when not found or when
 // Ceps.db cannot be read. Errors are reported as "Module.Func_Get_Codigo_IBGE".
 std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade, std::string_view pais);
 

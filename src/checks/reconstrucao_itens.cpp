@@ -26,10 +26,17 @@ ConfigReconstrucao ConfigReconstrucao::doPrograma() {
     return c;
 }
 
-std::function<ConfigReconstrucao()>& fonteConfigReconstrucao() {
-    static std::function<ConfigReconstrucao()> f;
-    return f;
+namespace {
+std::function<ConfigReconstrucao()>* fonteAtual = nullptr;
 }
+
+std::function<ConfigReconstrucao()>& fonteConfigReconstrucao() {
+    if (fonteAtual) return *fonteAtual;
+    static std::function<ConfigReconstrucao()> padrao;
+    return padrao;
+}
+
+void definirFonteConfigReconstrucaoSessao(std::function<ConfigReconstrucao()>* lugar) { fonteAtual = lugar; }
 
 namespace {
 

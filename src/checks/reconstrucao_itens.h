@@ -44,6 +44,9 @@ struct ConfigReconstrucao {
 };
 // Where the check run takes the settings from; tests put their own here. Empty: doPrograma.
 std::function<ConfigReconstrucao()>& fonteConfigReconstrucao();
+// Where it is kept: the current session's (SessaoPrograma::fonteConfigReconstrucao); nullptr
+// goes back to a process default.
+void definirFonteConfigReconstrucaoSessao(std::function<ConfigReconstrucao()>* lugar);
 
 // Answers true when the document was dealt with: items written (also when no movement row
 // could be written), or, for a coupon without movement, its print kind cleared so that it no

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/inicializacao.h"
+#include "app/programa.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "base/texto.h"
@@ -31,15 +32,16 @@ int falhar(const std::string& texto) {
     return 1;
 }
 
-int executar(const OpcoesCliGerar& c) {
+int executar(const OpcoesCliGerar& c, Programa& programa) {
     prepararInteracao(c.comuns);
     OpcoesInicio ini;
     ini.banco = c.comuns.banco;
     ini.diretorioBase = c.comuns.base;
-    pIniciarSessao(ini);
-    Camada_BaseDados& db = banco();
+    pIniciarSessao(programa, ini);
+    Camada_BaseDados& db = programa.sessao.banco;
+    ExecucaoSPED& run = programa.execucao;
     // Block M reads the credit-generating CFOPs from Sped.db.
-    Definir_Base_Sped_Credito(&bancoSped());
+    Definir_Base_Sped_Credito(&programa.sessao.bancoSped);
 
     // What the screen asks before it opens.
     auto un = db.CONSULTA_Carregar("SELECT CODIGO FROM TABELA_UNIDADE_NEGOCIO WHERE SPED = -1", true);
@@ -74,17 +76,17 @@ int executar(const OpcoesCliGerar& c) {
     if (c.semVerificacao) std::cerr << "Verificação dos dados omitida (--sem-verificacao)." << std::endl;
 
     // The message log's progress lines go to standard error as they come.
-    execucao().aoMudarLog = [](const std::string&, const std::string& acrescimo) {
+    run.aoMudarLog = [](const std::string&, const std::string& acrescimo) {
         std::cerr << Substituir(acrescimo, "\r\n", "\n") << std::flush;
     };
-    const RetornoGeracao r = Gerar_Arquivo_EFD(p);
-    execucao().aoMudarLog = nullptr;
+    const RetornoGeracao r = Gerar_Arquivo_EFD(programa.sessao, run, p);
+    run.aoMudarLog = nullptr;
 
     int codigo = 0;
     switch (r.resultado) {
         case ResultadoGeracao::Gerado: break;
         case ResultadoGeracao::Bloqueado:
-            codigo = falhar("a verificação dos dados encontrou inconsistências; veja " + execucao().caminhoRelatorioValidacao);
+            codigo = falhar("a verificação dos dados encontrou inconsistências; veja " + run.caminhoRelatorioValidacao);
             break;
         case ResultadoGeracao::SemUnidades: codigo = falhar("Não Foi Possível Carregar as Unidades de Negócio!"); break;
         case ResultadoGeracao::FalhaEscrita:
@@ -109,7 +111,7 @@ int executar(const OpcoesCliGerar& c) {
 
 }  // namespace
 
-void registrarGerar(CLI::App& app) {
+void registrarGerar(CLI::App& app, Programa& programa) {
     static OpcoesCliGerar opcoes;
     OpcoesCliGerar* o = &opcoes;
     CLI::App* cmd = app.add_subcommand("gerar", "Gera o arquivo EFD-Contribuições (SPED Pis/Cofins) de um período");
@@ -124,9 +126,9 @@ void registrarGerar(CLI::App& app) {
                     "R valores de entrada do cadastro (padrão: as da configuração do SPED)");
     cmd->add_flag("--sem-verificacao", o->semVerificacao,
                   "Não executa a verificação dos dados (para quem acabou de rodar 'verificar'); o arquivo é o mesmo");
-    cmd->callback([o] {
+    cmd->callback([o, &programa] {
         // A failed run ends the program with its own exit status (main answers it).
-        if (const int codigo = executar(*o)) throw FimDoPrograma{codigo};
+        if (const int codigo = executar(*o, programa)) throw FimDoPrograma{codigo};
     });
 }
 

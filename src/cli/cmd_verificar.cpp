@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/inicializacao.h"
+#include "app/programa.h"
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "checks/critica.h"
@@ -16,12 +17,13 @@ namespace zelta::cli {
 
 namespace {
 
-int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const std::string& letras) {
+int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const std::string& letras,
+              Programa& programa) {
     prepararInteracao(comuns);
     OpcoesInicio ini;
     ini.banco = comuns.banco;
     ini.diretorioBase = comuns.base;
-    pIniciarSessao(ini);
+    pIniciarSessao(programa, ini);
     // The municipality list the repair of municipality codes reads.
     GarantirBaseCeps(sessao().caminho("Ceps.db"));
 
@@ -31,11 +33,11 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const st
         pEncerrarSessao();
         return 2;
     }
-    ExecucaoSPED& r = execucao();
+    ExecucaoSPED& r = programa.execucao;
     r.aoMudarLog = [](const std::string&, const std::string& acrescimo) {
         std::cerr << Substituir(acrescimo, "\r\n", "\n") << std::flush;
     };
-    const bool ok = Critica_esta_OK();
+    const bool ok = Critica_esta_OK(programa.sessao, r);
     r.aoMudarLog = nullptr;
     std::cerr << std::endl;
     // A run that could not judge the data (another job, a database error, a report cut
@@ -50,8 +52,8 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const st
                   << r.caminhoRelatorioValidacao << std::endl;
         // Which checks block the file and where their findings are.
         std::cerr << "Verificações com pendências:" << std::endl;
-        for (const auto& f : ganchosCritica().passosFalhos) std::cerr << "  " << f.linha << std::endl;
-        if (ganchosCritica().passosFalhos.empty() && r.abortado()) std::cerr << "  Operação Cancelada!" << std::endl;
+        for (const auto& f : programa.ganchosCritica.passosFalhos) std::cerr << "  " << f.linha << std::endl;
+        if (programa.ganchosCritica.passosFalhos.empty() && r.abortado()) std::cerr << "  Operação Cancelada!" << std::endl;
         std::cerr << "Relatório: " << r.caminhoRelatorioValidacao << std::endl;
     }
     std::cout << r.caminhoRelatorioValidacao << std::endl;
@@ -61,7 +63,7 @@ int verificar(const OpcoesComuns& comuns, const OpcoesPeriodo& periodo, const st
 
 }  // namespace
 
-void registrarVerificar(CLI::App& app) {
+void registrarVerificar(CLI::App& app, Programa& programa) {
     static OpcoesComuns comuns;
     static OpcoesPeriodo periodo;
     static std::string letras;
@@ -71,8 +73,8 @@ void registrarVerificar(CLI::App& app) {
     sub->add_option("--opcoes", letras,
                     "Letras: V vendas, E entradas, C compras, K cupons, N modelo D1 não ECF, B valor bruto, "
                     "R valores de entrada do cadastro (padrão: as da configuração do SPED)");
-    sub->callback([] {
-        const int codigo = verificar(comuns, periodo, letras);
+    sub->callback([&programa] {
+        const int codigo = verificar(comuns, periodo, letras, programa);
         if (codigo != 0) throw CLI::RuntimeError(codigo);
     });
 }

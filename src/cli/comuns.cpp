@@ -4,6 +4,7 @@
 
 #include "base/interacao.h"
 #include "config/class_ini.h"
+#include "sessao/sessao_programa.h"
 
 namespace zelta::cli {
 
@@ -25,7 +26,10 @@ void prepararInteracao(const OpcoesComuns& o) {
     terminal = InteracaoTerminal(o.sim ? InteracaoTerminal::Modo::SempreSim
                                  : o.nao ? InteracaoTerminal::Modo::SempreNao
                                          : InteracaoTerminal::Modo::Perguntar);
-    definirUi(&terminal);
+    if (SessaoPrograma* s = SessaoPrograma::atual())
+        s->definirInteracao(&terminal);
+    else
+        definirUi(&terminal);
 }
 
 }  // namespace zelta::cli

@@ -8,6 +8,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "config/class_ini.h"
+#include "config/configuracao_sessao.h"
 #include "db/camada_basedados.h"
 #include "db/permissoes.h"
 #include "errors/tratamento_erro.h"
@@ -211,10 +212,7 @@ bool configBASE::pCFGeditar(const std::string& nome, const std::string& valor) {
 }
 
 namespace {
-std::unique_ptr<configBASE>& instancia() {
-    static std::unique_ptr<configBASE> c;
-    return c;
-}
+std::unique_ptr<configBASE>& instancia() { return configuracaoSessao().base; }
 }  // namespace
 
 configBASE& cfgBASE() {

@@ -9,6 +9,7 @@
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "config/class_ini.h"
+#include "config/configuracao_sessao.h"
 
 namespace zelta {
 
@@ -60,10 +61,7 @@ bool configINI::SalvarUltimoUsuario(long codigo) {
 long configINI::UltimoUsuario() const { return ClassINI::GetLong(SECAO_OPERACAO, "Usuario", -1, 11, arquivo_); }
 
 namespace {
-std::unique_ptr<configINI>& instancia() {
-    static std::unique_ptr<configINI> c;
-    return c;
-}
+std::unique_ptr<configINI>& instancia() { return configuracaoSessao().ini; }
 }  // namespace
 
 configINI& cfgINI() {

@@ -8,6 +8,7 @@
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "config/class_ini.h"
+#include "config/configuracao_sessao.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -129,10 +130,7 @@ bool GravarConfiguracaoSPED(configINIsped& cfg, const OpcoesConfiguracaoSPED& o,
 }
 
 namespace {
-std::unique_ptr<configINIsped>& instancia() {
-    static std::unique_ptr<configINIsped> c;
-    return c;
-}
+std::unique_ptr<configINIsped>& instancia() { return configuracaoSessao().sped; }
 }  // namespace
 
 configINIsped& cfgSPED() {

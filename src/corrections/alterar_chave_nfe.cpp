@@ -1,8 +1,8 @@
 #include "corrections/alterar_chave_nfe.h"
 
 #include "base/interacao.h"
+#include "base/numeros_documentos.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

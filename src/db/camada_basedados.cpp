@@ -45,6 +45,7 @@ std::string mensagemAbertura(int numero) {
 }
 
 Camada_BaseDados* g_banco = nullptr;
+Camada_BaseDados* g_bancoSped = nullptr;
 
 }  // namespace
 
@@ -59,6 +60,7 @@ Camada_BaseDados::~Camada_BaseDados() {
     } catch (...) {
     }
     if (g_banco == this) g_banco = nullptr;
+    if (g_bancoSped == this) g_bancoSped = nullptr;
 }
 
 bool Camada_BaseDados::aberto() const { return backend_ != nullptr; }
@@ -385,9 +387,12 @@ Camada_BaseDados& banco() {
 }
 
 Camada_BaseDados& bancoSped() {
+    if (g_bancoSped) return *g_bancoSped;
     static Camada_BaseDados instancia;
     return instancia;
 }
+
+void definirBancoSped(Camada_BaseDados* b) { g_bancoSped = b; }
 
 void definirBanco(Camada_BaseDados* b) {
     g_banco = b;

@@ -277,10 +277,14 @@ private:
     unsigned long long desfeitas_ = 0;   // transactions rolled back
 };
 
-// The business database of the running program (opened at start-up).
+// The business database of the running program (opened at start-up): the current session's
+// (SessaoPrograma::banco), or the one given to definirBanco.
 Camada_BaseDados& banco();
 void definirBanco(Camada_BaseDados* b);
-// The program's own Sped.db of the running program (always SQLite; opened at start-up).
+// The program's own Sped.db of the running program (always SQLite; opened at start-up): the
+// current session's (SessaoPrograma::bancoSped); nullptr in definirBancoSped goes back to a
+// process default.
 Camada_BaseDados& bancoSped();
+void definirBancoSped(Camada_BaseDados* b);
 
 }  // namespace zelta

@@ -60,10 +60,17 @@ bool ClassPermissoes::Permissoes(long numero, long funcionario, bool escrita, bo
     return padrao;
 }
 
+namespace {
+ClassPermissoes* permissoesAtuais = nullptr;
+}
+
 ClassPermissoes& permissoes() {
+    if (permissoesAtuais) return *permissoesAtuais;
     static ClassPermissoes instancia;
     return instancia;
 }
+
+void definirPermissoes(ClassPermissoes* p) { permissoesAtuais = p; }
 
 bool fPermissao(long numero, long funcionario, bool escrita, bool padrao) {
     return permissoes().Permissoes(numero, funcionario, escrita, padrao);

@@ -30,8 +30,10 @@ private:
     std::map<long, bool> linhas_;   // Codigo -> Habilitado of funcionario_
 };
 
-// The permission store of the running program (over banco()).
+// The permission store of the running program (over banco()): the current session's
+// (SessaoPrograma::permissoes); nullptr in definirPermissoes goes back to a process default.
 ClassPermissoes& permissoes();
+void definirPermissoes(ClassPermissoes* p);
 
 // The permission check every screen calls.
 bool fPermissao(long numero, long funcionario, bool escrita = false, bool padrao = false);

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include "base/formato.h"
 #include "app/senha.h"
+#include "base/numeros_documentos.h"
 #include "base/texto.h"
 #include "demo/gerador_demo.h"
-#include "checks/numeros_documentos.h"
 #include "demo/numeros_demo.h"
 
 namespace zelta::demo {

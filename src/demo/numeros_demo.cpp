@@ -1,7 +1,7 @@
 #include "demo/numeros_demo.h"
 
 #include <fmt/format.h>
-#include "checks/numeros_documentos.h"
+#include "base/numeros_documentos.h"
 
 namespace zelta::demo {
 

@@ -18,10 +18,20 @@ ExecucaoSPED::ExecucaoSPED() {
     escritor.registrarMensagem = [this](const std::string& texto, bool quebra) { mensagem(texto, quebra); };
 }
 
-ExecucaoSPED& execucao() {
-    static ExecucaoSPED e;
-    return e;
+namespace {
+ExecucaoSPED* execucaoAtual = nullptr;
 }
+
+ExecucaoSPED& execucao() {
+    if (execucaoAtual) return *execucaoAtual;
+    static ExecucaoSPED padrao;
+    return padrao;
+}
+
+void definirExecucao(ExecucaoSPED* run) { execucaoAtual = run; }
+
+ExecucaoEmUso::ExecucaoEmUso(ExecucaoSPED& run) : anterior_(execucaoAtual) { execucaoAtual = &run; }
+ExecucaoEmUso::~ExecucaoEmUso() { execucaoAtual = anterior_; }
 
 void ExecucaoSPED::mensagem(const std::string& texto, bool quebraLinha) {
     std::string acrescimo = texto;

@@ -1,7 +1,8 @@
 #pragma once
 // The state of one generation run: its parameters (set at the start of each run and read by
-// every block writer and check), the abort flags, the message log and the progress. One run
-// at a time; reached through execucao().
+// every block writer and check), the abort flags, the message log, the progress and the
+// period accumulators. One run at a time per session: the session (app/sessao_programa.h)
+// owns it and the entry points receive it; code below them reaches it through execucao().
 #include <atomic>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/data.h"
 #include "config/config_ini_sped.h"
 #include "efd/arquivos_provisorios.h"
+#include "efd/blocks/acumuladores.h"
 #include "efd/escritor_registros.h"
 
 namespace zelta {
@@ -31,6 +33,22 @@ struct UnidadeNegocioRun {
 // "Gerar por período").
 enum class TipoPeriodo { MesCompleto, PrimeiraQuinzena, SegundaQuinzena, Intervalo };
 
+// Steps of the run that belong to other modules, called through these hooks so that the run
+// can be driven before (and without) them. Unset hooks do nothing.
+struct GanchosGeracao {
+    // The pre-generation check run (Critica_esta_OK): true when nothing blocks the file.
+    // Unset: nothing blocks.
+    std::function<bool()> criticaEstaOK;
+    // Appends the closing line of the NF-e pendencies report. Unset: fNFE_Invalida with its
+    // closing flag.
+    std::function<void()> fecharRelatorioNFe;
+    // Product PIS/COFINS check: true when it wrote products into "Produtos_com_Pendencias.txt".
+    // Unset: Fun_Verifica_PIS_COFINS_C175.
+    std::function<bool()> verificarProdutosC175;
+    // Called with the file's path once it is written and closed, before it is validated.
+    // Unset: nothing (tests use it to spoil a file).
+    std::function<void(const std::string& caminho)> arquivoFechado;
+};
 struct ExecucaoSPED {
     ExecucaoSPED();
     ExecucaoSPED(const ExecucaoSPED&) = delete;
@@ -71,6 +89,15 @@ struct ExecucaoSPED {
     std::string linha0111;
     // The account code of a CFOP as stored ("5.102"); empty when none is mapped.
     std::string contaDoCfop(const std::string& cfop) const;
+
+    // ---- steps of other modules that the run calls (ganchosGeracao()); the fronts set them
+    GanchosGeracao ganchos;
+
+    // ---- working state of the blocks and checks (each reached through its own accessor)
+    AcumuladoresApuracao acumuladores;   // acumuladores(): the assessment totals of the period
+    TabelaCreditoRun tabelaCredito;      // the credit CFOP table as read for this run
+    std::string produtosCSTSubstituidos; // ProdutosCSTSubstituidos()
+    bool recalculoAutomatico = false;    // RecalculoAutomatico(): the check run asked for the recalculation
 
     // ---- files handed to the person: while a generation writes, its output file and side
     // reports go under temporary names (put in place on success); caminhoSaida answers the
@@ -114,6 +141,22 @@ struct ExecucaoSPED {
     void reiniciar();
 };
 
+// The current session's run; with no session created, a process default.
 ExecucaoSPED& execucao();
+// Makes `run` the one execucao() answers; nullptr goes back to the process default.
+void definirExecucao(ExecucaoSPED* run);
+
+// Makes a run the current one for a scope (an entry point that received it) and puts the one
+// before back at its end.
+class ExecucaoEmUso {
+public:
+    explicit ExecucaoEmUso(ExecucaoSPED& run);
+    ~ExecucaoEmUso();
+    ExecucaoEmUso(const ExecucaoEmUso&) = delete;
+    ExecucaoEmUso& operator=(const ExecucaoEmUso&) = delete;
+
+private:
+    ExecucaoSPED* anterior_;
+};
 
 }  // namespace zelta

@@ -22,6 +22,7 @@
 #include "efd/trava_execucao.h"
 #include "efd/validacao_geracao.h"
 #include "errors/tratamento_erro.h"
+#include "sessao/sessao_programa.h"
 
 namespace zelta {
 
@@ -73,10 +74,7 @@ void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCamp
         throw std::runtime_error("Não foi possível gravar o registro " + std::string(reg));
 }
 
-GanchosGeracao& ganchosGeracao() {
-    static GanchosGeracao g;
-    return g;
-}
+GanchosGeracao& ganchosGeracao() { return execucao().ganchos; }
 
 bool Fun_Executar_Critica() {
     const auto& critica = ganchosGeracao().criticaEstaOK;
@@ -151,6 +149,12 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
         Sub_Reportar_Excecao(e, "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
         return false;
     }
+}
+
+RetornoGeracao Gerar_Arquivo_EFD(SessaoPrograma& sessao, ExecucaoSPED& run, const ParametrosGeracao& p) {
+    SessaoPrograma::EmUso usoSessao(sessao);
+    ExecucaoEmUso usoRun(run);
+    return Gerar_Arquivo_EFD(p);
 }
 
 RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {

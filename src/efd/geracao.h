@@ -14,6 +14,8 @@
 
 namespace zelta {
 
+class SessaoPrograma;
+
 // ---------------------------------------------------------------- period
 
 // "Janeiro" ... "Dezembro" (1-based); empty outside 1..12.
@@ -129,6 +131,8 @@ struct RetornoGeracao {
 // written under temporary names and replace the month's earlier files only when the run
 // succeeds (Fun_Concluir_Arquivos); on any other outcome the earlier files stay as they were.
 RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p);
+// The same for the given session and run: both are the current ones while it works.
+RetornoGeracao Gerar_Arquivo_EFD(SessaoPrograma& sessao, ExecucaoSPED& run, const ParametrosGeracao& p);
 
 // The end of a run that wrote everything and whose file the validator accepted: a side report
 // that failed stops it; otherwise the month's earlier files (anteriores) are removed and the
@@ -136,22 +140,7 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p);
 bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::vector<std::string>& anteriores,
                            std::string* erro);
 
-// Steps of the run that belong to other modules, called through these hooks so that the run
-// can be driven before (and without) them. Unset hooks do nothing.
-struct GanchosGeracao {
-    // The pre-generation check run (Critica_esta_OK): true when nothing blocks the file.
-    // Unset: nothing blocks.
-    std::function<bool()> criticaEstaOK;
-    // Appends the closing line of the NF-e pendencies report. Unset: fNFE_Invalida with its
-    // closing flag.
-    std::function<void()> fecharRelatorioNFe;
-    // Product PIS/COFINS check: true when it wrote products into "Produtos_com_Pendencias.txt".
-    // Unset: Fun_Verifica_PIS_COFINS_C175.
-    std::function<bool()> verificarProdutosC175;
-    // Called with the file's path once it is written and closed, before it is validated.
-    // Unset: nothing (tests use it to spoil a file).
-    std::function<void(const std::string& caminho)> arquivoFechado;
-};
+// The current run's hooks (ExecucaoSPED::ganchos).
 GanchosGeracao& ganchosGeracao();
 // Runs the check run through its hook (true when unset).
 bool Fun_Executar_Critica();

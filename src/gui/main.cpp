@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include "app/inicializacao.h"
+#include "app/programa.h"
 #include "base/sessao.h"
 #include "efd/arquivos_provisorios.h"
 #include "gui/aplicacao.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     using namespace zelta;
     // A run ended by a signal or an exit leaves no temporary behind.
     InstalarLimpezaProvisorios();
+    // The session and the run of this copy of the program: the screens reach them through the
+    // accessors (sessao(), banco(), execucao() ...), the start-up receives them.
+    Programa programa;
     AplicacaoZelta app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravik"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
     const bool modoCapturas = opcoes.isSet(capturas);
     InteracaoQt interacaoQt;
     InteracaoCapturas interacaoCapturas;
-    definirUi(modoCapturas ? static_cast<Interacao*>(&interacaoCapturas) : &interacaoQt);
+    programa.sessao.definirInteracao(modoCapturas ? static_cast<Interacao*>(&interacaoCapturas) : &interacaoQt);
 
     // Steps 1 to 4: title, one copy only, version, the main window.
     InstanciaUnica instancia(qs(sessao().tituloPrograma));
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     OpcoesInicio inicio;
     inicio.diretorioBase = ss(opcoes.value(base));
     inicio.banco = ss(opcoes.value(banco));
-    pIniciarSessao(inicio);
+    pIniciarSessao(programa, inicio);
     janela.montarBarras();
     if (!janela.pLogar_Funcionario()) {
         pEncerrarSessao();

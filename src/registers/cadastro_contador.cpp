@@ -1,7 +1,7 @@
 #include "registers/cadastro_contador.h"
 
+#include "base/numeros_documentos.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {

@@ -12,14 +12,17 @@
 namespace zelta {
 
 namespace {
+EscolhaCFOP* escolhaSessao = nullptr;
 EscolhaCFOP& escolha() {
-    static EscolhaCFOP f;
-    return f;
+    if (escolhaSessao) return *escolhaSessao;
+    static EscolhaCFOP padrao;
+    return padrao;
 }
 bool digito(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void definirEscolhaCFOP(EscolhaCFOP f) { escolha() = std::move(f); }
+void definirEscolhaCFOPSessao(EscolhaCFOP* lugar) { escolhaSessao = lugar; }
 
 TabelaCFOP::TabelaCFOP(const std::string& arquivo) {
     std::ifstream f(arquivo);

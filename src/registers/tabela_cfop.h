@@ -45,6 +45,9 @@ std::optional<std::string> DigitarCFOP(const std::string& atual, char tecla);
 // (digits) or "" when cancelled. Unset: nothing is picked.
 using EscolhaCFOP = std::function<std::string(const std::string& filtro)>;
 void definirEscolhaCFOP(EscolhaCFOP f);
+// Where the choice is kept: the current session's (SessaoPrograma::escolhaCFOP); nullptr goes
+// back to a process default.
+void definirEscolhaCFOPSessao(EscolhaCFOP* lugar);
 
 // Whether the CFOP exists in the table with that kind ("T": any). Without the table every CFOP
 // is accepted. With perguntar set, an unknown CFOP is said so (when not blank) and the picker

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,29 +19,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The layer of each folder of src/, lowest first. efd (the run, its parameters and the record
-// writers) sits under the other subsystems, which build on it; cli and gui are the two fronts.
+// The layer of each folder of src/, lowest first. sessao (the session object over the
+// databases and the configuration) sits under every entry point that receives it; efd (the
+// run, its parameters and the record writers) under the other subsystems, which build on it;
+// cli and gui are the two fronts.
+// Folders of one layer may include each other one way only: two that include each other,
+// directly or through others of their layer, are one module in two places.
 const std::map<std::string, int>& niveis() {
     static const std::map<std::string, int> n = {
         {"base", 0},
         {"errors", 1},
         {"db", 2},
         {"config", 3},
-        {"efd", 4},
-        {"checks", 5}, {"registers", 5}, {"corrections", 5}, {"reports", 5}, {"controls", 5},
-        {"app", 6}, {"demo", 6},
-        {"cli", 7}, {"gui", 7},
+        {"sessao", 4},
+        {"efd", 5},
+        {"checks", 6}, {"registers", 6}, {"corrections", 6}, {"reports", 6}, {"controls", 6},
+        {"app", 7}, {"demo", 7},
+        {"cli", 8}, {"gui", 8},
     };
     return n;
 }
-constexpr int NIVEL_FRENTES = 7;
-
-// Includes that still cross inside a layer the wrong way, each until its module moves. The
-// document-number rules (CNPJ, CPF, GTIN, country codes) live with the checks but block 0
-// writes with them.
-const std::vector<std::pair<std::string, std::string>> PENDENTES = {
-    {"efd/blocks/bloco_0_cadastros.cpp", "checks/numeros_documentos.h"},
-};
+constexpr int NIVEL_FRENTES = 8;
 
 struct Violacao {
     std::string arquivo;   // relative to src/
@@ -63,6 +62,9 @@ std::vector<Violacao> verificarArvore(const fs::path& src) {
     for (const auto& d : fs::directory_iterator(src))
         if (d.is_directory() && !niveis().count(d.path().filename().string()))
             v.push_back({d.path().filename().string(), 0, "folder without a layer"});
+
+    // Includes between two folders of one layer, the first file that makes each.
+    std::map<std::pair<std::string, std::string>, Violacao> mesmaCamada;
 
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(src))
@@ -91,13 +93,32 @@ std::vector<Violacao> verificarArvore(const fs::path& src) {
             const std::string pastaAlvo = pastaDe(alvo);
             const auto destino = niveis().find(pastaAlvo);
             if (destino == niveis().end() || pastaAlvo == pasta) continue;
-            if (std::find(PENDENTES.begin(), PENDENTES.end(), std::make_pair(rel, alvo)) != PENDENTES.end()) continue;
             if (destino->second > origem->second)
                 v.push_back({rel, n, pasta + " includes the higher layer " + pastaAlvo + ": " + alvo});
             else if (destino->second == origem->second && origem->second == NIVEL_FRENTES)
                 v.push_back({rel, n, "one front includes the other: " + alvo});
+            else if (destino->second == origem->second)
+                mesmaCamada.emplace(std::make_pair(pasta, pastaAlvo), Violacao{rel, n, alvo});
         }
     }
+
+    // A same-layer include whose target reaches back to its source closes a cycle.
+    auto alcanca = [&](const std::string& de, const std::string& para) {
+        std::set<std::string> vistos{de};
+        std::vector<std::string> pilha{de};
+        while (!pilha.empty()) {
+            const std::string atual = pilha.back();
+            pilha.pop_back();
+            if (atual == para) return true;
+            for (const auto& [par, primeira] : mesmaCamada)
+                if (par.first == atual && vistos.insert(par.second).second) pilha.push_back(par.second);
+        }
+        return false;
+    };
+    for (const auto& [par, primeira] : mesmaCamada)
+        if (alcanca(par.second, par.first))
+            v.push_back({primeira.arquivo, primeira.linha,
+                         par.first + " and " + par.second + " include each other: " + primeira.motivo});
     return v;
 }
 
@@ -145,11 +166,17 @@ TEST_F(ArvoreFalsa, AcusaCadaQuebraDeCamada) {
         {"gui/app/i.cpp", "#include <QWidget>", false},
         {"gui/j.cpp", "#include \"app/inicializacao.h\"", false},
         {"checks/k.cpp", "#include \"efd/execucao.h\"", false},
-        {"checks/l.cpp", "#include \"corrections/recalculo_valores.h\"", false},
+        {"checks/l.cpp", "#include \"registers/preenche_ecf.h\"", false},
         {"corrections/m.cpp", "#include \"checks/recalculo_itens.h\"", false},
+        // three subsystems in a ring: each include closes the cycle
+        {"registers/q.cpp", "#include \"reports/apuracao_cst.h\"", true},
+        {"reports/r.cpp", "#include \"controls/selecao_produto.h\"", true},
+        {"controls/s.cpp", "#include \"registers/cadastro.h\"", true},
         {"base/n.cpp", "#include <queue>", false},
         {"base/o.cpp", "// #include <QString> in a comment", false},
         {"app/p.cpp", "#include \"efd/geracao.h\"", false},
+        {"efd/t.cpp", "#include \"sessao/sessao_programa.h\"", false},
+        {"sessao/u.cpp", "#include \"efd/execucao.h\"", true},
     };
     for (const auto& c : casos) escrever(c.arquivo, std::string("#pragma once\n") + c.linha + "\n");
     const auto v = verificarArvore(raiz_);

@@ -1,9 +1,11 @@
-#include "checks/numeros_documentos.h"
+#include "base/numeros_documentos.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "checks/municipios_ibge.h"
 
 namespace zelta {
 namespace {

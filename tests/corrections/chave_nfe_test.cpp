@@ -2,7 +2,7 @@
 // a product), the key checked against its note, saved and cleared with bound parameters.
 #include <gtest/gtest.h>
 
-#include "checks/numeros_documentos.h"
+#include "base/numeros_documentos.h"
 #include "corrections/alterar_chave_nfe.h"
 #include "support/geracao_teste.h"
 

@@ -3,7 +3,7 @@
 // automatic form on the run's period and options.
 #include <gtest/gtest.h>
 
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 #include "support/ambiente_sessao.h"
 #include "support/dados_teste.h"
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include "app/senha.h"
+#include "base/numeros_documentos.h"
 #include "base/sessao.h"
 #include "checks/inscricao_estadual.h"
-#include "checks/numeros_documentos.h"
 #include "db/bases_referencia.h"
 #include "db/manutencao_esquema.h"
 #include "demo/demo.h"

@@ -13,7 +13,7 @@
 
 #include "base/sessao.h"
 #include "checks/critica.h"
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 #include "support/geracao_teste.h"
 
 namespace zelta::teste {

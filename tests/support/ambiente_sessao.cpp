@@ -27,30 +27,16 @@ AmbienteSessao::AmbienteSessao(Motor motor) : base_(std::make_unique<BaseVazia>(
     ini = (dir / "zelta.ini").string();
     setenv("ZELTA_INI", ini.c_str(), 1);
     definirDiretorioBase(dir.string());
-    definirUi(&ui);
+    programa.sessao.definirInteracao(&ui);
     definirTratadorFim(lancarFim);
-    definirBanco(&db);
     db.EsperaOcupadoMs = 200;
-    sessao().usuario = Usuario{};
-    sessao().empresa = Empresa{};
-    sessao().nomeEmpresaExibicao.clear();
-    permissoes().Esquecer();
 }
 
 AmbienteSessao::~AmbienteSessao() {
-    permissoes().Esquecer();
-    liberarCfgBASE();
-    liberarCfgINI();
-    liberarCfgSPED();
-    bancoSped().Fechar();
-    db.Fechar();
-    definirBanco(nullptr);
+    // The program's session closes its databases and drops its configuration as it ends.
     definirTratadorFim(nullptr);
-    definirUi(nullptr);
     limparSegredos();
     unsetenv("ZELTA_INI");
-    sessao().usuario = Usuario{};
-    sessao().numeroEstacao = "99";
 }
 
 Camada_BaseDados& AmbienteSessao::criarBanco(const std::vector<std::string>& tabelas) {

@@ -2,14 +2,15 @@
 // Test environment for the session pieces: a temporary base folder with its own zelta.ini
 // ($ZELTA_INI), the scripted UI, an end handler that throws FimDoPrograma, and a business
 // database on one engine (the SQLite file Zelta.db in the base folder, or a schema of its own
-// on the ZELTA_TEST_PG server) made from the schema's own table definitions. Everything global
-// the session pieces keep (databases, configuration objects, permissions, session values) is
-// put back at the end.
+// on the ZELTA_TEST_PG server) made from the schema's own table definitions. The environment
+// has a program of its own (session and run, the current ones while it lives), so the
+// databases, configuration objects, permissions and session values start fresh and end with it.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/programa.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
 #include "db/camada_basedados.h"
@@ -42,13 +43,15 @@ public:
     std::string valor(const std::string& consulta);
     double numero(const std::string& consulta);
 
+private:
+    std::unique_ptr<BaseVazia> base_;
+
+public:
     std::filesystem::path dir;
     std::string ini;                 // path of the environment's zelta.ini
     InteracaoRoteirizada ui;
-    Camada_BaseDados db;
-
-private:
-    std::unique_ptr<BaseVazia> base_;
+    Programa programa;
+    Camada_BaseDados& db = programa.sessao.banco;
 };
 
 }  // namespace zelta::teste

@@ -75,7 +75,7 @@ void BancoTeste::SetUp() {
     base = std::make_unique<BaseVazia>(GetParam());
     ASSERT_TRUE(base->disponivel());
     definirDiretorioBase(base->pasta());
-    definirUi(&ui);
+    programa.sessao.definirInteracao(&ui);
     definirTratadorFim([](int codigo) { throw FimDoPrograma{codigo}; });
     db.EsperaOcupadoMs = esperaOcupadoMs;
     ASSERT_TRUE(db.BASE_Definir(base->local(), {}, true, true));
@@ -83,7 +83,7 @@ void BancoTeste::SetUp() {
 
 void BancoTeste::TearDown() {
     db.Fechar();
-    definirUi(nullptr);
+    programa.sessao.definirInteracao(nullptr);
     definirTratadorFim(nullptr);
     base.reset();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh, empty business database for each test, on each engine: an SQLite file in a
 // temporary folder, and, when ZELTA_TEST_PG names a server, a schema of its own on that
-// server (dropped afterwards). The scripted UI records every message; the end handler
-// throws FimDoPrograma so a fatal condition can be checked.
+// server (dropped afterwards). Each test has a program of its own (session and run, the
+// current ones while it lives) whose business database is `db`. The scripted UI records every
+// message; the end handler throws FimDoPrograma so a fatal condition can be checked.
 //
 //   class MeuTeste : public zelta::teste::BancoTeste {};
 //   TEST_P(MeuTeste, Algo) { db.COMANDO_Executar(...); }
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app/programa.h"
 #include "base/interacao.h"
 #include "db/camada_basedados.h"
 
@@ -49,7 +52,8 @@ protected:
     bool pg() const { return GetParam() == Motor::PostgreSQL; }
 
     std::unique_ptr<BaseVazia> base;
-    Camada_BaseDados db;
+    Programa programa;
+    Camada_BaseDados& db = programa.sessao.banco;
     InteracaoRoteirizada ui;
     // How long a statement waits for another's lock before the busy error: short, so that the
     // tests of that error run fast; fixtures that build large data raise it.

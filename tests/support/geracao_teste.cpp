@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/programa.h"
 #include "base/sessao.h"
 
 namespace zelta::teste {
@@ -88,19 +89,18 @@ std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(
     BaseVazia base(motor);
     if (!base.disponivel()) return std::nullopt;
     InteracaoRoteirizada tela;
-    Camada_BaseDados db;
+    // A program of its own: the run sees nothing that an earlier one left.
+    Programa programa;
+    Camada_BaseDados& db = programa.sessao.banco;
     definirDiretorioBase(base.pasta());
-    definirUi(&tela);
+    programa.sessao.definirInteracao(&tela);
     std::optional<std::string> bytes;
     if (db.BASE_Definir(base.local(), {}, true, true)) {
-        definirBanco(&db);
         DadosTeste dados(db);
         dados.esquema();
         montar(dados);
-        ExecucaoSPED& r = execucao();
-        r.aoMudarLog = nullptr;
-        r.aoProgresso = nullptr;
-        const RetornoGeracao ret = Gerar_Arquivo_EFD(parametros);
+        ExecucaoSPED& r = programa.execucao;
+        const RetornoGeracao ret = Gerar_Arquivo_EFD(programa.sessao, r, parametros);
         EXPECT_EQ(ret.resultado, ResultadoGeracao::Gerado) << r.log;
         // Nothing went wrong on the way (the free-period warning carries the error icon too).
         for (const auto& m : tela.registros)
@@ -110,12 +110,10 @@ std::optional<std::string> GerarArquivoEm(Motor motor, const std::function<void(
         std::stringstream ss;
         ss << f.rdbuf();
         bytes = ss.str();
-        definirBanco(nullptr);
         db.Fechar();
     } else {
         ADD_FAILURE() << "base de testes não abriu: " << db.ErroDescricao;
     }
-    definirUi(nullptr);
     return bytes;
 }
 

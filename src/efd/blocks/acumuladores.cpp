@@ -19,19 +19,16 @@ namespace zelta {
 
 namespace {
 
-AcumuladoresApuracao g_acum;
+// The accumulators and the credit table belong to the current run.
+AcumuladoresApuracao& acum() { return execucao().acumuladores; }
+TabelaCreditoRun& tabela() { return execucao().tabelaCredito; }
 
-// The credit CFOP table as read for this run: the rows in key order, and for each CFOP the
-// first row that lists it (the answer of CodigoBaseCalculoCredito).
-struct TabelaCredito {
-    bool carregada = false;
-    bool falhou = false;   // reported once; the run then finds no credit CFOP
-    bool definida = false; // given by Definir_Operacoes_Geradoras_Credito, not read
-    std::vector<OperacaoGeradoraCredito> linhas;
-    std::unordered_map<std::string, size_t> primeiraLinha;
-};
-TabelaCredito g_tabela;
-Camada_BaseDados* g_sped = nullptr;   // nullptr: the program's Sped.db (bancoSped())
+// A table read anew keeps where it is read from.
+void esvaziarTabela() {
+    Camada_BaseDados* sped = tabela().sped;
+    tabela() = TabelaCreditoRun{};
+    tabela().sped = sped;
+}
 
 std::string aparar(const std::string& s) {
     size_t i = 0, f = s.size();
@@ -40,7 +37,7 @@ std::string aparar(const std::string& s) {
     return s.substr(i, f - i);
 }
 
-void indexar(TabelaCredito& t) {
+void indexar(TabelaCreditoRun& t) {
     t.primeiraLinha.clear();
     for (size_t i = 0; i < t.linhas.size(); ++i) {
         const std::string& lista = t.linhas[i].cfops;
@@ -57,17 +54,17 @@ void indexar(TabelaCredito& t) {
 }
 
 bool garantirTabela(const std::string& rotina) {
-    if (g_tabela.carregada) return true;
-    if (g_tabela.falhou) return false;
+    if (tabela().carregada) return true;
+    if (tabela().falhou) return false;
     if (Carregar_Operacoes_Geradoras_Credito(rotina)) return true;
-    g_tabela.falhou = true;
+    tabela().falhou = true;
     return false;
 }
 
 // Index of the first row that lists the CFOP, or nullopt.
 std::optional<size_t> linhaDoCfop(const std::string& cfop) {
-    auto it = g_tabela.primeiraLinha.find(aparar(cfop));
-    if (it == g_tabela.primeiraLinha.end()) return std::nullopt;
+    auto it = tabela().primeiraLinha.find(aparar(cfop));
+    if (it == tabela().primeiraLinha.end()) return std::nullopt;
     return it->second;
 }
 
@@ -131,35 +128,35 @@ std::string formatarNatRec(const std::string& n) {
 
 }  // namespace
 
-AcumuladoresApuracao& acumuladores() { return g_acum; }
+AcumuladoresApuracao& acumuladores() { return acum(); }
 
 void Sub_Zera_Acumuladores() {
-    auto ajustesPis = std::move(g_acum.ajustesPis);
-    auto ajustesCofins = std::move(g_acum.ajustesCofins);
-    const Currency totPis = g_acum.totalAjustesPis, totCofins = g_acum.totalAjustesCofins;
-    g_acum = AcumuladoresApuracao{};
-    g_acum.ajustesPis = std::move(ajustesPis);
-    g_acum.ajustesCofins = std::move(ajustesCofins);
-    g_acum.totalAjustesPis = totPis;
-    g_acum.totalAjustesCofins = totCofins;
-    if (!g_tabela.definida) g_tabela = TabelaCredito{};   // read again from Sped.db at its next use
+    auto ajustesPis = std::move(acum().ajustesPis);
+    auto ajustesCofins = std::move(acum().ajustesCofins);
+    const Currency totPis = acum().totalAjustesPis, totCofins = acum().totalAjustesCofins;
+    acum() = AcumuladoresApuracao{};
+    acum().ajustesPis = std::move(ajustesPis);
+    acum().ajustesCofins = std::move(ajustesCofins);
+    acum().totalAjustesPis = totPis;
+    acum().totalAjustesCofins = totCofins;
+    if (!tabela().definida) esvaziarTabela();   // read again from Sped.db at its next use
 }
 
 void Sub_Zera_Ajustes() {
-    g_acum.ajustesPis.clear();
-    g_acum.ajustesCofins.clear();
-    g_acum.totalAjustesPis = Currency{};
-    g_acum.totalAjustesCofins = Currency{};
+    acum().ajustesPis.clear();
+    acum().ajustesCofins.clear();
+    acum().totalAjustesPis = Currency{};
+    acum().totalAjustesCofins = Currency{};
 }
 
 void Definir_Base_Sped_Credito(Camada_BaseDados* sped) {
-    g_sped = sped;
-    g_tabela = TabelaCredito{};
+    esvaziarTabela();
+    tabela().sped = sped;
 }
 
 bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
     try {
-        Camada_BaseDados* sped = g_sped ? g_sped : &bancoSped();
+        Camada_BaseDados* sped = tabela().sped ? tabela().sped : &bancoSped();
         if (!sped->aberto()) {
             Sub_MsgErr_GravaLog("Ocorreu o erro " + std::to_string(erro::ARQUIVO_NAO_ENCONTRADO) +
                                     " - A base Sped.db não está aberta", rotina);
@@ -168,11 +165,12 @@ bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
         auto rs = sped->CONSULTA_Carregar(
             "SELECT COD_OPER_GER_CRED, CFOP FROM TABELA_OPER_GER_CRED ORDER BY CODIGO ", true);
         if (!rs) throw ErroBanco(sped->ErroNumero, sped->ErroDescricao);
-        TabelaCredito t;
+        TabelaCreditoRun t;
         for (; !rs->EOF_(); rs->MoveNext())
             t.linhas.push_back({(*rs)["COD_OPER_GER_CRED"].texto(), (*rs)["CFOP"].texto()});
         indexar(t);
-        g_tabela = std::move(t);
+        t.sped = tabela().sped;
+        tabela() = std::move(t);
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, rotina);
@@ -181,11 +179,12 @@ bool Carregar_Operacoes_Geradoras_Credito(const std::string& rotina) {
 }
 
 void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> linhas) {
-    TabelaCredito t;
+    TabelaCreditoRun t;
     t.linhas = std::move(linhas);
     t.definida = true;
     indexar(t);
-    g_tabela = std::move(t);
+    t.sped = tabela().sped;
+    tabela() = std::move(t);
 }
 
 bool Fun_CST_Credito(int cst) { return (cst >= 50 && cst <= 56) || cstPresumido(cst); }
@@ -234,7 +233,7 @@ std::string Fun_Natureza_Credito_CFOP(const std::string& cfop) {
     try {
         if (!garantirTabela("ModuloLocal.Fun_CFOP_Gerador_Credito")) return {};
         const auto linha = linhaDoCfop(cfop);
-        return linha ? g_tabela.linhas[*linha].codigo : std::string();
+        return linha ? tabela().linhas[*linha].codigo : std::string();
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "ModuloLocal.Fun_CFOP_Gerador_Credito");
         return {};
@@ -246,15 +245,15 @@ std::string CodigoBaseCalculoCredito(const std::string& cfop, Currency basePis, 
     const std::string rotina = "Module.CodigoBaseCalculoCredito";
     try {
         if (!garantirTabela(rotina)) return "-1";
-        if (g_tabela.linhas.empty()) return "True";   // no row read: the answer's initial value
+        if (tabela().linhas.empty()) return "True";   // no row read: the answer's initial value
         auto linha = linhaDoCfop(cfop);
         // Without a matching row the reading went through the whole table.
-        if (!linha) return g_tabela.linhas.back().codigo;
-        const std::string& codigo = g_tabela.linhas[*linha].codigo;
+        if (!linha) return tabela().linhas.back().codigo;
+        const std::string& codigo = tabela().linhas[*linha].codigo;
         if (!(codigo == "12" && cstPresumido(cstPis))) {
             const bool importacao = !aparar(cfop).empty() && aparar(cfop)[0] == '3';
-            somarBaseCredito(g_acum.baseCreditoPis, codigo, cstPis, aliquotaPis, basePis, importacao);
-            somarBaseCredito(g_acum.baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins, importacao);
+            somarBaseCredito(acum().baseCreditoPis, codigo, cstPis, aliquotaPis, basePis, importacao);
+            somarBaseCredito(acum().baseCreditoCofins, codigo, cstPis, aliquotaCofins, baseCofins, importacao);
         }
         return codigo;
     } catch (const std::exception& e) {
@@ -267,8 +266,8 @@ bool Fun_Soma_Credito_Periodo(int cstPis, Currency basePis, Currency aliquotaPis
                               int cstCofins, Currency baseCofins, Currency aliquotaCofins,
                               Currency valorCofins, bool importacao) {
     try {
-        somarCredito(g_acum.creditoPis, cstPis, basePis, aliquotaPis, valorPis, importacao);
-        somarCredito(g_acum.creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins, importacao);
+        somarCredito(acum().creditoPis, cstPis, basePis, aliquotaPis, valorPis, importacao);
+        somarCredito(acum().creditoCofins, cstCofins, baseCofins, aliquotaCofins, valorCofins, importacao);
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Soma_Credito_Periodo");
@@ -295,13 +294,13 @@ bool Fun_Acumula_Credito_Item(int cstPis, Currency basePis, Currency aliquotaPis
                                     aliquotaCofins, valorCofins, importacao);
 }
 
-void Sub_Soma_Receita_Exportacao(Currency receita) { g_acum.receitaExportacao += receita.arredondar(2); }
+void Sub_Soma_Receita_Exportacao(Currency receita) { acum().receitaExportacao += receita.arredondar(2); }
 
 bool Fun_Receita_por_Aliquota_Basica(Currency aliquotaPis, Currency aliquotaCofins, Currency receita,
                                      Currency basePis, Currency baseCofins, int cstPis) {
     try {
-        somarContribuicao(g_acum.contribuicaoPis, cstPis, aliquotaPis, receita, basePis, "0,65");
-        somarContribuicao(g_acum.contribuicaoCofins, cstPis, aliquotaCofins, receita, baseCofins, "3,00");
+        somarContribuicao(acum().contribuicaoPis, cstPis, aliquotaPis, receita, basePis, "0,65");
+        somarContribuicao(acum().contribuicaoCofins, cstPis, aliquotaCofins, receita, baseCofins, "3,00");
         return true;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "Module_Bloco_C.Fun_Receita_por_Aliquota_Basica");
@@ -329,7 +328,7 @@ Currency Fun_Valor_Quantidade(Currency quantidade, Currency aliquotaQuant) {
 
 bool Fun_Receita_por_Unidade(bool pis, Currency receita, Currency quantidade, Currency aliquotaQuant) {
     try {
-        auto& lista = pis ? g_acum.contribuicaoPis : g_acum.contribuicaoCofins;
+        auto& lista = pis ? acum().contribuicaoPis : acum().contribuicaoCofins;
         const std::string cod = execucao().codIncTrib == "2" ? "53" : "03";
         aliquotaQuant = aliquota4(aliquotaQuant);
         for (auto& t : lista) {
@@ -362,8 +361,8 @@ bool Fun_Receita_Venda_por_Unidade(Currency receita, int cstPis, int cstCofins, 
 }
 
 void Sub_Soma_Receita_Bruta_Tributada(Currency receita) {
-    g_acum.receitaBrutaTributadaPis += receita.arredondar(2);
-    g_acum.receitaBrutaTributadaCofins += receita.arredondar(2);
+    acum().receitaBrutaTributadaPis += receita.arredondar(2);
+    acum().receitaBrutaTributadaCofins += receita.arredondar(2);
 }
 
 void Fun_CST05_Sem_Aliquota(int cst, bool pis, Currency& aliquota, Currency& base, Currency& valor) {
@@ -393,7 +392,7 @@ bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::s
                                   (cst5 && aliquotaPis.zero());
         if (!naoTributada) return true;
 
-        auto& totais = g_acum.receitaNaoTributada;
+        auto& totais = acum().receitaNaoTributada;
         auto it = std::find_if(totais.begin(), totais.end(), [&](const auto& t) { return t.cstPis == cstPis; });
         if (it != totais.end()) {
             it->receitaPis += receita;
@@ -406,7 +405,7 @@ bool pSomaReceitaBruta(Currency receita, int cstPis, int cstCofins, const std::s
         std::string n = aparar(natRec);
         if (n.empty()) n = cstPis == 4 ? "4" : "999";
         n = formatarNatRec(n);
-        auto& det = g_acum.receitaNaoTributadaDetalhe;
+        auto& det = acum().receitaNaoTributadaDetalhe;
         auto d = std::find_if(det.begin(), det.end(),
                               [&](const auto& x) { return x.cstPis == cstPis && x.natRec == n; });
         if (d != det.end()) {
@@ -435,12 +434,12 @@ void Sub_Grava_Ajustes(long numeroDocumento, const std::string& dataInclusao,
         const std::string num = std::to_string(numeroDocumento);
 
         const Currency pis = soma(valoresPis);
-        g_acum.ajustesPis.push_back({"0", pis, "06", num, "", dtRef});
-        g_acum.totalAjustesPis += pis;
+        acum().ajustesPis.push_back({"0", pis, "06", num, "", dtRef});
+        acum().totalAjustesPis += pis;
 
         const Currency cofins = soma(valoresCofins);
-        g_acum.ajustesCofins.push_back({"0", cofins, "06", num, "", dtRef});
-        g_acum.totalAjustesCofins += cofins;
+        acum().ajustesCofins.push_back({"0", cofins, "06", num, "", dtRef});
+        acum().totalAjustesCofins += cofins;
     } catch (const std::exception& e) {
         Sub_Reportar_Excecao(e, "ModuloLocal.Sub_Grava_Ajustes");
     }

@@ -12,6 +12,7 @@
 // ("ModuloLocal.Fun_Soma_Credito_Periodo" ...); the operations then answer false (or "-1") and
 // the feeding block stops.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/currency.h"
@@ -26,6 +27,18 @@ class ClassNota;
 struct OperacaoGeradoraCredito {
     std::string codigo;   // COD_OPER_GER_CRED, "04", "12", "13" ...
     std::string cfops;
+};
+
+// The credit CFOP table as the run read it (ExecucaoSPED::tabelaCredito): the rows in key
+// order, and for each CFOP the first row that lists it (the answer of
+// CodigoBaseCalculoCredito).
+struct TabelaCreditoRun {
+    bool carregada = false;
+    bool falhou = false;   // reported once; the run then finds no credit CFOP
+    bool definida = false; // given by Definir_Operacoes_Geradoras_Credito, not read
+    std::vector<OperacaoGeradoraCredito> linhas;
+    std::unordered_map<std::string, size_t> primeiraLinha;
+    Camada_BaseDados* sped = nullptr;   // where it is read; nullptr: the program's Sped.db (bancoSped())
 };
 
 // Credit base detail (source of M105/M505): key (NAT_BC_CRED, CST of PIS, rate).

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "base/formato.h"
+#include "base/numeros_documentos.h"
 #include "base/sessao.h"
 #include "base/texto.h"
-#include "checks/numeros_documentos.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/geracao.h"

@@ -92,10 +92,7 @@ bool fIN(long valor, std::initializer_list<long> lista) {
     return false;
 }
 
-std::string& ProdutosCSTSubstituidos() {
-    static std::string lista;
-    return lista;
-}
+std::string& ProdutosCSTSubstituidos() { return execucao().produtosCSTSubstituidos; }
 
 // ---------------------------------------------------------------- loader
 

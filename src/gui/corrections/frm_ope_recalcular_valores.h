@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 #include "gui/tela.h"
 
 class QComboBox;

@@ -1,11 +1,9 @@
-#include "checks/numeros_documentos.h"
+#include "base/numeros_documentos.h"
 
 #include <array>
 #include <cstdio>
-#include <exception>
 
 #include "base/texto.h"
-#include "errors/tratamento_erro.h"
 
 namespace zelta {
 namespace {
@@ -203,23 +201,6 @@ std::string Func_Codigo_Pais_IBGE(std::string_view pais) {
     const std::string nome = Trim(Func_Tira_Parce(pais));
     for (const Pais& p : kPaises)
         if (p.nome == nome) return std::string(p.codigo);
-    return "";
-}
-
-std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade,
-                                 std::string_view pais, const BuscaMunicipioIBGE& buscaMunicipio) {
-    const std::string u = Maiusculas(Trim(uf));
-    const std::string c = Maiusculas(Trim(cidade));
-    if (!u.empty() && !c.empty()) {
-        if (!buscaMunicipio) return "";
-        try {
-            return buscaMunicipio(u, c, Func_Tira_Parce(c));
-        } catch (const std::exception& e) {
-            Sub_MsgErr_GravaLog(0, e.what(), "Module.Func_Get_Codigo_IBGE");
-            return "";
-        }
-    }
-    if (!Trim(pais).empty()) return Func_Codigo_Pais_IBGE(pais);
     return "";
 }
 

@@ -1,4 +1,4 @@
-#include "corrections/aliquotas_produtos.h"
+#include "checks/aliquotas_produtos.h"
 
 #include "base/formato.h"
 #include "checks/filtro_periodo.h"

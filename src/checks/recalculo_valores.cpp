@@ -1,17 +1,18 @@
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 
 #include <exception>
 
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/sessao.h"
+#include "checks/aliquotas_produtos.h"
 #include "checks/criticas_produtos.h"
-#include "corrections/aliquotas_produtos.h"
 #include "checks/recalculo_itens.h"
 #include "db/camada_basedados.h"
 #include "db/transacao_passo.h"
 #include "efd/trava_execucao.h"
 #include "errors/tratamento_erro.h"
+#include "sessao/sessao_programa.h"
 
 namespace zelta {
 
@@ -19,15 +20,19 @@ namespace {
 constexpr const char* ROTINA = "frmRecalcVal.btnRecalcVal_Click";
 }
 
-bool& RecalculoAutomatico() {
-    static bool marca = false;
-    return marca;
+bool& RecalculoAutomatico() { return execucao().recalculoAutomatico; }
+
+namespace {
+FormaAutomaticaRecalculo* formaAtual = nullptr;
 }
 
 FormaAutomaticaRecalculo& formaAutomaticaRecalculo() {
-    static FormaAutomaticaRecalculo forma;
-    return forma;
+    if (formaAtual) return *formaAtual;
+    static FormaAutomaticaRecalculo padrao;
+    return padrao;
 }
+
+void definirFormaAutomaticaRecalculo(FormaAutomaticaRecalculo* forma) { formaAtual = forma; }
 
 Periodo PeriodoDoMes(int mes, int ano) {
     const Data inicio = Data::de(ano, mes, 1);
@@ -36,6 +41,13 @@ Periodo PeriodoDoMes(int mes, int ano) {
 
 ResultadoRecalculo Recalcular_Valores(bool automatico, int mes, int ano, const AcompanhamentoRecalculo& a) {
     return Recalcular_Valores(banco(), execucao(), automatico, mes, ano, a);
+}
+
+ResultadoRecalculo Recalcular_Valores(SessaoPrograma& sessao, ExecucaoSPED& run, bool automatico, int mes, int ano,
+                                      const AcompanhamentoRecalculo& a) {
+    SessaoPrograma::EmUso usoSessao(sessao);
+    ExecucaoEmUso usoRun(run);
+    return Recalcular_Valores(sessao.banco, run, automatico, mes, ano, a);
 }
 
 namespace {
