@@ -36,7 +36,7 @@ struct Sessao {
     std::string caminho(const std::string& relativo) const { return diretorioBase + relativo; }
 };
 
-// The values of the current session (SessaoPrograma::valores in app/sessao_programa.h); with
+// The values of the current session (SessaoPrograma::valores in sessao/sessao_programa.h); with
 // no session created, a process default.
 Sessao& sessao();
 // Makes `valores` the values sessao() answers; nullptr goes back to the process default.

@@ -64,7 +64,7 @@ struct GanchosCritica {
 // The end of a step's progress line: "OK!" when it passed and found nothing, otherwise the
 // count of what it found and "PENDENTE" (or "AVISO" for a step that informs without blocking).
 std::string Texto_Fim_Passo(bool passou, int achados);
-// The current session's hooks (SessaoPrograma::ganchosCritica); nullptr in the setter goes back
+// The current program's hooks (Programa::ganchosCritica); nullptr in the setter goes back
 // to a process default.
 GanchosCritica& ganchosCritica();
 void definirGanchosCritica(GanchosCritica* g);

@@ -44,7 +44,7 @@ using BuscaMunicipioIBGE =
 std::string Func_Get_Codigo_IBGE(std::string_view uf, std::string_view cidade,
                                  std::string_view pais, const BuscaMunicipioIBGE& buscaMunicipio);
 
-// The Ceps.db a session keeps open (SessaoPrograma::municipios): opened at its first use and
+// The Ceps.db a program keeps open (Programa::municipios): opened at its first use and
 // tried once. nullptr in the setter goes back to a process default.
 struct MunicipiosSessao {
     MunicipiosIBGE lista;

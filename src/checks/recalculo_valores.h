@@ -40,7 +40,7 @@ enum class ResultadoRecalculo {
 // the check run recalculates without a screen.
 using FormaAutomaticaRecalculo =
     std::function<ResultadoRecalculo(Camada_BaseDados& db, ExecucaoSPED& run, const AcompanhamentoRecalculo& a)>;
-// The current session's (SessaoPrograma::formaRecalculo); nullptr in the setter goes back to a
+// The current program's (Programa::formaRecalculo); nullptr in the setter goes back to a
 // process default.
 FormaAutomaticaRecalculo& formaAutomaticaRecalculo();
 void definirFormaAutomaticaRecalculo(FormaAutomaticaRecalculo* forma);

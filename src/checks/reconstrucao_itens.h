@@ -44,7 +44,7 @@ struct ConfigReconstrucao {
 };
 // Where the check run takes the settings from; tests put their own here. Empty: doPrograma.
 std::function<ConfigReconstrucao()>& fonteConfigReconstrucao();
-// Where it is kept: the current session's (SessaoPrograma::fonteConfigReconstrucao); nullptr
+// Where it is kept: the current program's (Programa::fonteConfigReconstrucao); nullptr
 // goes back to a process default.
 void definirFonteConfigReconstrucaoSessao(std::function<ConfigReconstrucao()>* lugar);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The three configuration objects of one session (SessaoPrograma::configuracao in
-// app/sessao_programa.h). Each is built at its first use, so a session made before its
+// sessao/sessao_programa.h). Each is built at its first use, so a session made before its
 // zelta.ini or its database is known reads them once they are: cfgINI(), cfgSPED() and
 // cfgBASE() answer the current session's, and liberarCfg*() drop it to be read again.
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // The state of one generation run: its parameters (set at the start of each run and read by
 // every block writer and check), the abort flags, the message log, the progress and the
-// period accumulators. One run at a time per session: the session (app/sessao_programa.h)
-// owns it and the entry points receive it; code below them reaches it through execucao().
+// period accumulators. One run at a time per program: the program (app/programa.h) owns it
+// and the entry points receive it; code below them reaches it through execucao().
 #include <atomic>
 #include <functional>
 #include <string>
@@ -49,6 +49,7 @@ struct GanchosGeracao {
     // Unset: nothing (tests use it to spoil a file).
     std::function<void(const std::string& caminho)> arquivoFechado;
 };
+
 struct ExecucaoSPED {
     ExecucaoSPED();
     ExecucaoSPED(const ExecucaoSPED&) = delete;
@@ -141,7 +142,7 @@ struct ExecucaoSPED {
     void reiniciar();
 };
 
-// The current session's run; with no session created, a process default.
+// The current program's run; with no program created, a process default.
 ExecucaoSPED& execucao();
 // Makes `run` the one execucao() answers; nullptr goes back to the process default.
 void definirExecucao(ExecucaoSPED* run);

@@ -45,7 +45,7 @@ std::optional<std::string> DigitarCFOP(const std::string& atual, char tecla);
 // (digits) or "" when cancelled. Unset: nothing is picked.
 using EscolhaCFOP = std::function<std::string(const std::string& filtro)>;
 void definirEscolhaCFOP(EscolhaCFOP f);
-// Where the choice is kept: the current session's (SessaoPrograma::escolhaCFOP); nullptr goes
+// Where the choice is kept: the current program's (Programa::escolhaCFOP); nullptr goes
 // back to a process default.
 void definirEscolhaCFOPSessao(EscolhaCFOP* lugar);
 

@@ -52,9 +52,9 @@ protected:
     bool pg() const { return GetParam() == Motor::PostgreSQL; }
 
     std::unique_ptr<BaseVazia> base;
+    InteracaoRoteirizada ui;   // outlives the program that shows through it
     Programa programa;
     Camada_BaseDados& db = programa.sessao.banco;
-    InteracaoRoteirizada ui;
     // How long a statement waits for another's lock before the busy error: short, so that the
     // tests of that error run fast; fixtures that build large data raise it.
     int esperaOcupadoMs = 200;
