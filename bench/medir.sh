@@ -36,7 +36,8 @@ medir() {
   shift
   /usr/bin/time -f "%e %M" -o "$saida.tempo" "$@" >"$saida.out" 2>"$saida.err" || true
   local s m
-  read -r s m <"$saida.tempo"
+  # time(1) puts a line before the figures when the command exits non-zero.
+  read -r s m < <(tail -n 1 "$saida.tempo")
   echo "$s $((m / 1024))"
 }
 razao() { echo "scale=2; $1 / $2" | bc; }

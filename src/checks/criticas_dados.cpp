@@ -177,7 +177,39 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
         const auto tipos = tiposOperacao(c.db);
 
-        auto rs = c.db.CONSULTA_Carregar(
+        // The items first, streamed: only the problems found are kept (by document), so memory
+        // does not grow with the month.
+        std::map<long long, std::string> problemasItens;
+        auto itens = c.db.CONSULTA_Abrir(
+            "SELECT TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
+            "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
+            "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
+            "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA2 "
+            "INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK WHERE TABELA_NOTA2.SITUACAO = " +
+                f.F() + " AND " + documentosDoPeriodo(f) + " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM",
+            true);
+        while (itens && itens->proximo()) {
+            const Leitor& l = *itens;
+            std::string p;
+            if (!l[3].nulo() && !CFOP_Valido(l[3].texto())) p += "CFOP " + entreAspas(l[3].texto()) + " inválido; ";
+            if (l[4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
+            if (l[5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
+            static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
+                                                  "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
+            for (int k = 0; k < 8; ++k)
+                if (negativo(l[6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[6 + k].texto() + "); ";
+            if (!p.empty())
+                problemasItens[l[0].inteiro()] +=
+                    item("Item " + l[1].texto() + " (produto " + l[2].texto() + "): " + p.substr(0, p.size() - 2));
+        }
+        if (itens && itens->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+        itens.reset();
+
+
+        // Then the documents in their order, streamed; a document's section is written as soon
+        // as it is read.
+        std::string corpo;
+        auto rs = c.db.CONSULTA_Abrir(
             "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, TABELA_NOTA1.TIPO, "
             "TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.TIPO_NOTA, TABELA_NOTA1.CHAVENFE, TABELA_NOTA1.CFOP, "
             "TABELA_NOTA1.CLIENTE, TABELA_NOTA1.FORNECEDOR, TABELA_CLI.CODIGO AS CLI, TABELA_CLI.NOME AS CLI_NOME, "
@@ -190,16 +222,10 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
                 documentosDoPeriodo(f) + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
             true);
 
-        // Problems of each document, by link, in the order of the documents.
-        std::map<long long, std::string> problemas;
-        std::vector<long long> ordem;
-        std::map<long long, std::string> cabecalhos;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-            const auto& l = rs->linha(i);
+        while (rs && rs->proximo()) {
+            const Leitor& l = *rs;
             const long long link = l[0].inteiro();
-            ordem.push_back(link);
-            cabecalhos[link] = cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]);
-            std::string& p = problemas[link];
+            std::string p;
             const long long tipo = l[4].inteiro();
             const long long impressao = l[5].nulo() ? -1 : l[5].inteiro();
             const bool eletronica = impressao == 4 || impressao == 6;
@@ -240,35 +266,12 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
             static const char* const VALORES[] = {"VALOR", "VALOR_IPI", "DESCONTO", "VALOR_PIS", "VALOR_COFINS"};
             for (int k = 0; k < 5; ++k)
                 if (negativo(l[16 + k])) p += item(std::string(VALORES[k]) + " negativo: " + l[16 + k].texto());
+            if (auto it = problemasItens.find(link); it != problemasItens.end()) p += it->second;
+            if (!p.empty()) corpo += cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]) + p + CRLF;
         }
+        if (rs && rs->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
 
-        auto itens = c.db.CONSULTA_Carregar(
-            "SELECT TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
-            "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
-            "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
-            "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA2 "
-            "INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK WHERE TABELA_NOTA2.SITUACAO = " +
-                f.F() + " AND " + documentosDoPeriodo(f) + " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM",
-            true);
-        for (long i = 0; itens && i < itens->RecordCount(); ++i) {
-            const auto& l = itens->linha(i);
-            auto it = problemas.find(l[0].inteiro());
-            if (it == problemas.end()) continue;
-            std::string p;
-            if (!l[3].nulo() && !CFOP_Valido(l[3].texto())) p += "CFOP " + entreAspas(l[3].texto()) + " inválido; ";
-            if (l[4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
-            if (l[5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
-            static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
-                                                  "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
-            for (int k = 0; k < 8; ++k)
-                if (negativo(l[6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[6 + k].texto() + "); ";
-            if (!p.empty())
-                it->second += item("Item " + l[1].texto() + " (produto " + l[2].texto() + "): " + p.substr(0, p.size() - 2));
-        }
 
-        std::string corpo;
-        for (long long link : ordem)
-            if (!problemas[link].empty()) corpo += cabecalhos[link] + problemas[link] + CRLF;
         return concluirPasso(c, "++++++++++++++++++++ NOTAS - DADOS INVÁLIDOS +++++++++++++++++++++",
                              " As seguintes notas têm dados que o arquivo não aceita (corrija o campo indicado): ",
                              corpo);
