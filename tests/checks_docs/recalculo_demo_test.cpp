@@ -11,7 +11,7 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 #include "demo/demo.h"
 #include "efd/execucao.h"
 #include "support/ambiente_sessao.h"

@@ -19,7 +19,7 @@
 
 #include "base/sessao.h"
 #include "checks/critica.h"
-#include "corrections/recalculo_valores.h"
+#include "checks/recalculo_valores.h"
 #include "efd/trava_execucao.h"
 #include "fixture_telas.h"
 #include "gui/base/espera_execucao.h"
