@@ -271,6 +271,20 @@ TEST_F(BlocoM, SemCreditoComumNaoHaRateio) {
     EXPECT_EQ(execucao().linha0111, "");
 }
 
+TEST_F(BlocoM, RegimeMistoSemReceitaNaoCumulativaDeclaraABaseToda) {
+    // Both regimes, but the month's revenue was all cumulative: the common credit (CST 56,
+    // 100,00) bears no credit, and its base is still stated once, all of it cumulative.
+    execucao().codIncTrib = "3";
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(56, M("100"), M("1,65"), M("1,65"), 56, M("100"), M("7,6"), M("7,6"),
+                                         "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("0,65"), M("3"), M("1000"), M("1000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100"),
+              std::vector<std::string>{"|M100|101|0|0,00|1,6500|||0,00|0|0|0|0,00|0|0,00|0,00|"});
+    EXPECT_EQ(comecando(l, "M105"), std::vector<std::string>{"|M105|01|56|100,00|100,00|0,00|0,00||||"});
+    EXPECT_EQ(execucao().linha0111, "|0111|0,00|0,00|0,00|1000,00|1000,00|");
+}
+
 TEST_F(BlocoM, CreditosUsadosNaOrdemDosTipos) {
     // A purchase linked to non-taxed revenue (CST 51, type 201) comes before one linked to
     // taxed revenue (CST 50, type 101), 16,50 of credit each, against 16,50 of contribution:

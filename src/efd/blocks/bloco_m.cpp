@@ -72,6 +72,10 @@ enum TipoReceita { TRIBUTADA = 0, NAO_TRIBUTADA = 1, EXPORTACAO = 2 };
 struct PartesBase {
     Currency cumulativa, naoCumulativa;
     Currency tipo[3];
+    int primeiro = TRIBUTADA;   // the first kind the CST is linked to
+    // A kind without a share gets no credit line of its own; a base wholly linked to the
+    // cumulative revenue is still stated once, under its first kind, with a zero share.
+    bool declara(int t) const { return !tipo[t].zero() || (naoCumulativa.zero() && t == primeiro); }
 };
 
 // Credits common to several kinds of revenue (CST 53 to 56, 63 to 66) are split among them by
@@ -107,6 +111,7 @@ struct Rateio {
         p.naoCumulativa = parteNc(base);
         p.cumulativa = base - p.naoCumulativa;
         const std::vector<int> k = tipos(cst);
+        p.primeiro = k.front();
         Currency soma;
         for (int t : k) soma += receita[t];
         if (soma <= Currency{}) {
@@ -189,8 +194,7 @@ std::vector<CreditoRateado> creditosRateados(const Imposto& imp, const Rateio& r
         if (d.base <= Currency{} || !Fun_CST_Credito(d.cst)) continue;
         const PartesBase p = rateio.partes(d.cst, d.base);
         for (int t : Rateio::tipos(d.cst)) {
-            // A kind without revenue takes no share and gets no credit line of its own.
-            if (p.tipo[t].zero()) continue;
+            if (!p.declara(t)) continue;
             const std::string cod = codigoDoTipo(d, t);
             auto it = std::find_if(r.begin(), r.end(),
                                    [&](const CreditoRateado& c) { return c.codCred == cod && c.aliquota == d.aliquota; });
@@ -210,7 +214,7 @@ void gravarDetalhesRateados(EscritorEFD& arq, const Imposto& imp, const Rateio& 
         if (d.base <= Currency{} || !Fun_CST_Credito(d.cst) || d.aliquota != c.aliquota) continue;
         const PartesBase p = rateio.partes(d.cst, d.base);
         for (int t : Rateio::tipos(d.cst)) {
-            if (p.tipo[t].zero() || codigoDoTipo(d, t) != c.codCred) continue;
+            if (!p.declara(t) || codigoDoTipo(d, t) != c.codCred) continue;
             gravar(arq, imp.regDetalhe,
                    {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), rateio.entreRegimes ? v2(p.cumulativa) : "",
                     v2(p.naoCumulativa),
