@@ -313,19 +313,31 @@ bool fVerifica_ProCad(ContextoCritica& c) {
 bool Fun_Verifica_Diff_CST_Produtos(ContextoCritica& c) {
     try {
         c.inicioPasso(" Verificando Produtos ST's...");
-        std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO") +
-                          DE_ITENS_FILTRO_PADRAO + c.run.filtroPadrao;
-        if (c.run.opcoes.Entradas_ValorCadastro)
-            sql += "      AND TABELA_PRO.Situacao_Tributaria_PIS_Entrada <> TABELA_PRO.Situacao_Tributaria_COFINS_Entrada ";
-        else
-            sql += "      AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS <> TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS ";
-        sql += " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO "
-               " ORDER BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO";
+        // The two CSTs compared: the product's entry ones when entries take the register's
+        // values, otherwise the item's.
+        const bool doCadastro = c.run.opcoes.Entradas_ValorCadastro;
+        const std::string cstPis = doCadastro ? "TABELA_PRO.Situacao_Tributaria_PIS_Entrada"
+                                              : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS";
+        const std::string cstCofins = doCadastro ? "TABELA_PRO.Situacao_Tributaria_COFINS_Entrada"
+                                                 : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS";
+        std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO, ") +
+                          cstPis + ", " + cstCofins + DE_ITENS_FILTRO_PADRAO + c.run.filtroPadrao;
+        sql += "      AND " + cstPis + " <> " + cstCofins + " ";
+        sql += " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO, " + cstPis + ", " + cstCofins +
+               " ORDER BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, " + cstPis + ", " + cstCofins;
         auto rs = c.db.CONSULTA_Carregar(sql, true);
         std::string corpo;
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
             const auto& l = rs->linha(i);
-            corpo += " - Nota nº " + l[1].texto() + CRLF + "   Produto: " + produto(l[2], l[0]) + CRLF;
+            const long long pis = l[3].inteiro(), cofins = l[4].inteiro();
+            corpo += " - Nota nº " + l[1].texto() + CRLF + "   Produto: " + produto(l[2], l[0]) + CRLF +
+                     "   CST PIS " + Fmt_Zeros(pis, 2) + " e CST COFINS " + Fmt_Zeros(cofins, 2) + CRLF;
+            // A tax by quantity beside one by percentage: the file and the recalculation state a
+            // product's contribution by quantity on both taxes or on neither.
+            if (pis == 3 || cofins == 3)
+                corpo += std::string("   A contribuição por unidade de medida (CST 03) vale para o PIS e a COFINS ") +
+                         "juntos: cadastre o produto com CST 03 e o valor por unidade nos dois impostos, ou com "
+                         "alíquota percentual nos dois." + CRLF;
         }
         return concluir(c, "++++++++++++++++++ PRODUTO - DIF. ST PIS/COFINS ++++++++++++++++++",
                         " As Situações Tributárias de PIS e COFINS devem ser iguais. Os seguintes produtos possuem "

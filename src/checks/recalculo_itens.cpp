@@ -363,8 +363,12 @@ void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const s
         executar(db, inicio + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
                               " AND TABELA_NOTA2.SITUACAOECF = " + f.F());
         const std::string vendas = " AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA1.SITUACAO = " + f.F();
-        executar(db, inicio + " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4)" + vendas + " AND TABELA_NOTAS.PIS = " + f.V());
+        // NFC-e (6) state both taxes by quantity like the other notes: its PIS too.
+        executar(db, inicio + " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)" + vendas + " AND TABELA_NOTAS.PIS = " + f.V());
         executar(db, inicio + " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)" + vendas + " AND TABELA_NOTAS.COFINS = " + f.V());
+        // Model 02 notes (no printing kind) are written by quantity too, whatever their type.
+        executar(db, inicio + " AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
+                              " AND TABELA_NOTA1.TIPO IN (1,2) AND TABELA_NOTA1.SITUACAO = " + f.F());
     } catch (...) {
         reportarErroPasso("ModuloLocal.fAtualiza_Nota2_CST3");
     }
@@ -394,6 +398,8 @@ bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
         std::vector<std::string> grupos;
         if (o.NfVenda) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO IN (1,4,6) AND" + tipos(false) + ")");
         if (o.NfCupom) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2)");
+        // Model 02 notes: their items' amounts (by quantity under CST 03) are summed the same way.
+        if (o.NfVendaNaoECF) grupos.push_back("(" + db.Con_IsNull("N.TIPO_IMPRESSAO") + " AND N.TIPO IN (1,2))");
         if (o.NfEntrada) grupos.push_back("(N.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
         if (!grupos.empty()) {
             std::string algum;

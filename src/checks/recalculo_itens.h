@@ -47,15 +47,17 @@ bool Fun_Entradas_Tipo36_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
 bool Fun_Entradas_Cred_Presumido_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run,
                                             const std::string& unidades);
 // Products taxed per unit (CST 3/3): amounts = the product's unit values times the quantity
-// rounded up to a whole number.
+// rounded up to a whole number, on coupons, on sales notes (NFC-e included) and on model 02
+// notes.
 void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
 
 // ---- documents
 
 // Negative COFINS totals of the period's documents become 0.
 void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
-// The PIS/COFINS totals of the documents of the enabled groups become the sums of their
-// items; documents of the period without a business unit get unit 1.
+// The PIS/COFINS totals of the documents of the enabled groups (sales notes, coupons, model 02
+// notes, entries) become the sums of their items; documents of the period without a business
+// unit get unit 1.
 bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
 
 // ---- CFOPs

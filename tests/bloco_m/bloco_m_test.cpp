@@ -228,26 +228,61 @@ TEST_F(BlocoM, LeiauteDoM210AntesEDepoisDe2019) {
     }
 }
 
-TEST_F(BlocoM, DetalheDoCreditoPorGrupoDeCst) {
-    // CST 50 and 52 share the first digit; 51 and 53 have their own COD_CRED (201).
-    for (int cst : {50, 52, 51, 53})
+TEST_F(BlocoM, CreditoVaiAoTipoDaReceitaAQueSeVincula) {
+    // Non-cumulative regime. 600,00 of taxed and 400,00 of zero-rate revenue; 100,00 of credit
+    // base under each of CST 50 (taxed revenue only), 51 (non-taxed only), 52 (export only) and
+    // 53 (common to taxed and non-taxed). The common base is apportioned 600 : 400: 60,00 under
+    // 101 and 40,00 under 201; the others go whole to the type of their kind.
+    for (int cst : {50, 51, 52, 53})
         ASSERT_TRUE(Fun_Acumula_Credito_Item(cst, M("100"), M("1,65"), M("1,65"), cst, M("100"), M("7,6"), M("7,6"),
                                              "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("600"), 1, 1, "", M("1,65"), M("7,6"), M("600"), M("600")));
+    ASSERT_TRUE(pSomaReceitaBruta(M("400"), 6, 6, "", M("0"), M("0"), M("0"), M("0")));
     const auto l = gerar();
-    EXPECT_EQ(comecando(l, "M100").size(), 3u);   // 101, 301 and 201
-    const std::vector<std::string> m105 = {
-        // under 101 (CST 50): every CST 5x but 51; CST 53 with VL_BC_PIS 0
-        "|M105|01|50|100,00||100,00|100,00||||",
-        "|M105|01|52|100,00||100,00|100,00||||",
-        "|M105|01|53|100,00||100,00|0,00||||",
-        // under 201 (CST 51): only CST 51
-        "|M105|01|51|100,00||100,00|100,00||||",
-        // under 301 (CST 52): the same group as 101
-        "|M105|01|50|100,00||100,00|100,00||||",
-        "|M105|01|52|100,00||100,00|100,00||||",
-        "|M105|01|53|100,00||100,00|0,00||||",
-    };
-    EXPECT_EQ(comecando(l, "M105"), m105);
+    // 160 × 1,65% = 2,64; 140 × 1,65% = 2,31; 100 × 1,65% = 1,65; all used against 9,90.
+    EXPECT_EQ(comecando(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|160,00|1,6500|||2,64|0|0|0|2,64|0|2,64|0,00|",
+                                        "|M100|201|0|140,00|1,6500|||2,31|0|0|0|2,31|0|2,31|0,00|",
+                                        "|M100|301|0|100,00|1,6500|||1,65|0|0|0|1,65|0|1,65|0,00|"}));
+    // Without cumulative revenue VL_BC_PIS_CUM stays empty and VL_BC_PIS_NC is the whole base;
+    // VL_BC_PIS is the share of the M100's type.
+    EXPECT_EQ(comecando(l, "M105"), (std::vector<std::string>{
+                                        "|M105|01|50|100,00||100,00|100,00||||",
+                                        "|M105|01|53|100,00||100,00|60,00||||",
+                                        "|M105|01|51|100,00||100,00|100,00||||",
+                                        "|M105|01|53|100,00||100,00|40,00||||",
+                                        "|M105|01|52|100,00||100,00|100,00||||",
+                                    }));
+    EXPECT_EQ(comecando(l, "M505").size(), 5u);
+    // The revenue the apportionment used, for the 0111 after the 0110.
+    EXPECT_EQ(execucao().linha0111, "|0111|600,00|400,00|0,00|0,00|1000,00|");
+}
+
+TEST_F(BlocoM, SemCreditoComumNaoHaRateio) {
+    // Credits linked to one kind of revenue each: nothing is apportioned, no 0111.
+    for (int cst : {50, 51, 52, 61, 62})
+        ASSERT_TRUE(Fun_Acumula_Credito_Item(cst, M("100"), M("1,65"), M("1,65"), cst, M("100"), M("7,6"), M("7,6"),
+                                             "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("600"), 1, 1, "", M("1,65"), M("7,6"), M("600"), M("600")));
+    const auto l = gerar();
+    std::vector<std::string> codigos;
+    for (const auto& x : comecando(l, "M100")) codigos.push_back(x.substr(6, 3));
+    EXPECT_EQ(codigos, (std::vector<std::string>{"101", "201", "206", "301", "306"}));
+    EXPECT_EQ(execucao().linha0111, "");
+}
+
+TEST_F(BlocoM, RegimeMistoSemReceitaNaoCumulativaDeclaraABaseToda) {
+    // Both regimes, but the month's revenue was all cumulative: the common credit (CST 56,
+    // 100,00) bears no credit, and its base is still stated once, all of it cumulative.
+    execucao().codIncTrib = "3";
+    ASSERT_TRUE(Fun_Acumula_Credito_Item(56, M("100"), M("1,65"), M("1,65"), 56, M("100"), M("7,6"), M("7,6"),
+                                         "1102"));
+    ASSERT_TRUE(pSomaReceitaBruta(M("1000"), 1, 1, "", M("0,65"), M("3"), M("1000"), M("1000")));
+    const auto l = gerar();
+    EXPECT_EQ(comecando(l, "M100"),
+              std::vector<std::string>{"|M100|101|0|0,00|1,6500|||0,00|0|0|0|0,00|0|0,00|0,00|"});
+    EXPECT_EQ(comecando(l, "M105"), std::vector<std::string>{"|M105|01|56|100,00|100,00|0,00|0,00||||"});
+    EXPECT_EQ(execucao().linha0111, "|0111|0,00|0,00|0,00|1000,00|1000,00|");
 }
 
 TEST_F(BlocoM, CreditosUsadosNaOrdemDosTipos) {

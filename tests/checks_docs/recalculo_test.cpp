@@ -182,6 +182,48 @@ TEST_P(Recalculo, ProdutoPorUnidadeDeMedida) {
     EXPECT_EQ(item(1, 3, "VALOR_PIS"), "9,00");
 }
 
+// The same per-unit rule on NFC-e and on model 02 notes (0,10 and 0,46 a unit): the items'
+// stale amounts give way to the quantity rounded up × the amount per unit, and the notes'
+// totals follow their items, whatever taxes the note's type carries.
+TEST_P(Recalculo, PorUnidadeNaNfceENaNotaModelo02) {
+    run.opcoes.NfVenda = true;
+    run.opcoes.NfVendaNaoECF = true;
+    inserir("TABELA_NOTAS", {{"CODIGO", "1"}, {"ENTRADA", "0"}, {"PIS", "-1"}, {"COFINS", "-1"}});
+    inserir("TABELA_NOTAS", {{"CODIGO", "2"}, {"ENTRADA", "0"}, {"PIS", "-1"}, {"COFINS", "0"}, {"CST_PIS", "3"},
+                             {"CST_COFINS", "3"}});
+    produto("U", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"VALOR_PIS", "0.1"},
+                  {"VALOR_COFINS", "0.46"}, {"ALIQUOTA_PIS", "0"}, {"ALIQUOTA_COFINS", "0"}});
+    const Colunas cst3 = {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"SITUACAO_TRIBUTARIA_COFINS", "3"}, {"ALIQUOTA_PIS", "0"},
+                          {"ALIQUOTA_COFINS", "0"}, {"BASE_PIS", "0"}, {"BASE_COFINS", "0"},
+                          {"VALOR_PIS", "9"}, {"VALOR_COFINS", "9"}};
+    const struct {
+        long link;
+        Colunas nota;
+        const char* quantidade;
+        const char *pis, *cofins;
+    } casos[] = {
+        // NFC-e: 2,5 -> 3 units: 0,30 and 1,38
+        {1, {{"TIPO_NOTA", "1"}, {"TIPO_IMPRESSAO", "6"}}, "2.5", "0,30", "1,38"},
+        // model 02: 4 units: 0,40 and 1,84
+        {2, {{"TIPO_NOTA", "NULL"}, {"TIPO_IMPRESSAO", "NULL"}, {"SERIE", "'D1'"}}, "4", "0,40", "1,84"},
+        // NFC-e of a type that carries PIS only: 7 units: 0,70 and 3,22
+        {3, {{"TIPO_NOTA", "2"}, {"TIPO_IMPRESSAO", "6"}}, "7", "0,70", "3,22"},
+    };
+    for (const auto& k : casos) {
+        nota(k.link, com(k.nota, {{"VALOR_PIS", "0"}, {"VALOR_COFINS", "0"}}));
+        item(k.link, 1, "U", com(cst3, {{"QUANTIDADE", k.quantidade}}));
+    }
+    ASSERT_TRUE(Fun_Atualizar_Nota2_PIS_COFINS(db, run, "1"));
+    Sub_Valor_Negatico_COFINS(db, run, "1");
+    ASSERT_TRUE(Fun_Atualizar_Nota1_PIS_COFINS(db, run, "1"));
+    for (const auto& k : casos) {
+        EXPECT_EQ(item(k.link, 1, "VALOR_PIS"), k.pis) << k.link;
+        EXPECT_EQ(item(k.link, 1, "VALOR_COFINS"), k.cofins) << k.link;
+        EXPECT_EQ(valor("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = " + l(k.link)), k.pis) << k.link;
+        EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = " + l(k.link)), k.cofins) << k.link;
+    }
+}
+
 // Document totals: sums of the items not cancelled, each rounded to cents; a negative COFINS
 // total of the period is zeroed first (other months keep theirs); a document without unit gets unit 1.
 TEST_P(Recalculo, TotaisDasNotas) {

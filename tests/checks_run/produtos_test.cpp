@@ -316,7 +316,7 @@ TEST_P(ProdutosDoPeriodo, CadastroCstENatureza) {
                   secao("++++++++++++++++++ PRODUTO - DIF. ST PIS/COFINS ++++++++++++++++++",
                         " As Situações Tributárias de PIS e COFINS devem ser iguais. Os seguintes produtos possuem "
                         "situações diferentes: ",
-                        " - Nota nº 1\r\n   Produto: PRODUTO P6 (P6)\r\n") +
+                        " - Nota nº 1\r\n   Produto: PRODUTO P6 (P6)\r\n   CST PIS 01 e CST COFINS 06\r\n") +
                   secao("+++++++++++++++++++++++ PRODUTOS - CST = 3 +++++++++++++++++++++++",
                         " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos possuem "
                         "situação diferente: ",
@@ -336,7 +336,25 @@ TEST_P(ProdutosDoPeriodo, DiferencaDeCstPeloCadastroDeEntrada) {
     item(1, 1, "P1");
     item(1, 2, "P2", {{"SITUACAO_TRIBUTARIA_COFINS", "6"}});   // item CSTs do not count here
     EXPECT_FALSE(Fun_Verifica_Diff_CST_Produtos(c));
-    EXPECT_TRUE(Contem(relatorio(), " - Nota nº 1\r\n   Produto: PRODUTO P1 (P1)\r\n\r\n"));
+    EXPECT_TRUE(Contem(relatorio(), " - Nota nº 1\r\n   Produto: PRODUTO P1 (P1)\r\n   CST PIS 50 e CST COFINS 70\r\n\r\n"));
+}
+
+TEST_P(ProdutosDoPeriodo, PorUnidadeNumSoImpostoRecusadoDizendoPorQue) {
+    // A beer taxed by quantity on PIS only (CST 03 / 01) is still refused, and the report names
+    // it and says that the contribution by quantity goes on both taxes.
+    run.filtroPadrao = " WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.FLAG = -1 AND TABELA_NOTA1.SITUACAO = 0 ";
+    produto("P3", {{"DESCRICAO", "'cerveja lata'"}, {"SITUACAO_TRIBUTARIA_PIS", "3"}, {"VALOR_PIS", "0.1"}});
+    item(1, 1, "P3", {{"SITUACAO_TRIBUTARIA_PIS", "3"}, {"ALIQUOTA_PIS", "0"}});
+    item(1, 2, "P1");
+    EXPECT_FALSE(Fun_Verifica_Diff_CST_Produtos(c));
+    EXPECT_EQ(relatorio(),
+              secao("++++++++++++++++++ PRODUTO - DIF. ST PIS/COFINS ++++++++++++++++++",
+                    " As Situações Tributárias de PIS e COFINS devem ser iguais. Os seguintes produtos possuem "
+                    "situações diferentes: ",
+                    " - Nota nº 1\r\n   Produto: cerveja lata (P3)\r\n   CST PIS 03 e CST COFINS 01\r\n"
+                    "   A contribuição por unidade de medida (CST 03) vale para o PIS e a COFINS juntos: cadastre o "
+                    "produto com CST 03 e o valor por unidade nos dois impostos, ou com alíquota percentual nos "
+                    "dois.\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, ProdutosSemNcmUmaVezEmQualquerUnidade) {

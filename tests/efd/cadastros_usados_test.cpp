@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "efd/blocks/cadastros_usados.h"
 
@@ -148,30 +149,36 @@ TEST_F(CadastrosUsados, RetiraOsNaoUsadosECorrigeOsContadores) {
 }
 
 TEST_F(CadastrosUsados, O0111EntraDepoisDo0110EContaNosTotais) {
-    const std::vector<std::string> antes = {
-        "|0000|006|0|||01032024|31032024|EMPRESA|11222333000181|RS|4314902||00|0|",
-        "|0001|0|",
-        "|0110|3|2|1||",
-        "|0990|4|",
-        "|9001|0|",
-        "|9900|0000|1|",
-        "|9900|0001|1|",
-        "|9900|0110|1|",
-        "|9900|0990|1|",
-        "|9900|9001|1|",
-        "|9900|9900|8|",
-        "|9900|9990|1|",
-        "|9900|9999|1|",
-        "|9990|11|",
-        "|9999|15|",
-    };
-    // One line more in block 0 (4 -> 5), one 9900 more (8 -> 9, block 9 11 -> 12), 17 lines.
-    const std::vector<std::string> depois = {
-        antes[0], antes[1], antes[2], "|0111|1000,00|0,00|0,00|1000,00|2000,00|", "|0990|5|",
-        antes[4], antes[5], antes[6], antes[7], "|9900|0111|1|", antes[8], antes[9], "|9900|9900|9|",
-        antes[11], antes[12], "|9990|12|", "|9999|17|",
-    };
-    EXPECT_EQ(depurar(juntar(antes), 0, "|0111|1000,00|0,00|0,00|1000,00|2000,00|"), juntar(depois));
+    // Both regimes (the 0110 already says 2), or the non-cumulative one with a common credit:
+    // the 0110 then declares the apportionment by gross revenue.
+    const std::pair<const char*, const char*> casos[] = {{"|0110|3|2|1||", "|0110|3|2|1||"},
+                                                         {"|0110|1|1|1||", "|0110|1|2|1||"}};
+    for (const auto& [de, para] : casos) {
+        const std::vector<std::string> antes = {
+            "|0000|006|0|||01032024|31032024|EMPRESA|11222333000181|RS|4314902||00|0|",
+            "|0001|0|",
+            de,
+            "|0990|4|",
+            "|9001|0|",
+            "|9900|0000|1|",
+            "|9900|0001|1|",
+            "|9900|0110|1|",
+            "|9900|0990|1|",
+            "|9900|9001|1|",
+            "|9900|9900|8|",
+            "|9900|9990|1|",
+            "|9900|9999|1|",
+            "|9990|11|",
+            "|9999|15|",
+        };
+        // One line more in block 0 (4 -> 5), one 9900 more (8 -> 9, block 9 11 -> 12), 17 lines.
+        const std::vector<std::string> depois = {
+            antes[0], antes[1], para, "|0111|1000,00|0,00|0,00|1000,00|2000,00|", "|0990|5|",
+            antes[4], antes[5], antes[6], antes[7], "|9900|0111|1|", antes[8], antes[9], "|9900|9900|9|",
+            antes[11], antes[12], "|9990|12|", "|9999|17|",
+        };
+        EXPECT_EQ(depurar(juntar(antes), 0, "|0111|1000,00|0,00|0,00|1000,00|2000,00|"), juntar(depois)) << de;
+    }
 }
 
 TEST_F(CadastrosUsados, ArquivoSemSobrasFicaComoEsta) {

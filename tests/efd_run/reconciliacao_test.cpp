@@ -600,3 +600,103 @@ TEST(CasosFiscais, RegimeMistoMantemOCodigoDeImportacao) {
                                         "|M500|108|0|500,00|9,6500|||48,25|0|0|0|48,25|0|48,25|0,00|"}));
     EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|55,85|0|20,15|0,00|0,00|20,15|30|0|0|30,00|50,15|"});
 }
+
+// ------------------------------------------------------------------ credits by kind of revenue
+
+// March, non-cumulative regime only: 1000,00 sold at the basic rates, 500,00 at zero rate (CST
+// 06) and 500,00 exported (CFOP 7.102, CST 08). Four purchases: 600,00 common to taxed and
+// non-taxed revenue (CST 53), 200,00 linked only to non-taxed revenue (CST 51), 400,00 of farm
+// produce with a presumed credit linked only to exports (CST 62) and 300,00 with a presumed
+// credit common to all three kinds (CST 66), these two at 0,99 / 4,56.
+void creditosPorTipoDeReceita(DadosTeste& d, bool comuns) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .cliente({.codigo = 7, .nome = "Padaria", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Cooperativa", .cnpj = "34028316000103", .codigoCidade = "4205407",
+                     .uf = "SC"})
+        .produto({.codigo = "10", .descricao = "Arroz"})
+        .produto({.codigo = "50", .descricao = "Feijao", .cstPis = 6, .cstCofins = 6, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999})
+        .produto({.codigo = "60", .descricao = "Soja", .cstPis = 8, .cstCofins = 8, .aliqPis = dinheiro("0"),
+                  .aliqCofins = dinheiro("0"), .naturezaReceita = 999});
+    d.nota({.link = 1, .tipoImpressao = 1, .tipoNota = 1, .numero = 1, .cliente = 7,
+            .itens = {{.codigo = "10", .valor = dinheiro("1000")},
+                      {.codigo = "50", .valor = dinheiro("500"), .cstPis = 6, .cstCofins = 6,
+                       .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}})
+        .nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7, .cfop = "7.102",
+               .itens = {{.codigo = "60", .valor = dinheiro("500"), .cfop = "7.102", .cstPis = 8, .cstCofins = 8,
+                          .aliqPis = dinheiro("0"), .aliqCofins = dinheiro("0")}}});
+    struct Compra { long link; int dia; int cst; const char* valor; const char* pis; const char* cofins; };
+    const Compra compras[] = {{3, 11, 53, "600", "1,65", "7,6"}, {4, 12, 51, "200", "1,65", "7,6"},
+                              {5, 13, 62, "400", "0,99", "4,56"}, {6, 14, 66, "300", "0,99", "4,56"}};
+    for (const Compra& c : compras) {
+        if (!comuns && (c.cst == 53 || c.cst == 66)) continue;
+        d.nota({.link = c.link, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 50 + c.link,
+                .dia = Data::de(2024, 3, c.dia), .fornecedor = 20, .cfop = "1.102",
+                .itens = {{.codigo = "10", .valor = dinheiro(c.valor), .cfop = "1.102", .cstPis = c.cst,
+                           .cstCofins = c.cst, .aliqPis = dinheiro(c.pis), .aliqCofins = dinheiro(c.cofins)}}});
+    }
+    d.cfopConta({.cfop = "5.102", .conta = "3.1.1.01", .descricao = "RECEITA DE VENDAS"})
+        .cfopConta({.cfop = "7.102", .conta = "3.1.1.02", .descricao = "RECEITA DE EXPORTACAO"})
+        .cfopConta({.cfop = "1.102", .conta = "1.1.4.01", .descricao = "ESTOQUE", .natureza = "01"});
+}
+
+TEST(CasosFiscais, CreditoVinculadoAoTipoDeReceitaForaDoRegimeMisto) {
+    const auto l = gerar([](DadosTeste& d) { creditosPorTipoDeReceita(d, true); }, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    // The common credits are apportioned by the gross revenue: declared in the 0110 and stated in
+    // the 0111 (1000,00 taxed, 500,00 non-taxed, 500,00 exported, nothing cumulative).
+    EXPECT_EQ(doTipo(l, "0110"), std::vector<std::string>{"|0110|1|2|1||"});
+    EXPECT_EQ(doTipo(l, "0111"), std::vector<std::string>{"|0111|1000,00|500,00|500,00|0,00|2000,00|"});
+    // CST 53, 600,00 split 1000 : 500 -> 400,00 (101) and 200,00 (201); CST 51 whole under 201
+    // (400,00 in all); CST 62 whole under 306; CST 66, 300,00 split 1000 : 500 : 500 -> 150,00
+    // (106), 75,00 (206) and 75,00 (306, 475,00 in all).
+    // PIS against 1000 × 1,65% = 16,50, in the order of the types: 6,60 (16,50 left 9,90);
+    // 150 × 0,99% = 1,485 -> 1,49 (8,41); 6,60 (1,81); 75 × 0,99% = 0,7425 -> 0,74 (1,07);
+    // 475 × 0,99% = 4,7025 -> 4,70, of which 1,07 used and 3,63 carried.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|101|0|400,00|1,6500|||6,60|0|0|0|6,60|0|6,60|0,00|",
+                                        "|M100|106|0|150,00|0,9900|||1,49|0|0|0|1,49|0|1,49|0,00|",
+                                        "|M100|201|0|400,00|1,6500|||6,60|0|0|0|6,60|0|6,60|0,00|",
+                                        "|M100|206|0|75,00|0,9900|||0,74|0|0|0|0,74|0|0,74|0,00|",
+                                        "|M100|306|0|475,00|0,9900|||4,70|0|0|0|4,70|1|1,07|3,63|"}));
+    // Each M105 states its document base whole (no cumulative part) and, in VL_BC_PIS, the share
+    // of its M100's type.
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|53|600,00||600,00|400,00||||",
+                                                           "|M105|01|66|300,00||300,00|150,00||||",
+                                                           "|M105|01|53|600,00||600,00|200,00||||",
+                                                           "|M105|01|51|200,00||200,00|200,00||||",
+                                                           "|M105|01|66|300,00||300,00|75,00||||",
+                                                           "|M105|01|62|400,00||400,00|400,00||||",
+                                                           "|M105|01|66|300,00||300,00|75,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|16,50|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
+    EXPECT_TRUE(doTipo(l, "M205").empty());
+    // COFINS against 76,00: 30,40 (45,60 left); 6,84 (38,76); 30,40 (8,36); 3,42 (4,94);
+    // 475 × 4,56% = 21,66, of which 4,94 used and 16,72 carried.
+    EXPECT_EQ(doTipo(l, "M500"),
+              (std::vector<std::string>{"|M500|101|0|400,00|7,6000|||30,40|0|0|0|30,40|0|30,40|0,00|",
+                                        "|M500|106|0|150,00|4,5600|||6,84|0|0|0|6,84|0|6,84|0,00|",
+                                        "|M500|201|0|400,00|7,6000|||30,40|0|0|0|30,40|0|30,40|0,00|",
+                                        "|M500|206|0|75,00|4,5600|||3,42|0|0|0|3,42|0|3,42|0,00|",
+                                        "|M500|306|0|475,00|4,5600|||21,66|0|0|0|21,66|1|4,94|16,72|"}));
+    EXPECT_EQ(doTipo(l, "M505").size(), 7u);
+    EXPECT_EQ(doTipo(l, "M600"), std::vector<std::string>{"|M600|76,00|76,00|0|0,00|0,00|0,00|0,00|0|0|0|0,00|0,00|"});
+}
+
+// The same month without the common purchases: nothing is apportioned, so the 0110 keeps direct
+// appropriation and there is no 0111; CST 51 goes to 201 and CST 62 to 306.
+TEST(CasosFiscais, CreditoExclusivoDeUmTipoDeReceitaSemRateio) {
+    const auto l = gerar([](DadosTeste& d) { creditosPorTipoDeReceita(d, false); }, opcoes("VEC"));
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(doTipo(l, "0110"), std::vector<std::string>{"|0110|1|1|1||"});
+    EXPECT_TRUE(doTipo(l, "0111").empty());
+    // 200 × 1,65% = 3,30 and 400 × 0,99% = 3,96, both used against 16,50.
+    EXPECT_EQ(doTipo(l, "M100"),
+              (std::vector<std::string>{"|M100|201|0|200,00|1,6500|||3,30|0|0|0|3,30|0|3,30|0,00|",
+                                        "|M100|306|0|400,00|0,9900|||3,96|0|0|0|3,96|0|3,96|0,00|"}));
+    EXPECT_EQ(doTipo(l, "M105"), (std::vector<std::string>{"|M105|01|51|200,00||200,00|200,00||||",
+                                                           "|M105|01|62|400,00||400,00|400,00||||"}));
+    EXPECT_EQ(doTipo(l, "M200"), std::vector<std::string>{"|M200|16,50|7,26|0|9,24|0,00|0,00|9,24|0|0|0|0,00|9,24|"});
+}

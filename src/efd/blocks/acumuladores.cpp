@@ -190,26 +190,20 @@ void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> li
 bool Fun_CST_Credito(int cst) { return (cst >= 50 && cst <= 56) || cstPresumido(cst); }
 
 std::string Fun_Codigo_Credito(int cst, Currency aliquota, bool importacao) {
-    const Currency a = aliquota4(aliquota);
-    // Imports have a credit type of their own (x08), whatever their rate, in the group of the
-    // revenue the CST links them to.
-    if (importacao && cst >= 50 && cst <= 56) return Fun_Codigo_Credito(cst, aliquota, false).substr(0, 1) + "08";
-    switch (cst) {
-        case 50: {
-            static const Currency basicas[] = {Currency::deTexto("1,65"), Currency::deTexto("0,65"),
-                                               Currency::deTexto("7,6"), Currency::deTexto("3")};
-            if (std::find(std::begin(basicas), std::end(basicas), a) == std::end(basicas)) return "102";
-            return "101";
-        }
-        case 51: return "201";
-        case 52: return "301";
-        case 53: return "201";
-        case 61: return "206";
-        default:
-            if (cst >= 50 && cst <= 56) return "101";
-            if (cstPresumido(cst)) return "106";
-            return {};
-    }
+    if (!Fun_CST_Credito(cst)) return {};
+    // The group is the kind of revenue the CST links the credit to: 1xx taxed domestic, 2xx
+    // non-taxed domestic, 3xx export. A credit common to several kinds takes the first; block M
+    // apportions its base among them.
+    const int segundo = cst % 10;
+    const char grupo = segundo == 1 || segundo == 5 ? '2' : segundo == 2 ? '3' : '1';
+    // Presumed credits have a type of their own (x06), whatever their rate or origin.
+    if (cstPresumido(cst)) return std::string(1, grupo) + "06";
+    // Imports too (x08), whatever their rate.
+    if (importacao) return std::string(1, grupo) + "08";
+    static const Currency basicas[] = {Currency::deTexto("1,65"), Currency::deTexto("0,65"),
+                                       Currency::deTexto("7,6"), Currency::deTexto("3")};
+    const bool basica = std::find(std::begin(basicas), std::end(basicas), aliquota4(aliquota)) != std::end(basicas);
+    return std::string(1, grupo) + (basica ? "01" : "02");
 }
 
 std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::string& aliquotaBasicaCumulativa) {

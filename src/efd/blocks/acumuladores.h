@@ -41,7 +41,8 @@ struct TabelaCreditoRun {
     Camada_BaseDados* sped = nullptr;   // where it is read; nullptr: the program's Sped.db (bancoSped())
 };
 
-// Credit base detail (source of M105/M505): key (NAT_BC_CRED, CST of PIS, rate).
+// Credit base detail (source of M100/M105, M500/M505: block M gives each base to the credit
+// types of the kinds of revenue its CST is linked to): key (NAT_BC_CRED, CST of PIS, rate).
 struct DetalheBaseCredito {
     std::string natBcCred;
     int cst = 0;            // the PIS CST of the item, also in the COFINS list
@@ -50,7 +51,8 @@ struct DetalheBaseCredito {
     bool importacao = false;  // CFOP 3xxx: under the import credit types (x08), kept apart
 };
 
-// Credit totals (source of M100/M500): key (COD_CRED, rate to four decimals).
+// Credit totals: key (COD_CRED, rate to four decimals). Block M reads only whether there is a
+// credit; the lines come from the detail.
 struct TotalCredito {
     std::string codCred;    // "101", "102", "106", "201", "206", "301"
     Currency aliquota;
@@ -133,7 +135,9 @@ void Definir_Operacoes_Geradoras_Credito(std::vector<OperacaoGeradoraCredito> li
 
 // ---- codes
 // COD_CRED of an entry item from its CST (50 to 56, 60 to 67) and rate; empty for other CSTs.
-// An import (CFOP 3xxx) gets the import type of its group (108, 208, 308).
+// The group follows the kind of revenue the CST links the credit to (51 and 61 non-taxed
+// domestic: 2xx; 52 and 62 export: 3xx; a common credit the first of its kinds). Presumed
+// credits are x06; an import (CFOP 3xxx) gets the import type of its group (108, 208, 308).
 std::string Fun_Codigo_Credito(int cst, Currency aliquota, bool importacao = false);
 // COD_CONT of a sale: `aliquotaBasicaCumulativa` is "0,65" for PIS, "3,00" for COFINS.
 std::string Fun_Codigo_Contribuicao(int cstPis, Currency aliquota, const std::string& aliquotaBasicaCumulativa);

@@ -52,9 +52,6 @@ const Imposto COFINS{false, "M500", "M505", "M600", "M605", "mod_Bloco_M.Fun_Reg
 
 const Imposto& imposto(bool pis) { return pis ? PIS : COFINS; }
 
-// The first digit of a CST as written with two digits.
-int primeiroDigito(int cst) { return (cst / 10) % 10; }
-
 // value x num / den, rounded to cents (half away from zero); den > 0.
 Currency proporcao(Currency valor, Currency num, Currency den) {
     const __int128 n = static_cast<__int128>(valor.bruto()) * num.bruto();
@@ -75,20 +72,24 @@ enum TipoReceita { TRIBUTADA = 0, NAO_TRIBUTADA = 1, EXPORTACAO = 2 };
 struct PartesBase {
     Currency cumulativa, naoCumulativa;
     Currency tipo[3];
+    int primeiro = TRIBUTADA;   // the first kind the CST is linked to
+    // A kind without a share gets no credit line of its own; a base wholly linked to the
+    // cumulative revenue is still stated once, under its first kind, with a zero share.
+    bool declara(int t) const { return !tipo[t].zero() || (naoCumulativa.zero() && t == primeiro); }
 };
 
-// Both regimes in the period (COD_INC_TRIB 3): a credit is taken only on the share of the
-// gross revenue that is non-cumulative (0111), the rest of its base being linked to the
-// cumulative revenue. A credit common to several kinds of revenue (CST 53 to 56) is then
-// split among them by their revenue, each share under the credit type of its kind.
+// Credits common to several kinds of revenue (CST 53 to 56, 63 to 66) are split among them by
+// the period's gross revenue (0111), each share under the credit type of its kind. With both
+// regimes in the period (COD_INC_TRIB 3) a credit is first cut to the share of the gross
+// revenue that is non-cumulative, the rest of its base being linked to the cumulative revenue.
 struct Rateio {
-    bool ativo = false;
+    bool entreRegimes = false;
     Currency receita[3], cumulativa;
     Currency naoCumulativa() const { return receita[0] + receita[1] + receita[2]; }
     Currency total() const { return naoCumulativa() + cumulativa; }
     // The non-cumulative share of a base, rounded to cents.
     Currency parteNc(Currency base) const {
-        if (!ativo || total() <= Currency{}) return base;
+        if (!entreRegimes || total() <= Currency{}) return base;
         return proporcao(base, naoCumulativa(), total());
     }
     // The kinds of revenue a credit CST is linked to; presumed credits (60 to 66) are linked
@@ -110,6 +111,7 @@ struct Rateio {
         p.naoCumulativa = parteNc(base);
         p.cumulativa = base - p.naoCumulativa;
         const std::vector<int> k = tipos(cst);
+        p.primeiro = k.front();
         Currency soma;
         for (int t : k) soma += receita[t];
         if (soma <= Currency{}) {
@@ -137,14 +139,16 @@ bool codigoNc(const std::string& c) {
 }
 
 // The period's gross revenue by kind, from the PIS side of the accumulators (both sides take
-// the same amounts). Exports come out of the revenue without contribution.
+// the same amounts). Exports come out of the revenue without contribution. Only a company
+// under both regimes has cumulative revenue: under the non-cumulative regime alone every
+// revenue that bears the contribution is taxed domestic revenue.
 Rateio rateioDoPeriodo() {
     Rateio r;
-    r.ativo = execucao().codIncTrib == "3";
-    if (!r.ativo) return r;
+    r.entreRegimes = execucao().codIncTrib == "3";
     const auto& a = acumuladores();
     for (const auto& t : a.contribuicaoPis) {
-        if (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa)
+        if (!r.entreRegimes ||
+            (codigoNc(t.codCont) && Fmt_Decimal(t.aliquota, 2) != PIS.aliquotaBasicaCumulativa))
             r.receita[TRIBUTADA] += t.receita;
         else
             r.cumulativa += t.receita;
@@ -153,6 +157,18 @@ Rateio rateioDoPeriodo() {
     r.receita[EXPORTACAO] = a.receitaExportacao;
     r.receita[NAO_TRIBUTADA] -= a.receitaExportacao;
     return r;
+}
+
+// A credit common to several kinds of revenue.
+bool cstComum(int cst) { return (cst >= 53 && cst <= 56) || (cst >= 63 && cst <= 66); }
+
+// A common credit in the period: its base is apportioned by the gross revenue.
+bool haCreditoComum() {
+    const auto& a = acumuladores();
+    for (const auto* lista : {&a.baseCreditoPis, &a.baseCreditoCofins})
+        for (const auto& d : *lista)
+            if (cstComum(d.cst) && d.base > Currency{}) return true;
+    return false;
 }
 
 // Credit types apportioned between the kinds of revenue: each credit base detail gives its
@@ -178,6 +194,7 @@ std::vector<CreditoRateado> creditosRateados(const Imposto& imp, const Rateio& r
         if (d.base <= Currency{} || !Fun_CST_Credito(d.cst)) continue;
         const PartesBase p = rateio.partes(d.cst, d.base);
         for (int t : Rateio::tipos(d.cst)) {
+            if (!p.declara(t)) continue;
             const std::string cod = codigoDoTipo(d, t);
             auto it = std::find_if(r.begin(), r.end(),
                                    [&](const CreditoRateado& c) { return c.codCred == cod && c.aliquota == d.aliquota; });
@@ -197,31 +214,13 @@ void gravarDetalhesRateados(EscritorEFD& arq, const Imposto& imp, const Rateio& 
         if (d.base <= Currency{} || !Fun_CST_Credito(d.cst) || d.aliquota != c.aliquota) continue;
         const PartesBase p = rateio.partes(d.cst, d.base);
         for (int t : Rateio::tipos(d.cst)) {
-            if (codigoDoTipo(d, t) != c.codCred) continue;
+            if (!p.declara(t) || codigoDoTipo(d, t) != c.codCred) continue;
             gravar(arq, imp.regDetalhe,
-                   {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), v2(p.cumulativa), v2(p.naoCumulativa),
+                   {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), rateio.entreRegimes ? v2(p.cumulativa) : "",
+                    v2(p.naoCumulativa),
                     v2(p.tipo[t]), "", "", d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
                    rotinaReg(imp.regDetalhe));
         }
-    }
-}
-
-void gravarDetalhesCredito(EscritorEFD& arq, const Imposto& imp, const TotalCredito& total) {
-    const auto& a = acumuladores();
-    const auto& detalhe = imp.pis ? a.baseCreditoPis : a.baseCreditoCofins;
-    const bool cred201 = total.codCred == "201";
-    for (const auto& d : detalhe) {
-        if (d.aliquota != total.aliquota || d.base <= Currency{}) continue;
-        // An import's base is under the import type only, a domestic one never there.
-        if (Fun_CST_Credito(d.cst) && d.cst < 60 && d.importacao != (total.codCred.substr(1) == "08")) continue;
-        // CSTs of the same group share a credit line, except the ones with their own COD_CRED.
-        const bool mesmoGrupo = !cred201 && d.cst != 51;
-        if (mesmoGrupo ? primeiroDigito(d.cst) != primeiroDigito(total.cst) : d.cst != total.cst) continue;
-        const Currency vlBc = (!cred201 && d.cst == 53) ? Currency{} : d.base;
-        gravar(arq, imp.regDetalhe,
-               {d.natBcCred, Fmt_Zeros(d.cst, 2), v2(d.base), "", v2(d.base), v2(vlBc), "", "",
-                d.natBcCred == "13" ? "TELECOMUNICAÇÕES" : ""},
-               rotinaReg(imp.regDetalhe));
     }
 }
 
@@ -394,17 +393,10 @@ bool PegaAliquotas(Camada_BaseDados& db, Currency& aliquotaPis, Currency& aliquo
 
 Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
     const Imposto& imp = imposto(pis);
-    const auto& a = acumuladores();
     // Each credit, in its order, discounts what it can of the contribution that remains, so the
     // credits used never exceed the contribution and a credit below it is used whole.
     Currency restante = contribuicaoNaoCumulativa(imp);
     Currency totalDescontado;
-    // The credits are used in the order of their types: those of taxed domestic revenue (1xx)
-    // first, then non-taxed (2xx), then exports (3xx); the same type keeps the order it came in.
-    std::vector<const TotalCredito*> ordem;
-    for (const auto& t : pis ? a.creditoPis : a.creditoCofins) ordem.push_back(&t);
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [](const TotalCredito* x, const TotalCredito* y) { return x->codCred < y->codCred; });
     const Rateio rateio = rateioDoPeriodo();
     // One M100/M500: false when it has nothing to state.
     auto gravarCredito = [&](const std::string& codCred, Currency vlBc, Currency aliquota) {
@@ -423,15 +415,10 @@ Currency Fun_Imprimir_Creditos(EscritorEFD& arq, bool pis) {
                rotinaReg(imp.regCredito));
         return true;
     };
-    if (rateio.ativo) {
-        for (const CreditoRateado& c : creditosRateados(imp, rateio))
-            if (gravarCredito(c.codCred, c.base, c.aliquota)) gravarDetalhesRateados(arq, imp, rateio, c);
-        return totalDescontado;
-    }
-    for (const TotalCredito* pt : ordem) {
-        const TotalCredito& t = *pt;
-        if (gravarCredito(t.codCred, t.base, t.aliquota)) gravarDetalhesCredito(arq, imp, t);
-    }
+    // The credits are used in the order of their types: those of taxed domestic revenue (1xx)
+    // first, then non-taxed (2xx), then exports (3xx); the same type keeps the order it came in.
+    for (const CreditoRateado& c : creditosRateados(imp, rateio))
+        if (gravarCredito(c.codCred, c.base, c.aliquota)) gravarDetalhesRateados(arq, imp, rateio, c);
     return totalDescontado;
 }
 
@@ -485,13 +472,6 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
 
         arq.Gravar_Abertura('M', true, "Module_Bloco_M.Fun_RegM001");
 
-        const Rateio rateio = rateioDoPeriodo();
-        ex.linha0111.clear();
-        if (rateio.ativo)
-            ex.linha0111 = "|0111|" + v2(rateio.receita[TRIBUTADA]) + "|" + v2(rateio.receita[NAO_TRIBUTADA]) +
-                           "|" + v2(rateio.receita[EXPORTACAO]) + "|" + v2(rateio.cumulativa) + "|" +
-                           v2(rateio.total()) + "|";
-
         const auto& a = acumuladores();
         Currency basePis, valorCofins;
         for (const auto& t : a.creditoPis) basePis += t.base;
@@ -499,6 +479,16 @@ bool Fun_Bloco_M(EscritorEFD& arq) {
 
         const bool entradas = ex.opcoes.NfEntrada || ex.opcoes.NfCompra;
         const bool cumulativo = ex.codIncTrib == "2";
+        const bool comCreditos = entradas && !cumulativo && (basePis > Currency{} || valorCofins > Currency{});
+
+        // The month's gross revenue by kind (0111) whenever credits are apportioned by it; the
+        // run puts it after the 0110, which then declares the apportionment.
+        const Rateio rateio = rateioDoPeriodo();
+        ex.linha0111.clear();
+        if (rateio.entreRegimes || (comCreditos && haCreditoComum()))
+            ex.linha0111 = "|0111|" + v2(rateio.receita[TRIBUTADA]) + "|" + v2(rateio.receita[NAO_TRIBUTADA]) +
+                           "|" + v2(rateio.receita[EXPORTACAO]) + "|" + v2(rateio.cumulativa) + "|" +
+                           v2(rateio.total()) + "|";
 
         Currency descontadoPis;
         if (entradas && !cumulativo && basePis > Currency{}) descontadoPis = Fun_Imprimir_Creditos(arq, true);

@@ -199,6 +199,11 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
                 const long mais = com0111 ? 1 : 0;
                 const std::string fim = std::string(cr ? "\r" : "") + (fimDeLinha ? "\n" : "");
                 if (com0111 && reg == "0110") {
+                    // Credits apportioned by gross revenue: IND_APRO_CRED 2.
+                    if (c.size() > 2) {
+                        saida = "|";
+                        for (size_t i = 0; i < c.size(); ++i) saida += std::string(i == 2 ? "2" : c[i]) + "|";
+                    }
                     saida += fim + linha0111;
                 } else if (com0111 && reg == "9900" && c.size() > 2 && c[1] == "0110") {
                     saida += fim + "|9900|0111|1|";

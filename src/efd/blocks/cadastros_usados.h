@@ -18,8 +18,9 @@ struct ResultadoDepuracao {
 // unit or item stays when a record under an establishment of the same CNPJ refers to it (a
 // unit also when a kept 0200 does); an account stays when any record refers to it. An
 // establishment of block C or D with nothing under its C010/D010 is not identified there.
-// `linha0111`, when given, is put after the 0110 (block 0 is written before the revenue it
-// states is known).
+// `linha0111`, when given, is put after the 0110, whose IND_APRO_CRED then says the credits are
+// apportioned by gross revenue ("2"): block 0 is written before the revenue it states is known,
+// and before anyone knows whether a credit is common to several kinds of revenue.
 ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111 = {});
 
 }  // namespace zelta
