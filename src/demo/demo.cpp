@@ -47,7 +47,10 @@ bool GerarDadosDemo(Camada_BaseDados& db, Camada_BaseDados& sped, const OpcoesDe
         db.ConfirmarTransacao();
 
         if (!esquema::CriarIndicesNegocio(db)) return false;
-        db.COMANDO_Executar("ANALYZE", true);
+        // Only the demo's own tables: a bare ANALYZE on a server walks every schema of the
+        // database and waits on the locks of other companies' work.
+        for (const auto& t : esquema::tabelasNegocio())
+            if (db.Existe_Tabela(t.nome)) db.COMANDO_Executar("ANALYZE " + t.nome, true);
         if (resumo) *resumo = g.resumo;
         return true;
     } catch (const ErroBanco& e) {
