@@ -8,14 +8,6 @@
 namespace zelta {
 namespace {
 
-bool EhDigito(char c) { return c >= '0' && c <= '9'; }
-
-bool SoDigitos(std::string_view s) {
-    for (char c : s)
-        if (!EhDigito(c)) return false;
-    return true;
-}
-
 std::string MaiusculasAscii(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -151,6 +151,20 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool SoDigitos(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool LerInteiro(std::string_view s, long long& n) {
+    if (!SoDigitos(s) || s.size() > 15) return false;
+    n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    return true;
+}
+
 bool ComecaCom(std::string_view s, std::string_view p, bool semCaixa) {
     if (s.size() < p.size()) return false;
     return semCaixa ? IguaisSemCaixa(s.substr(0, p.size()), p) : s.substr(0, p.size()) == p;

@@ -21,6 +21,9 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b);  // ASCII case-inse
 bool ComecaCom(std::string_view s, std::string_view prefixo, bool semCaixa = false);
 bool TerminaCom(std::string_view s, std::string_view sufixo);
 bool Contem(std::string_view s, std::string_view parte, bool semCaixa = false);
+bool SoDigitos(std::string_view s);                           // non-empty, ASCII digits only
+// A count written in digits only (at most 15 of them, so it fits); false otherwise.
+bool LerInteiro(std::string_view s, long long& n);
 // Characters, not bytes, of a UTF-8 text.
 size_t TamanhoUtf8(std::string_view s);
 std::string EsquerdaUtf8(std::string_view s, size_t n);       // first n characters

@@ -18,13 +18,6 @@ namespace {
 
 const char* const CRLF = CRLF_RELATORIO;
 
-bool soDigitos(std::string_view s) {
-    if (s.empty()) return false;
-    for (char ch : s)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
-
 bool vazio(const Valor& v) { return v.nulo() || Trim(v.texto()).empty(); }
 
 std::string entreAspas(const std::string& s) {
@@ -97,7 +90,7 @@ bool umDe(const std::string& v, const char* const (&lista)[N]) {
 std::optional<Data> Data_Armazenada(const std::string& texto) {
     const std::string t = Trim(texto);
     if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-    if (!soDigitos(t.substr(0, 4)) || !soDigitos(t.substr(5, 2)) || !soDigitos(t.substr(8, 2))) return std::nullopt;
+    if (!SoDigitos(t.substr(0, 4)) || !SoDigitos(t.substr(5, 2)) || !SoDigitos(t.substr(8, 2))) return std::nullopt;
     if (t.size() > 10 && t[10] != ' ' && t[10] != 'T') return std::nullopt;
     const int a = std::stoi(t.substr(0, 4)), m = std::stoi(t.substr(5, 2)), d = std::stoi(t.substr(8, 2));
     if (m < 1 || m > 12 || d < 1 || d > diasNoMes(a, m)) return std::nullopt;
@@ -109,12 +102,12 @@ bool CFOP_Valido(const std::string& cfop) {
     std::string d;
     if (t.size() == 5 && t[1] == '.') d = t.substr(0, 1) + t.substr(2);
     else d = t;
-    return d.size() == 4 && soDigitos(d) && std::string_view("123567").find(d[0]) != std::string_view::npos;
+    return d.size() == 4 && SoDigitos(d) && std::string_view("123567").find(d[0]) != std::string_view::npos;
 }
 
 bool NCM_Valido(const std::string& ncm) {
     const std::string d = Substituir(Trim(ncm), ".", "");
-    return d.size() == 8 && soDigitos(d);
+    return d.size() == 8 && SoDigitos(d);
 }
 
 // ---------------------------------------------------------------- dates
@@ -233,7 +226,7 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
 
             const std::string chave = Trim(l[7].texto());
             if (eletronica && chave.empty()) p += item("CHAVENFE em branco: nota eletrônica sem chave de acesso");
-            else if (!chave.empty() && (chave.size() != 44 || !soDigitos(chave)))
+            else if (!chave.empty() && (chave.size() != 44 || !SoDigitos(chave)))
                 p += item("CHAVENFE " + entreAspas(chave) + ": a chave de acesso tem 44 dígitos");
             if (Trim(l[2].texto()).size() > 3) p += item("SERIE " + entreAspas(Trim(l[2].texto())) + ": até 3 caracteres");
             if (l[1].nulo() || l[1].inteiro() < 1 || l[1].inteiro() > 999999999)
@@ -352,7 +345,7 @@ bool Fun_Verifica_Dados_Cadastros(ContextoCritica& c, const std::string& unidade
                 if (!novo) p += item("CNPJ " + cnpj + " repetido: é o da unidade " + it->second);
             }
             if (!l[2].nulo() && !umDe(Maiusculas(Trim(l[2].texto())), UFS)) p += item("UF " + entreAspas(l[2].texto()) + " inválida");
-            if (!vazio(l[3]) && (Trim(l[3].texto()).size() != 7 || !soDigitos(Trim(l[3].texto()))))
+            if (!vazio(l[3]) && (Trim(l[3].texto()).size() != 7 || !SoDigitos(Trim(l[3].texto()))))
                 p += item("CODIGO_CIDADE " + entreAspas(l[3].texto()) + ": código IBGE de 7 dígitos");
             if (vazio(l[4]) && vazio(l[5])) p += item("RAZAO_SOCIAL e DESCRICAO em branco");
             if (!p.empty()) corpo += " Unidade de negócio: " + l[0].texto() + CRLF + p;

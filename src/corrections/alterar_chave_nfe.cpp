@@ -15,7 +15,6 @@ bool dataCompleta(const std::string& t) {
     auto d = Data::analisar(t);
     return d && d->ano > 1900;
 }
-bool soDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 }  // namespace
 
 std::string ConferirPeriodo(const std::string& inicio, const std::string& fim) {
@@ -85,7 +84,7 @@ bool Fun_Valida_ChaveNFe(const std::string& chave, const NotaChaveNFe& nota) {
         ui().mensagem("A Chave de Acesso da NF-e deve ter o tamanho de 44 caracteres.", Icone::Informacao);
         return false;
     }
-    if (!soDigitos(k) || ConfereChaveNFe(k, nota.data, nota.cnpj, nota.numero) != ResultadoChaveNFe::Valida) {
+    if (!SoDigitos(k) || ConfereChaveNFe(k, nota.data, nota.cnpj, nota.numero) != ResultadoChaveNFe::Valida) {
         ui().mensagem("A chave de acesso informada não é valida.", Icone::Erro);
         return false;
     }
@@ -102,7 +101,7 @@ ResultadoAtualizacao Sub_Atualiza_Nota(Camada_BaseDados& db, NotaChaveNFe& nota,
     try {
         std::unique_ptr<Comando> cmd;
         if (!k.empty()) {
-            if (!soDigitos(k)) {
+            if (!SoDigitos(k)) {
                 ui().mensagem("A chave de acesso possuí caracteres inválidos!", Icone::Erro);
                 return ResultadoAtualizacao::Recusada;
             }

@@ -20,10 +20,6 @@ void logar(const ErroBanco& e, const char* rotina) {
     Sub_MsgErr_GravaLog(e.numero, e.what(), std::string(ROTINA) + rotina);
 }
 
-bool soDigitos(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // A cell's number; an empty cell counts as 0.
 std::optional<Currency> numero(const std::string& texto) {
     const std::string t = Trim(texto);

@@ -96,7 +96,7 @@ bool AlteracaoNotas::Fun_Valida_CFOP_Notas(std::string& cfop) {
 
 std::string AlteracaoNotas::verificarCfop(const std::string& texto) const {
     const std::string d = Substituir(Trim(texto), ".", "");
-    if (!soDigitos(d)) return "CFOP inválido!";
+    if (!SoDigitos(d)) return "CFOP inválido!";
     if (d.size() != 4 && d.size() != 5) return "Tamanho do CFOP inválido!";
     if (nota_.entrada && (d[0] < '1' || d[0] > '3')) return "CFOP inválido para operações de entrada!";
     if (!nota_.entrada && (d[0] < '5' || d[0] > '7')) return "CFOP inválido para operações de saída!";
@@ -106,7 +106,7 @@ std::string AlteracaoNotas::verificarCfop(const std::string& texto) const {
 
 bool AlteracaoNotas::Fun_Valida_CST(const std::string& cst, const std::string& referencia) {
     const std::string c = Trim(cst);
-    if (!soDigitos(c) || c.size() > 9) return false;
+    if (!SoDigitos(c) || c.size() > 9) return false;
     try {
         auto cmd = db_.Preparar("SELECT CONTADOR FROM TABELA_STATUS WHERE CODIGO = ? AND REFERENCIA = ?", true);
         cmd->bind(1, std::stoll(c)).bind(2, referencia);
@@ -249,7 +249,7 @@ bool AlteracaoNotas::Fun_Critica_Todos() {
                 auto d = Data::analisar(cab_.dataEmissao);
                 if (d) data = *d;
             }
-            if (!soDigitos(chave) ||
+            if (!SoDigitos(chave) ||
                 ConfereChaveNFe(chave, data, nota_.cnpjEmitente, nota_.numero) != ResultadoChaveNFe::Valida) {
                 ui().mensagem("A chave de acesso informada não é valida.", Icone::Erro);
                 return false;
@@ -258,7 +258,7 @@ bool AlteracaoNotas::Fun_Critica_Todos() {
     }
     // 2. freight indicator
     const std::string frete = Trim(cab_.frete);
-    if (!frete.empty() && !soDigitos(frete)) {
+    if (!frete.empty() && !SoDigitos(frete)) {
         ui().mensagem("A informação do Indicador de Frete é inválida!", Icone::Erro);
         return false;
     }

@@ -46,7 +46,7 @@ bool AlteracaoNotas::Fun_Gravar_Alteracoes() {
         if (chave != nota_.chave) campos.emplace_back("CHAVENFE", val(chave.empty() ? Valor() : Valor(chave)));
         campos.emplace_back("SERIE", val(Valor(Trim(cab_.serie))));
         const std::string frete = Trim(cab_.frete);
-        if (soDigitos(frete) && frete.size() < 10) campos.emplace_back("FRETEDESTINATARIO", val(Valor(std::stoll(frete))));
+        if (SoDigitos(frete) && frete.size() < 10) campos.emplace_back("FRETEDESTINATARIO", val(Valor(std::stoll(frete))));
         if (transporte_) campos.emplace_back("JUSTIFICATIVA", val(Valor(Trim(cab_.origem) + "-" + Trim(cab_.destino))));
         if (auto d = Data::analisar(cab_.dataEmissao); d && Trim(cab_.dataEmissao).size() == 10)
             campos.emplace_back("DATA_NF_COMPRA", [dt = *d](Comando& c, int i) { c.bind(i, dt); });
@@ -80,7 +80,7 @@ bool AlteracaoNotas::Fun_Gravar_Alteracoes() {
             true);
         auto cst = [](const std::string& s) {
             const std::string d = Trim(s);
-            return soDigitos(d) && d.size() < 10 ? Valor(std::stoll(d)) : Valor(0LL);
+            return SoDigitos(d) && d.size() < 10 ? Valor(std::stoll(d)) : Valor(0LL);
         };
         for (const auto& c : itens_) {
             auto t = [&](int col) { return c[static_cast<size_t>(col)]; };

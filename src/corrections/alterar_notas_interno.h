@@ -14,7 +14,6 @@ namespace zelta::alterar_notas_interno {
 inline constexpr const char* ROTINA = "frm_Ope_Alterar_Notas.";
 
 void logar(const ErroBanco& e, const char* rotina);
-bool soDigitos(const std::string& s);
 std::optional<Currency> numero(const std::string& texto);
 Currency valorCelula(const std::string& texto);
 std::string moeda(Currency v);

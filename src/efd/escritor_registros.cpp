@@ -51,15 +51,8 @@ std::string cortarTexto(const std::string& v, size_t n) {
     return DeWin1252(RTrim(w));
 }
 
-bool soDigitos(std::string_view v) {
-    if (v.empty()) return false;
-    for (char c : v)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 bool dataValida(const std::string& ddmmyyyy) {
-    if (ddmmyyyy.size() != 8 || !soDigitos(ddmmyyyy)) return false;
+    if (ddmmyyyy.size() != 8 || !SoDigitos(ddmmyyyy)) return false;
     const int d = std::stoi(ddmmyyyy.substr(0, 2)), m = std::stoi(ddmmyyyy.substr(2, 2)),
               a = std::stoi(ddmmyyyy.substr(4, 4));
     // The file covers periods from 2011 on; a year outside this window is a placeholder
@@ -84,9 +77,9 @@ std::string verificarCampo(const CampoLayout& c, std::string& v) {
         if (v[0] == '-') return "valor negativo \"" + v + "\"";
         const size_t virgula = v.find(',');
         const bool numero = virgula == std::string::npos
-                                ? soDigitos(v)
-                                : c.decimais > 0 && soDigitos(v.substr(0, virgula)) &&
-                                      soDigitos(v.substr(virgula + 1)) &&
+                                ? SoDigitos(v)
+                                : c.decimais > 0 && SoDigitos(v.substr(0, virgula)) &&
+                                      SoDigitos(v.substr(virgula + 1)) &&
                                       v.size() - virgula - 1 <= static_cast<size_t>(c.decimais);
         if (!numero) return "valor não numérico \"" + v + "\"";
         if (c.data && !dataValida(v)) return "data inválida \"" + v + "\"";
@@ -366,7 +359,7 @@ std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vecto
         noPeriodo("DT_DOC_FIN", true);
     } else if (reg == "0200") {
         const std::string ncm = v("COD_NCM");
-        if (!ncm.empty() && (ncm.size() != 8 || !soDigitos(ncm))) problema("COD_NCM \"" + ncm + "\" não tem 8 dígitos");
+        if (!ncm.empty() && (ncm.size() != 8 || !SoDigitos(ncm))) problema("COD_NCM \"" + ncm + "\" não tem 8 dígitos");
     }
     // The first digit of a CFOP says entry (1, 2, 3) or exit (5, 6, 7), and an item's must
     // agree with its document's IND_OPER.

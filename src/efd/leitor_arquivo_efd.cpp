@@ -13,20 +13,6 @@ namespace zelta {
 
 namespace {
 
-bool soDigitos(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool inteiro(std::string_view s, long long& n) {
-    if (!soDigitos(s) || s.size() > 15) return false;
-    n = 0;
-    for (char c : s) n = n * 10 + (c - '0');
-    return true;
-}
-
 bool temControle(std::string_view s) {
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7F) return true;
@@ -167,8 +153,8 @@ void LeitorArquivoEfd::verificarCampo(const RegistroLido& r, const CampoLayout& 
     const size_t virgula = s.find(',');
     const std::string_view parteInteira = s.substr(0, virgula);
     const std::string_view decimais = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
-    const bool numerico = soDigitos(parteInteira) &&
-                          (virgula == std::string_view::npos || (soDigitos(decimais) && c.decimais > 0));
+    const bool numerico = SoDigitos(parteInteira) &&
+                          (virgula == std::string_view::npos || (SoDigitos(decimais) && c.decimais > 0));
     if (!numerico) {
         problema(r.linha, r.reg, nome + ": não numérico: " + v);
         return;
@@ -223,15 +209,15 @@ void LeitorArquivoEfd::verificarContagens() {
             if (r.valores.size() < 2) continue;
             const std::string& alvo = r.valores[0];
             if (!declarados.insert(alvo).second) problema(r.linha, r.reg, "9900 repetido para " + alvo);
-            if (inteiro(r.valores[1], n) && n != porRegistro[alvo])
+            if (LerInteiro(r.valores[1], n) && n != porRegistro[alvo])
                 problema(r.linha, r.reg, alvo + ": declarados " + std::to_string(n) + ", no arquivo " +
                                              std::to_string(porRegistro[alvo]));
         } else if (r.reg == "9999") {
-            if (inteiro(r.valores[0], n) && n != static_cast<long long>(linhas_))
+            if (LerInteiro(r.valores[0], n) && n != static_cast<long long>(linhas_))
                 problema(r.linha, r.reg, "QTD_LIN " + std::to_string(n) + ", o arquivo tem " + std::to_string(linhas_) + " linhas");
         } else if (r.layout->encerramento()) {
             const long long real = porBloco[r.layout->bloco()];
-            if (inteiro(r.valores[0], n) && n != real)
+            if (LerInteiro(r.valores[0], n) && n != real)
                 problema(r.linha, r.reg, "declaradas " + std::to_string(n) + " linhas no bloco, há " + std::to_string(real));
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/texto.h"
 #include "base/win1252.h"
 #include "efd/validacao_efd_interno.h"
 
@@ -163,20 +164,6 @@ bool apuracaoNaoSeguida(std::string_view reg) {
     return s.count(reg) > 0;
 }
 
-bool soDigitos(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool inteiro(std::string_view s, long long& n) {
-    if (!soDigitos(s) || s.size() > 15) return false;
-    n = 0;
-    for (char c : s) n = n * 10 + (c - '0');
-    return true;
-}
-
 bool nomeDeRegistro(std::string_view reg) {
     if (reg.size() != 4) return false;
     for (char c : reg)
@@ -221,8 +208,8 @@ bool Ler_Numero(std::string_view s, int escala, Valor& v) {
     const std::string_view inteira = s.substr(0, virgula);
     const std::string_view dec = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
     // Up to 15 integer digits, as the layout's amounts: the scaled value stays within 64 bits.
-    if (!soDigitos(inteira) || inteira.size() > 15 || inteira.size() + static_cast<size_t>(escala) > 18) return false;
-    if (virgula != std::string_view::npos && !soDigitos(dec)) return false;
+    if (!SoDigitos(inteira) || inteira.size() > 15 || inteira.size() + static_cast<size_t>(escala) > 18) return false;
+    if (virgula != std::string_view::npos && !SoDigitos(dec)) return false;
     Valor r = 0;
     for (char c : inteira) r = r * 10 + (c - '0');
     for (int i = 0; i < escala; ++i) r = r * 10 + (static_cast<size_t>(i) < dec.size() ? dec[i] - '0' : 0);
@@ -452,7 +439,7 @@ void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string
     const size_t virgula = s.find(',');
     const std::string_view inteira = s.substr(0, virgula);
     const std::string_view decimais = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
-    if (!soDigitos(inteira) || (virgula != std::string_view::npos && (!soDigitos(decimais) || c.decimais <= 0))) {
+    if (!SoDigitos(inteira) || (virgula != std::string_view::npos && (!SoDigitos(decimais) || c.decimais <= 0))) {
         erro(l.numero, l.reg, nome + ": não numérico: " + Texto_Mensagem(v));
         return;
     }
@@ -483,19 +470,19 @@ void Validador::contadores(const Linha& l) {
     if (l.reg == "9900") {
         if (l.v.size() < 2) return;
         const std::string alvo(l.v[0]);
-        if (!inteiro(l.v[1], n)) return;
+        if (!LerInteiro(l.v[1], n)) return;
         if (!declarados9900_.emplace(alvo, std::make_pair(n, l.numero)).second)
             erro(l.numero, l.reg, "9900 repetido para " + Texto_Mensagem(alvo));
     } else if (l.reg == "9990") {
-        if (!l.v.empty() && inteiro(l.v[0], n)) declarado9990_ = n;
+        if (!l.v.empty() && LerInteiro(l.v[0], n)) declarado9990_ = n;
         linha9990_ = l.numero;
     } else if (l.reg == "9999") {
-        if (!l.v.empty() && inteiro(l.v[0], n)) declarado9999_ = n;
+        if (!l.v.empty() && LerInteiro(l.v[0], n)) declarado9999_ = n;
         linha9999_ = l.numero;
     } else if (encerramento && b != '9') {
         // The block's lines so far, this closing included.
         const long long real = linhasBloco_[b];
-        if (!l.v.empty() && inteiro(l.v[0], n) && n != real)
+        if (!l.v.empty() && LerInteiro(l.v[0], n) && n != real)
             erro(l.numero, l.reg, "QTD_LIN_" + std::string(1, b) + " " + num(n) + " diferente das " + num(real) +
                                       " linhas do bloco");
         auto im = indMov_.find(b);

@@ -84,6 +84,18 @@ std::string tabelaHtml(const GradeRelatorio& g) {
     return t;
 }
 
+// Puts a finished temporary file in the target's place; on failure the temporary goes.
+bool colocarNoLugar(const std::string& tmp, const std::string& arquivo, std::string& erro) {
+    std::error_code ec;
+    std::filesystem::rename(tmp, arquivo, ec);
+    if (ec) {
+        erro = ec.message();
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Writes through a temporary file, renamed over the target only when complete.
 bool gravarTexto(const std::string& arquivo, const std::string& conteudo, std::string& erro) {
     const std::string tmp = arquivo + ".tmp";
@@ -101,14 +113,7 @@ bool gravarTexto(const std::string& arquivo, const std::string& conteudo, std::s
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, arquivo, ec);
-    if (ec) {
-        erro = ec.message();
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return colocarNoLugar(tmp, arquivo, erro);
 }
 
 std::string linhaEmpresa(const CabecalhoRelatorio& c) {
@@ -270,14 +275,7 @@ bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const s
         std::remove(tmp.c_str());
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, arquivo, ec);
-    if (ec) {
-        erro = ec.message();
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return colocarNoLugar(tmp, arquivo, erro);
 }
 
 #else

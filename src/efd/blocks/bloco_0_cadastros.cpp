@@ -21,14 +21,10 @@ namespace {
 
 constexpr auto gravar = Gravar_Registro_Ou_Falhar;
 
-bool soDigitos(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Unit codes reach the statements as numbers only.
 std::string codigoUnidade(const std::string& unidade) {
     const std::string t = Trim(unidade);
-    if (!soDigitos(t) || t.size() > 10) throw std::runtime_error("Unidade de negócio inválida: " + unidade);
+    if (!SoDigitos(t) || t.size() > 10) throw std::runtime_error("Unidade de negócio inválida: " + unidade);
     return t;
 }
 
@@ -389,7 +385,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
 
 std::string Calcular_EAN_13(const std::string& dozeDigitos) {
     const std::string t = Trim(dozeDigitos);
-    if (t.size() != 12 || !soDigitos(t)) return {};
+    if (t.size() != 12 || !SoDigitos(t)) return {};
     int soma = 0;
     for (size_t i = 0; i < 12; ++i) soma += (t[i] - '0') * (i % 2 == 0 ? 1 : 3);
     const int dv = (10 - soma % 10) % 10;
@@ -397,13 +393,13 @@ std::string Calcular_EAN_13(const std::string& dozeDigitos) {
 }
 
 bool Fun_EAN8_Valido(const std::string& oitoDigitos) {
-    if (oitoDigitos.size() != 8 || !soDigitos(oitoDigitos)) return false;
+    if (oitoDigitos.size() != 8 || !SoDigitos(oitoDigitos)) return false;
     const std::string treze = oitoDigitos + "00000";
     return Calcular_EAN_13(treze.substr(0, 12)) == treze;
 }
 
 std::string Fun_Codigo_Barras_Item(const std::string& codItem) {
-    if (!soDigitos(codItem)) return {};
+    if (!SoDigitos(codItem)) return {};
     if (codItem.compare(0, 3, "789") != 0 && codItem.compare(0, 3, "790") != 0) return {};
     if (codItem.size() == 8 && Fun_EAN8_Valido(codItem)) return codItem;
     if (codItem.size() == 13 && Calcular_EAN_13(codItem.substr(0, 12)) == codItem) return codItem;
