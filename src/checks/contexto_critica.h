@@ -12,7 +12,7 @@
 namespace zelta {
 
 class RelatorioValidacao;
-struct ItensVendaPorProduto;
+struct ItensDoPeriodo;
 
 struct ContextoCritica {
     Camada_BaseDados& db;
@@ -49,9 +49,9 @@ struct ContextoCritica {
     // documents confirmed (comFlag) and within the period.
     std::string condicaoItensVendaDoPeriodo(const std::string& unidades, bool comFlag = true) const;
 
-    // The period's sales items grouped by product, read once for the product steps that look
-    // at them (criticas_produtos.cpp); read again when something was written in between.
-    std::shared_ptr<ItensVendaPorProduto> itensVendaPorProduto = nullptr;
+    // The period's items as the item-level steps see them (itens_periodo.h), read once for all
+    // of them; read again when something was written in between.
+    std::shared_ptr<ItensDoPeriodo> itensDoPeriodo = nullptr;
 };
 
 // The error of a step: a database error with its number, anything else with number 0.

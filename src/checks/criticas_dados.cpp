@@ -7,6 +7,7 @@
 #include "base/formato.h"
 #include "base/numeros_documentos.h"
 #include "base/texto.h"
+#include "checks/itens_periodo.h"
 #include "checks/passos_documentos.h"
 #include "checks/relatorio_validacao.h"
 #include "db/camada_basedados.h"
@@ -25,21 +26,6 @@ std::string entreAspas(const std::string& s) {
 }
 
 bool negativo(const Valor& v) { return !v.nulo() && v.real() < 0; }
-
-// The period's documents of the units that reach the file: not cancelled, confirmed, of the
-// document kinds the run writes.
-std::string documentosDoPeriodo(const FiltroPeriodo& f) {
-    const OpcoesGeracao& o = f.run.opcoes;
-    std::vector<std::string> tipos;
-    if (o.NfVenda) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)");
-    if (o.NfCupom) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO = 2");
-    if (o.NfVendaNaoECF) tipos.push_back("(TABELA_NOTA1.TIPO_IMPRESSAO IS NULL AND TABELA_NOTA1.TIPO IN (1,2))");
-    if (o.NfEntrada || o.NfCompra)
-        tipos.push_back("TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTA1.TIPO_NOTA IN (SELECT CODIGO FROM "
-                        "TABELA_NOTAS WHERE ENTRADA = " + f.V() + ")");
-    return " TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() + f.periodo() + f.un() +
-           " AND (" + (tipos.empty() ? std::string("1 = 0") : Juntar(tipos, " OR ")) + ")";
-}
 
 std::string cabecalhoNota(const Valor& numero, const Valor& serie, const std::string& dia, const Valor& link) {
     std::string r = " Nº Nota: " + numero.texto();
@@ -86,6 +72,32 @@ bool umDe(const std::string& v, const char* const (&lista)[N]) {
 }
 
 }  // namespace
+
+// The period's documents of the units that reach the file: not cancelled, confirmed, of the
+// document kinds the run writes.
+std::string Condicao_Documentos_Do_Periodo(const FiltroPeriodo& f) {
+    const OpcoesGeracao& o = f.run.opcoes;
+    std::vector<std::string> tipos;
+    if (o.NfVenda) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)");
+    if (o.NfCupom) tipos.push_back("TABELA_NOTA1.TIPO_IMPRESSAO = 2");
+    if (o.NfVendaNaoECF) tipos.push_back("(TABELA_NOTA1.TIPO_IMPRESSAO IS NULL AND TABELA_NOTA1.TIPO IN (1,2))");
+    if (o.NfEntrada || o.NfCompra)
+        tipos.push_back("TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTA1.TIPO_NOTA IN (SELECT CODIGO FROM "
+                        "TABELA_NOTAS WHERE ENTRADA = " + f.V() + ")");
+    return " TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() + f.periodo() + f.un() +
+           " AND (" + (tipos.empty() ? std::string("1 = 0") : Juntar(tipos, " OR ")) + ")";
+}
+
+std::string Problemas_Cadastro_Produto(const std::vector<Valor>& l) {
+    std::string p;
+    if (Trim(l[0].texto()).size() > 60) p += item("CODIGO com mais de 60 caracteres");
+    if (vazio(l[1])) p += item("DESCRICAO em branco");
+    if (vazio(l[2])) p += item("UNIDADE em branco");
+    if (!vazio(l[3]) && !NCM_Valido(l[3].texto())) p += item("NCM " + entreAspas(l[3].texto()) + ": 8 dígitos");
+    if (!l[4].nulo() && (l[4].inteiro() < 0 || l[4].inteiro() > 999))
+        p += item("CODIGO_NATUREZA_RECEITA_PIS_COFINS " + l[4].texto() + ": de 1 a 3 dígitos");
+    return p;
+}
 
 std::optional<Data> Data_Armazenada(const std::string& texto) {
     const std::string t = Trim(texto);
@@ -140,7 +152,7 @@ bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades) {
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, " +
                 c.db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") +
-                " AS COMPRA FROM TABELA_NOTA1 WHERE " + documentosDoPeriodo(f) +
+                " AS COMPRA FROM TABELA_NOTA1 WHERE " + Condicao_Documentos_Do_Periodo(f) +
                 " AND TABELA_NOTA1.DATA_NF_COMPRA IS NOT NULL ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
             true);
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
@@ -179,7 +191,7 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
             "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
             "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA2 "
             "INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK WHERE TABELA_NOTA2.SITUACAO = " +
-                f.F() + " AND " + documentosDoPeriodo(f) + " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM",
+                f.F() + " AND " + Condicao_Documentos_Do_Periodo(f) + " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM",
             true);
         while (itens && itens->proximo()) {
             const Leitor& l = *itens;
@@ -212,7 +224,7 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
             "LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE "
             "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
             "LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE WHERE " +
-                documentosDoPeriodo(f) + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
+                Condicao_Documentos_Do_Periodo(f) + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
             true);
 
         while (rs && rs->proximo()) {
@@ -283,23 +295,13 @@ bool Fun_Verifica_Dados_Cadastros(ContextoCritica& c, const std::string& unidade
         const std::string fim = f.fim().isoData();
         std::string corpo;
 
-        // Products of the period's items.
-        auto pro = c.db.CONSULTA_Carregar(
-            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_PRO.NCM, "
-            "TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS FROM TABELA_PRO WHERE TABELA_PRO.CODIGO IN (SELECT "
-            "TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            "WHERE " + documentosDoPeriodo(f) + ") ORDER BY TABELA_PRO.CODIGO",
-            true);
-        for (long i = 0; pro && i < pro->RecordCount(); ++i) {
-            const auto& l = pro->linha(i);
-            std::string p;
-            if (Trim(l[0].texto()).size() > 60) p += item("CODIGO com mais de 60 caracteres");
-            if (vazio(l[1])) p += item("DESCRICAO em branco");
-            if (vazio(l[2])) p += item("UNIDADE em branco");
-            if (!vazio(l[3]) && !NCM_Valido(l[3].texto())) p += item("NCM " + entreAspas(l[3].texto()) + ": 8 dígitos");
-            if (!l[4].nulo() && (l[4].inteiro() < 0 || l[4].inteiro() > 999))
-                p += item("CODIGO_NATUREZA_RECEITA_PIS_COFINS " + l[4].texto() + ": de 1 a 3 dígitos");
-            if (!p.empty()) corpo += " Produto: " + l[0].texto() + CRLF + p;
+        // Products of the period's items, as the shared read of the items found them.
+        {
+            const auto& produtos = itensDoPeriodo(c, unidades).produtosDoPeriodo;
+            std::vector<std::vector<Valor>> linhas;
+            for (const auto& [codigo, linha] : produtos) linhas.push_back(linha);
+            for (size_t i : ordemDoBanco(c.db, linhas, {true}, "column1"))
+                corpo += " Produto: " + linhas[i][0].texto() + CRLF + Problemas_Cadastro_Produto(linhas[i]);
         }
 
         // The accounts of the CFOPs (0500).
@@ -354,7 +356,7 @@ bool Fun_Verifica_Dados_Cadastros(ContextoCritica& c, const std::string& unidade
         // Foreign suppliers of the period: their country must have a code.
         auto forn = c.db.CONSULTA_Carregar(
             "SELECT DISTINCT TABELA_FOR.CODIGO, TABELA_FOR.PAIS FROM TABELA_FOR INNER JOIN TABELA_NOTA1 ON "
-            "TABELA_NOTA1.FORNECEDOR = TABELA_FOR.CODIGO WHERE " + documentosDoPeriodo(f) + " AND " +
+            "TABELA_NOTA1.FORNECEDOR = TABELA_FOR.CODIGO WHERE " + Condicao_Documentos_Do_Periodo(f) + " AND " +
                 c.db.Con_Ucase(c.db.Con_Trim("TABELA_FOR.UF")) + " = 'EX' ORDER BY TABELA_FOR.CODIGO",
             true);
         for (long i = 0; forn && i < forn->RecordCount(); ++i) {

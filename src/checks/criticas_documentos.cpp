@@ -1,6 +1,7 @@
 #include "checks/criticas_documentos.h"
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
+#include "checks/itens_periodo.h"
 #include "checks/passos_documentos.h"
 #include "checks/reconstrucao_itens.h"
 #include "checks/recalculo_itens.h"
@@ -54,12 +56,6 @@ std::string nomeTipoNotaSemItens(Camada_BaseDados& db, long tipo) {
     }
 }
 
-// Purchases, notes of the other party and entries, as the negative-amount steps select them.
-std::string deCompra(const FiltroPeriodo& f) {
-    return " (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.NOTA_TERCEIROS = " + f.V() +
-           " OR TABELA_NOTAS.ENTRADA = " + f.V() + ") ";
-}
-
 // Notes and NF-e of own issue or purchases, not cancelled, of the period: the import steps.
 std::string notasImportacao(const FiltroPeriodo& f) {
     return " (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) OR TABELA_NOTA1.TIPO IN (5,6,36,37)) AND TABELA_NOTA1.TIPO <> 45 "
@@ -89,6 +85,11 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
 }
 
 }  // namespace
+
+std::string Condicao_Compras(const FiltroPeriodo& f) {
+    return " (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.NOTA_TERCEIROS = " + f.V() +
+           " OR TABELA_NOTAS.ENTRADA = " + f.V() + ") " + f.periodo();
+}
 
 bool concluirPasso(ContextoCritica& c, const std::string& titulo, const std::string& intro, const std::string& corpo,
                    bool comProgresso) {
@@ -231,7 +232,7 @@ std::string Fun_Busca_Valores_Base_Negativo(ContextoCritica& c, const std::strin
         "SELECT TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA, MAX(TABELA_FOR.NOME) AS FORNECEDOR FROM TABELA_NOTA1 "
         "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
         "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-        "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR WHERE" + deCompra(f) + f.periodo() + f.un() +
+        "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR WHERE" + Condicao_Compras(f) + f.un() +
             "      AND (TABELA_NOTA1." + nome + " < 0 OR TABELA_NOTA2." + nome + " < 0) "
             " AND TABELA_NOTA1.FLAG = " + f.V() + " AND TABELA_NOTA2.SITUACAO = " + f.F() +
             "      AND TABELA_NOTA2.TIPO NOT IN (35) "
@@ -248,40 +249,34 @@ std::string Fun_Busca_Valores_Base_Negativo(ContextoCritica& c, const std::strin
 
 NegativosCompras Fun_Busca_Negativos_Compras(ContextoCritica& c, const std::vector<std::string>& colunas,
                                              const std::string& unidades) {
-    const FiltroPeriodo f = filtroDoPasso(c, unidades);
-    std::vector<std::string> nomes;
-    std::string campos, algum;
-    for (const auto& coluna : colunas) {
-        const ColunaNegativa* col = colunaNegativa(coluna);
-        if (!col) throw std::out_of_range("coluna sem verificação de valores negativos: " + coluna);
-        const std::string n = col->coluna;
-        const std::string cond = "(TABELA_NOTA1." + n + " < 0 OR TABELA_NOTA2." + n + " < 0)";
-        // the supplier's name among the rows of this column only, as the single-column reading
-        campos += ", MAX(CASE WHEN " + cond + " THEN TABELA_FOR.NOME END), MAX(CASE WHEN " + cond +
-                  " THEN 1 ELSE 0 END)";
-        algum += (algum.empty() ? "" : " OR ") + cond;
-        nomes.push_back(n);
-    }
+    for (const auto& coluna : colunas)
+        if (!colunaNegativa(coluna)) throw std::out_of_range("coluna sem verificação de valores negativos: " + coluna);
     NegativosCompras r;
-    for (const auto& n : nomes) r.corpos[n];
-    if (nomes.empty()) return r;
-    auto rs = c.db.CONSULTA_Carregar(
-        "SELECT TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA" + campos + " FROM TABELA_NOTA1 "
-        "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
-        "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-        "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR WHERE" + deCompra(f) + f.periodo() + f.un() +
-            " AND (" + algum + ") AND TABELA_NOTA1.FLAG = " + f.V() + " AND TABELA_NOTA2.SITUACAO = " + f.F() +
-            " AND TABELA_NOTA2.TIPO NOT IN (35) "
-            " GROUP BY TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA ORDER BY TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA",
-        true);
-    if (!rs) throw std::runtime_error("leitura dos valores negativos das compras: " + c.db.ErroDescricao);
-    for (long i = 0; i < rs->RecordCount(); ++i) {
-        const auto& l = rs->linha(i);
-        for (size_t k = 0; k < nomes.size(); ++k) {
-            if (l[static_cast<int>(3 + 2 * k)].inteiro() == 0) continue;
-            r.corpos[nomes[k]] += " - Nota nº: " + l[0].texto() + CRLF + "   Data: " +
-                                  (l[1].nulo() ? "" : l[1].data().ddmmyyyy_barras()) + CRLF + "   Fornecedor: " +
-                                  Maiusculas(l[static_cast<int>(2 + 2 * k)].texto()) + CRLF + CRLF;
+    if (colunas.empty()) return r;
+    // The notes come from the shared read of the period's items, gathered by number and day
+    // with the suppliers' names of the rows where the column is negative; here they are put in
+    // the order, and given the name, that a reading of its own would give.
+    const ItensDoPeriodo& itens = itensDoPeriodo(c, unidades);
+    const auto& negativos = itens.negativos;
+    for (const auto& coluna : colunas) {
+        const std::string n = colunaNegativa(coluna)->coluna;
+        std::string& corpo = r.corpos[n];
+        if (!itens.comNegativos) {
+            corpo = Fun_Busca_Valores_Base_Negativo(c, n, unidades);
+            continue;
+        }
+        auto it = negativos.find(n);
+        if (it == negativos.end()) continue;
+        std::vector<std::vector<Valor>> notas;
+        std::vector<const std::set<ChaveValores>*> nomes;
+        for (const auto& [nota, fornecedores] : it->second) {
+            notas.push_back(nota.v);
+            nomes.push_back(&fornecedores);
+        }
+        for (size_t i : ordemDoBanco(c.db, notas, {false, true}, "column1, column2")) {
+            const auto& l = notas[i];
+            corpo += " - Nota nº: " + l[0].texto() + CRLF + "   Data: " + (l[1].nulo() ? "" : l[1].data().ddmmyyyy_barras()) +
+                     CRLF + "   Fornecedor: " + Maiusculas(maiorNoBanco(c.db, *nomes[i]).texto()) + CRLF + CRLF;
         }
     }
     return r;

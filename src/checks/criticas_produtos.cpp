@@ -1,11 +1,13 @@
 #include "checks/criticas_produtos.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
+#include "checks/itens_periodo.h"
 #include "checks/relatorio_validacao.h"
 #include "efd/blocks/bloco_c.h"
 #include "efd/geracao.h"
@@ -23,20 +25,6 @@ bool concluir(ContextoCritica& c, const std::string& titulo, const std::string& 
     c.fimPasso();
     return corpo.empty();
 }
-
-// Items joined with their documents and products; the sales-item queries add TABELA_NOTAS.
-std::string deItensVenda(bool comTiposNota) {
-    std::string s = " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-                    " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO ";
-    if (comTiposNota) s += " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
-    return s;
-}
-
-// The joins the standard document filter expects (documents, note types and items).
-const char* const DE_ITENS_FILTRO_PADRAO =
-    " FROM TABELA_NOTA2 LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-    " LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-    " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
 
 std::string produto(const Valor& descricao, const Valor& codigo) {
     return descricao.texto() + " (" + codigo.texto() + ")";
@@ -92,96 +80,39 @@ namespace {
 struct AliquotaSaida {
     const char* rotina;
     const char* progresso;
-    const char* cst;
-    const char* aliquota;
-    const char* validaA;
-    const char* validaB;
-    int marca;   // column of ItensVendaPorProduto that flags the rate
+    bool ItensDoPeriodo::Venda::*marca;   // the rate's mark in the shared read
     const char* intro;
     const char* titulo;
 };
 
-// Columns of the grouped sales items.
-enum ColunaItensVenda { IV_CODIGO, IV_DESCRICAO, IV_NUMERO, IV_NCM, IV_PIS, IV_COFINS, IV_CST5, IV_CST4 };
-
-// A sales item whose rate the file cannot take: CST 01 is taxed at the basic rates; CST 02 at
-// a differentiated rate of its own, which only has to be there.
-std::string aliquotaInvalida(const Camada_BaseDados& db, const char* cst, const char* aliquota, const char* validaA,
-                             const char* validaB) {
-    const std::string c = std::string("TABELA_NOTA2.") + cst, a = std::string("TABELA_NOTA2.") + aliquota;
-    return "(TABELA_NOTA1.TIPO <> 45 AND ((" + c + " = 1 AND " + a + " <> " + validaA + " AND " + a + " <> " + validaB +
-           ") OR (" + c + " = 2 AND (" + db.Con_IsNull(a) + " OR " + a + " <= 0))))";
-}
-
-}  // namespace
-
-// The period's sales items in one pass, grouped by product (and by note only where a rate is
-// wrong, as those steps list notes): a row per product with what each step looks for, in the
-// order the steps list them (description with nulls first, code, note number).
-struct ItensVendaPorProduto {
-    std::string chave;   // units, period and the database's mark when read
-    std::unique_ptr<RowSet> rs;
-};
-
-namespace {
-
-const RowSet& itensVendaPorProduto(ContextoCritica& c, const std::string& unidades) {
-    const std::string marca = c.db.MarcaAlteracoes();
-    const std::string chave = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
-    if (c.itensVendaPorProduto && c.itensVendaPorProduto->rs && !chave.empty() && c.itensVendaPorProduto->chave == chave)
-        return *c.itensVendaPorProduto->rs;
-    const std::string pis = aliquotaInvalida(c.db, "SITUACAO_TRIBUTARIA_PIS", "ALIQUOTA_PIS", "0.65", "1.65");
-    const std::string cofins = aliquotaInvalida(c.db, "SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_COFINS", "3.00", "7.60");
-    const std::string cst5 = "((TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 5 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 5) AND " +
-                             c.db.Con_IsNull("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS") + ")";
-    const std::string cst4 = "(TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 4 OR TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 4)";
-    auto marcaSe = [](const std::string& cond) { return "MAX(CASE WHEN " + cond + " THEN 1 ELSE 0 END)"; };
-    const std::string nota = "CASE WHEN (" + pis + " OR " + cofins + ") THEN TABELA_NOTA2.NUMERO END";
-    const std::string sql =
-        "SELECT TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, " + nota + " AS NUMERO, TABELA_PRO.NCM, " + marcaSe(pis) +
-        ", " + marcaSe(cofins) + ", " + marcaSe(cst5) + ", " + marcaSe(cst4) + deItensVenda(false) + " WHERE " +
-        c.condicaoItensVendaDoPeriodo(unidades) + " GROUP BY TABELA_NOTA2.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM, " +
-        nota + " HAVING " + marcaSe(pis) + " = 1 OR " + marcaSe(cofins) + " = 1 OR " + marcaSe(cst5) + " = 1 OR " +
-        marcaSe(cst4) + " = 1 ORDER BY" + ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") +
-        ", TABELA_NOTA2.CODIGO, 3";
-    auto lido = std::make_shared<ItensVendaPorProduto>();
-    lido->rs = c.db.CONSULTA_Carregar(sql, true);
-    if (!lido->rs) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
-    lido->chave = chave;
-    c.itensVendaPorProduto = lido;
-    return *lido->rs;
-}
-
-// The rows of one step: flagged by its column; once per product when it lists products.
-template <class F>
-void paraCadaMarcado(const RowSet& rs, int coluna, bool umPorProduto, F&& f) {
-    std::string ultimo;
-    bool algum = false;
-    for (long i = 0; i < rs.RecordCount(); ++i) {
-        const auto& l = rs.linha(i);
-        if (l[static_cast<size_t>(coluna)].inteiro() != 1) continue;
-        if (umPorProduto) {
-            const std::string codigo = l[IV_CODIGO].nulo() ? std::string("\x01") : l[IV_CODIGO].texto();
-            if (algum && codigo == ultimo) continue;
-            ultimo = codigo;
-            algum = true;
-        }
-        f(l);
+// The sales rows of the shared read that a step lists, in the order its listing takes
+// (description with nulls first, code, note number): code, description, note, NCM.
+std::vector<std::vector<Valor>> vendasMarcadas(ContextoCritica& c, const std::string& unidades,
+                                               bool ItensDoPeriodo::Venda::*marca, bool umPorProduto) {
+    std::vector<std::vector<Valor>> linhas;
+    std::set<ChaveValores> produtos;
+    for (const auto& [chave, v] : itensDoPeriodo(c, unidades).vendas) {
+        if (!(v.*marca)) continue;
+        if (umPorProduto && !produtos.insert(ChaveValores{{chave.v[0]}}).second) continue;
+        linhas.push_back({chave.v[0], v.descricao, umPorProduto ? Valor() : chave.v[1], v.ncm});
     }
+    std::vector<std::vector<Valor>> r;
+    for (size_t i : ordemDoBanco(c.db, linhas, {true, true, false},
+                                 ContextoCritica::nulosPrimeiro("column2") + ", column1, column3"))
+        r.push_back(std::move(linhas[i]));
+    return r;
 }
 
 bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, const AliquotaSaida& a,
                             std::string (*linha)(const Valor& numero, const std::string& produto)) {
     try {
         c.inicioPasso(a.progresso);
-        const RowSet& rs = itensVendaPorProduto(c, unidades);
-        std::vector<const std::vector<Valor>*> achados;
-        paraCadaMarcado(rs, a.marca, false, [&](const auto& l) { achados.push_back(&l); });
+        const auto achados = vendasMarcadas(c, unidades, a.marca, false);
         std::string corpo;
         c.run.progressoMaximo(static_cast<long>(achados.size()));
         for (size_t i = 0; i < achados.size(); ++i) {
-            const auto& l = *achados[i];
-            corpo += linha(l[IV_NUMERO], produto(l[IV_DESCRICAO], l[IV_CODIGO]));
+            const auto& l = achados[i];
+            corpo += linha(l[2], produto(l[1], l[0]));
             c.run.progresso(static_cast<long>(i + 1));
         }
         return concluir(c, a.titulo, a.intro, corpo);
@@ -191,16 +122,22 @@ bool verificarAliquotaSaida(ContextoCritica& c, const std::string& unidades, con
     }
 }
 
+// Findings of the shared read kept as keys, in the order a step's own ORDER BY over them gives.
+std::vector<std::vector<Valor>> emOrdem(ContextoCritica& c, const std::set<ChaveValores>& achados,
+                                        const std::vector<bool>& texto, const std::string& ordem) {
+    std::vector<std::vector<Valor>> linhas;
+    for (const auto& k : achados) linhas.push_back(k.v);
+    std::vector<std::vector<Valor>> r;
+    for (size_t i : ordemDoBanco(c.db, linhas, texto, ordem)) r.push_back(std::move(linhas[i]));
+    return r;
+}
+
 }  // namespace
 
 bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unidades) {
     static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_PIS_Saida",
                                  " Verificando Produtos Alíquota PIS...",
-                                 "SITUACAO_TRIBUTARIA_PIS",
-                                 "ALIQUOTA_PIS",
-                                 "0.65",
-                                 "1.65",
-                                 IV_PIS,
+                                 &ItensDoPeriodo::Venda::pis,
                                  " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
                                  "++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++"};
     return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
@@ -211,11 +148,7 @@ bool Fun_Verifica_Aliquota_PIS_Saida(ContextoCritica& c, const std::string& unid
 bool Fun_Verifica_Aliquota_COFINS_Saida(ContextoCritica& c, const std::string& unidades) {
     static const AliquotaSaida a{"ModuloLocal.Fun_Verifica_Aliquota_COFINS_Saida",
                                  " Verificando Produtos Alíquota COFINS Saída...",
-                                 "SITUACAO_TRIBUTARIA_COFINS",
-                                 "ALIQUOTA_COFINS",
-                                 "3.00",
-                                 "7.60",
-                                 IV_COFINS,
+                                 &ItensDoPeriodo::Venda::cofins,
                                  " Os seguintes produtos estão com a alíquota de saída inválida: ",
                                  "+++++++++ PRODUTOS - ALÍQUOTA COFINS INVÁLIDA (VENDAS) +++++++++++"};
     return verificarAliquotaSaida(c, unidades, a, [](const Valor& numero, const std::string& p) {
@@ -227,9 +160,8 @@ bool Fun_Verifica_Cod_Nat_CST5(ContextoCritica& c, const std::string& unidades) 
     try {
         c.inicioPasso(" Verificando Cód. Nat. Base Cálculo...");
         std::string corpo;
-        paraCadaMarcado(itensVendaPorProduto(c, unidades), IV_CST5, true, [&](const auto& l) {
-            corpo += " - " + Maiusculas(l[IV_DESCRICAO].texto()) + " (" + l[IV_CODIGO].texto() + ")" + CRLF;
-        });
+        for (const auto& l : vendasMarcadas(c, unidades, &ItensDoPeriodo::Venda::cst5, true))
+            corpo += " - " + Maiusculas(l[1].texto()) + " (" + l[0].texto() + ")" + CRLF;
         return concluir(c, "++++++++ PRODUTOS - CÓD. NATUREZA  DA  BASE  DE  CÁLCULO +++++++++",
                         " Os seguintes produtos não possuem o código da natureza da base de cálculo: ", corpo);
     } catch (...) {
@@ -295,13 +227,9 @@ bool Fun_Verifica_Aliquota_PIS_Entrada(ContextoCritica& c, bool creditoPresumido
 bool fVerifica_ProCad(ContextoCritica& c) {
     try {
         c.inicioPasso(" Verificando Produtos Cadastro...");
-        const std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO") + DE_ITENS_FILTRO_PADRAO +
-                                c.run.filtroPadrao + " AND " + c.db.Con_IsNull("TABELA_PRO.CODIGO") +
-                                " AND TABELA_NOTA2.SITUACAO = " + c.db.Con_Boolean(false) +
-                                " GROUP BY TABELA_NOTA2.CODIGO ORDER BY TABELA_NOTA2.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
         std::string corpo;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) corpo += " - Codigo: " + rs->linha(i)[0].texto() + CRLF;
+        for (const auto& l : emOrdem(c, itensDoPeriodo(c, c.run.unidades).semCadastro, {true}, "column1"))
+            corpo += " - Codigo: " + l[0].texto() + CRLF;
         return concluir(c, "+++++++++++++++++++ PRODUTOS - NÃO CADASTRADOS +++++++++++++++++++",
                         " Não foi possível encontrar o cadastro do(s) seguinte(s) produto(s): ", corpo);
     } catch (...) {
@@ -313,22 +241,11 @@ bool fVerifica_ProCad(ContextoCritica& c) {
 bool Fun_Verifica_Diff_CST_Produtos(ContextoCritica& c) {
     try {
         c.inicioPasso(" Verificando Produtos ST's...");
-        // The two CSTs compared: the product's entry ones when entries take the register's
-        // values, otherwise the item's.
-        const bool doCadastro = c.run.opcoes.Entradas_ValorCadastro;
-        const std::string cstPis = doCadastro ? "TABELA_PRO.Situacao_Tributaria_PIS_Entrada"
-                                              : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS";
-        const std::string cstCofins = doCadastro ? "TABELA_PRO.Situacao_Tributaria_COFINS_Entrada"
-                                                 : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS";
-        std::string sql = std::string("SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO, ") +
-                          cstPis + ", " + cstCofins + DE_ITENS_FILTRO_PADRAO + c.run.filtroPadrao;
-        sql += "      AND " + cstPis + " <> " + cstCofins + " ";
-        sql += " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.DESCRICAO, " + cstPis + ", " + cstCofins +
-               " ORDER BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, " + cstPis + ", " + cstCofins;
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        // The two CSTs compared (the product's entry ones when entries take the register's
+        // values, otherwise the item's) come from the shared read.
         std::string corpo;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-            const auto& l = rs->linha(i);
+        for (const auto& l : emOrdem(c, itensDoPeriodo(c, c.run.unidades).stsDiferentes, {true, false, true, false, false},
+                                     "column1, column2, column4, column5")) {
             const long long pis = l[3].inteiro(), cofins = l[4].inteiro();
             corpo += " - Nota nº " + l[1].texto() + CRLF + "   Produto: " + produto(l[2], l[0]) + CRLF +
                      "   CST PIS " + Fmt_Zeros(pis, 2) + " e CST COFINS " + Fmt_Zeros(cofins, 2) + CRLF;
@@ -352,19 +269,10 @@ bool Fun_Verifica_Diff_CST_Produtos(ContextoCritica& c) {
 bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Produtos CST 3...");
-        const std::string sql =
-            "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO FROM TABELA_NOTA2 "
-            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            " INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO WHERE " +
-            c.condicaoItensVendaDoPeriodo(unidades, false) +
-            " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 3 AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 3 "
-            " AND TABELA_PRO.VALOR_PIS = 0 AND TABELA_PRO.VALOR_COFINS = 0 "
-            " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO ORDER BY" +
-            ContextoCritica::nulosPrimeiro("TABELA_PRO.DESCRICAO") + ", TABELA_PRO.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        const ItensDoPeriodo& itens = itensDoPeriodo(c, unidades);
         std::string corpo;
-        for (long i = 0; rs && i < rs->RecordCount(); ++i)
-            corpo += " - " + produto(rs->linha(i)[1], rs->linha(i)[0]) + CRLF;
+        for (const auto& l : emOrdem(c, itens.cst3Formula, {true, true}, ContextoCritica::nulosPrimeiro("column2") + ", column1"))
+            corpo += " - " + produto(l[1], l[0]) + CRLF;
         if (!corpo.empty())
             c.relatorio.secao("+++++++++++++++++++++++ PRODUTOS - CST = 3 +++++++++++++++++++++++",
                               " Para Produtos com CST = 3 a fórmula de cálculo deve ser valor. Os seguintes produtos "
@@ -373,29 +281,12 @@ bool fVerifica_Pro_CST3(ContextoCritica& c, const std::string& unidades) {
         // A sale under CST 03 is written with its whole units and the product's amount per unit,
         // so that amount must be in the register for each tax sold under CST 03; without it the
         // month is refused rather than written short of that tax.
-        const std::string F = c.db.Con_Boolean(false), T = c.db.Con_Boolean(true);
-        auto semValor = [&](const char* imposto) {
-            return std::string("(TABELA_NOTA2.SITUACAO_TRIBUTARIA_") + imposto + " = 3 AND (" +
-                   c.db.Con_IsNull("TABELA_PRO.CODIGO") + " OR COALESCE(TABELA_PRO.VALOR_" + imposto + ",0) <= 0))";
-        };
-        // Notes (printed, NF-e, NFC-e), coupons and model 02 notes.
-        const std::string sqlVendas =
-            "SELECT TABELA_NOTA2.CODIGO, MAX(TABELA_PRO.DESCRICAO) FROM TABELA_NOTA2 "
-            " INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-            " WHERE (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4,6) OR (" +
-            c.db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND " + c.db.Con_IsNull("TABELA_NOTA1.SERIE", true) +
-            ")) AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA2.SITUACAO = " + F +
-            " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.DIA" +
-            c.entreDatas() + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + ContextoCritica::listaUnidades(unidades) +
-            ") AND (" + semValor("PIS") + " OR " + semValor("COFINS") + ") "
-            " GROUP BY TABELA_NOTA2.CODIGO ORDER BY" +
-            ContextoCritica::nulosPrimeiro("MAX(TABELA_PRO.DESCRICAO)") + ", TABELA_NOTA2.CODIGO";
-        auto vendas = c.db.CONSULTA_Carregar(sqlVendas, true);
-        if (!vendas) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+        std::set<ChaveValores> semValor;
+        for (const auto& [codigo, descricoes] : itens.cst3SemValor)
+            semValor.insert(ChaveValores{{codigo.v[0], maiorNoBanco(c.db, descricoes)}});
+        const auto vendas = emOrdem(c, semValor, {true, true}, ContextoCritica::nulosPrimeiro("column2") + ", column1");
         std::string porUnidade;
-        for (long i = 0; i < vendas->RecordCount(); ++i) {
-            const auto& l = vendas->linha(i);
+        for (const auto& l : vendas) {
             porUnidade += (l[1].nulo() ? " - Codigo: " + l[0].texto() + " (produto não cadastrado)"
                                        : " - " + produto(l[1], l[0])) + CRLF;
         }
@@ -416,16 +307,8 @@ bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::str
     std::string sql;
     try {
         c.inicioPasso(" Verificando Produtos CST PIS 4...");
-        sql = "SELECT TABELA_NOTA2.CODIGO FROM TABELA_NOTA1 "
-              " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
-              " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-              " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-              "WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA2.Situacao_Tributaria_PIS = 4 AND " +
-              c.db.Con_IsNull("TABELA_PRO.Codigo_Natureza_Receita_PIS_Cofins") +
-              Fun_Filtro_Notas_Fiscais(c.db, unidades) +
-              " GROUP BY TABELA_NOTA2.CODIGO ORDER BY TABELA_NOTA2.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
-        if (!rs || rs->vazio()) {
+        const auto codigos = emOrdem(c, itensDoPeriodo(c, unidades).cst4SemNatureza, {true}, "column1");
+        if (codigos.empty()) {
             c.fimPasso();
             return true;
         }
@@ -433,7 +316,7 @@ bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::str
                                         "como 4 (Operação tributável), mas não possuem Código de Natureza de Receita "
                                         "cadastrado: ") +
                             CRLF + "Códigos:" + CRLF;
-        for (long i = 0; i < rs->RecordCount(); ++i) corpo += rs->linha(i)[0].texto() + CRLF;
+        for (const auto& l : codigos) corpo += l[0].texto() + CRLF;
         c.relatorio.secao(TITULO, "", corpo);
         c.run.mensagem("", true);
         return false;
@@ -494,12 +377,11 @@ bool Fun_Verifica_NCM_CST4(ContextoCritica& c, const std::string& unidades) {
             entradas.push_back(Fun_Somente_Numeros(lista->linha(i)[0].texto()));
 
         std::string corpo;
-        paraCadaMarcado(itensVendaPorProduto(c, unidades), IV_CST4, true, [&](const auto& l) {
-            if (Fun_NCM_Permitido_CST4(l[IV_NCM].texto(), entradas)) return;
-            const std::string ncm = Trim(l[IV_NCM].texto());
-            corpo += " - " + produto(l[IV_DESCRICAO], l[IV_CODIGO]) + " NCM: " + (ncm.empty() ? std::string("(sem NCM)") : ncm) +
-                     CRLF;
-        });
+        for (const auto& l : vendasMarcadas(c, unidades, &ItensDoPeriodo::Venda::cst4, true)) {
+            if (Fun_NCM_Permitido_CST4(l[3].texto(), entradas)) continue;
+            const std::string ncm = Trim(l[3].texto());
+            corpo += " - " + produto(l[1], l[0]) + " NCM: " + (ncm.empty() ? std::string("(sem NCM)") : ncm) + CRLF;
+        }
         // Informs only: the CST of these products is for the operator to judge.
         concluir(c, TituloSecao("PRODUTOS CST 4 - NCM FORA DA LISTA MONOFÁSICA"),
                  " Os seguintes produtos têm CST 4 (tributação monofásica), mas o NCM não está na lista de NCMs "

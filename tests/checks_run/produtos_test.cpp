@@ -216,12 +216,12 @@ TEST_P(ProdutosDoPeriodo, UmaLeituraDosItensEnquantoNadaMuda) {
     item(2, 1, "P1", {{"ALIQUOTA_PIS", "1"}});
     item(1, 2, "P5", {{"SITUACAO_TRIBUTARIA_PIS", "5"}, {"SITUACAO_TRIBUTARIA_COFINS", "5"}});
     EXPECT_FALSE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
-    const auto* lido = c.itensVendaPorProduto.get();
+    const auto* lido = c.itensDoPeriodo.get();
     ASSERT_NE(lido, nullptr);
     EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
     // On a server shared with other sessions any write anywhere renews the read.
     if (GetParam() == Motor::SQLite) {
-        EXPECT_EQ(c.itensVendaPorProduto.get(), lido);
+        EXPECT_EQ(c.itensDoPeriodo.get(), lido);
     }
     ASSERT_TRUE(db.COMANDO_Executar("UPDATE TABELA_PRO SET CODIGO_NATUREZA_RECEITA_PIS_COFINS = '101' WHERE CODIGO = 'P5'",
                                     true));

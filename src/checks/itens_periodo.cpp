@@ -1,0 +1,222 @@
+#include "checks/itens_periodo.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/texto.h"
+#include "checks/passos_documentos.h"
+#include "efd/blocks/bloco_c.h"
+
+namespace zelta {
+
+namespace {
+
+int tipo(const Valor& v) { return v.nulo() ? 0 : v.ehInteiro() ? 1 : v.ehReal() ? 2 : 3; }
+
+ChaveValores chave(std::initializer_list<Valor> v) { return ChaveValores{std::vector<Valor>(v)}; }
+
+std::string literal(const Camada_BaseDados& db, const Valor& v, bool texto) {
+    if (v.nulo()) return "NULL";
+    if (texto) return db.Con_Texto(v.texto());
+    return v.texto();
+}
+
+// The conditions of the steps as the bits of one column (one value per row to carry, not
+// twenty).
+class Marcas {
+public:
+    void operator+=(const std::string& condicao) {
+        sql_ += std::string(sql_.empty() ? "" : " + ") + "CASE WHEN " + condicao + " THEN " + std::to_string(1LL << n_++) +
+                " ELSE 0 END";
+    }
+    std::string sql() const { return "(" + sql_ + ")"; }
+
+private:
+    std::string sql_;
+    int n_ = 0;
+};
+
+// Columns of the read.
+enum Coluna {
+    C_CODIGO, C_NUMERO, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_NOTA_NUMERO,
+    C_NOTA_DIA, C_FORNECEDOR, C_MARCAS
+};
+// Bits of C_MARCAS, in the order they are added.
+enum Marca {
+    M_PIS, M_COFINS, M_CST5, M_CST4, M_SEM_CADASTRO, M_STS, M_CST3_FORMULA, M_CST3_SEM_VALOR, M_CST4_NATUREZA,
+    M_DOCUMENTO, M_NEGATIVOS
+};
+
+}  // namespace
+
+const char* const COLUNAS_NEGATIVAS_ITENS[] = {"VALOR_ICM",    "BASE_ICM",    "VALOR_IPI", "VALOR_ICM_ST",
+                                               "BASE_ICM_ST",  "VALOR_PIS",   "VALOR_COFINS", "DESCONTO"};
+
+bool ChaveValores::operator<(const ChaveValores& o) const {
+    const size_t n = std::min(v.size(), o.v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Valor &a = v[i], &b = o.v[i];
+        const int ta = tipo(a), tb = tipo(b);
+        if (ta != tb) return ta < tb;
+        if (ta == 1 && a.inteiro() != b.inteiro()) return a.inteiro() < b.inteiro();
+        if (ta == 2 && a.real() != b.real()) return a.real() < b.real();
+        if (ta == 3) {
+            const int r = a.texto().compare(b.texto());
+            if (r != 0) return r < 0;
+        }
+    }
+    return v.size() < o.v.size();
+}
+
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
+    const std::string marcaBanco = c.db.MarcaAlteracoes();
+    const std::string estado = marcaBanco.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marcaBanco;
+    if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
+    Camada_BaseDados& db = c.db;
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    const std::string V = f.V(), F = f.F();
+    const OpcoesGeracao& o = c.run.opcoes;
+    const bool comNegativos = o.NfEntrada || o.NfCompra;
+
+    // Each step's condition, as its own statement had it.
+    auto aliquotaInvalida = [&](const char* cst, const char* aliquota, const char* validaA, const char* validaB) {
+        const std::string s = std::string("TABELA_NOTA2.") + cst, a = std::string("TABELA_NOTA2.") + aliquota;
+        return "(TABELA_NOTA1.TIPO <> 45 AND ((" + s + " = 1 AND " + a + " <> " + validaA + " AND " + a + " <> " +
+               validaB + ") OR (" + s + " = 2 AND (" + db.Con_IsNull(a) + " OR " + a + " <= 0))))";
+    };
+    const std::string vendas = "(" + c.condicaoItensVendaDoPeriodo(unidades) + ")";
+    const std::string pis = aliquotaInvalida("SITUACAO_TRIBUTARIA_PIS", "ALIQUOTA_PIS", "0.65", "1.65");
+    const std::string cofins = aliquotaInvalida("SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_COFINS", "3.00", "7.60");
+    const std::string cst5 = "((TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS = 5 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS = 5) AND " +
+                             db.Con_IsNull("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS") + ")";
+    const std::string cst4 = "(TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 4 OR TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 4)";
+
+    std::string padrao = c.run.filtroPadrao;
+    const size_t onde = padrao.find("WHERE");
+    padrao = onde == std::string::npos ? Trim(padrao) : padrao.substr(onde + 5);
+    // Without the standard filter (made before the checks) no item passes it.
+    padrao = "(" + (Trim(padrao).empty() ? std::string("1 = 0") : padrao) + ")";
+    const bool doCadastro = o.Entradas_ValorCadastro;
+    const std::string stPis = doCadastro ? "TABELA_PRO.Situacao_Tributaria_PIS_Entrada" : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS";
+    const std::string stCofins =
+        doCadastro ? "TABELA_PRO.Situacao_Tributaria_COFINS_Entrada" : "TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS";
+
+    auto semValor = [&](const char* imposto) {
+        return std::string("(TABELA_NOTA2.SITUACAO_TRIBUTARIA_") + imposto + " = 3 AND (" +
+               db.Con_IsNull("TABELA_PRO.CODIGO") + " OR COALESCE(TABELA_PRO.VALOR_" + imposto + ",0) <= 0))";
+    };
+    const std::string cst3SemValor =
+        "(" + semValor("PIS") + " OR " + semValor("COFINS") + ") AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4,6) OR (" +
+        db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) +
+        ")) AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA2.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " +
+        V + " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" +
+        ContextoCritica::listaUnidades(unidades) + ")";
+
+    Marcas marcas;
+    marcas += pis + " AND " + vendas;
+    marcas += cofins + " AND " + vendas;
+    marcas += cst5 + " AND " + vendas;
+    marcas += cst4 + " AND " + vendas;
+    marcas += db.Con_IsNull("TABELA_PRO.CODIGO") + " AND TABELA_NOTA2.SITUACAO = " + F + " AND " + padrao;
+    marcas += stPis + " <> " + stCofins + " AND " + padrao;
+    marcas += "TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 3 AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 3 "
+              " AND TABELA_PRO.VALOR_PIS = 0 AND TABELA_PRO.VALOR_COFINS = 0 AND " +
+              c.condicaoItensVendaDoPeriodo(unidades, false);
+    marcas += cst3SemValor;
+    marcas += "TABELA_NOTA2.Situacao_Tributaria_PIS = 4 AND " +
+              db.Con_IsNull("TABELA_PRO.Codigo_Natureza_Receita_PIS_Cofins") + " AND TABELA_NOTA1.TIPO <> 45 " +
+              Fun_Filtro_Notas_Fiscais(db, unidades);
+    marcas += db.Con_IsNull("TABELA_PRO.CODIGO", true) + " AND " + Condicao_Documentos_Do_Periodo(f);
+    if (comNegativos) {
+        const std::string compra = Condicao_Compras(f) + f.un() + " AND TABELA_NOTA1.FLAG = " + V +
+                                   " AND TABELA_NOTA2.SITUACAO = " + F + " AND TABELA_NOTA2.TIPO NOT IN (35) ";
+        for (const char* n : COLUNAS_NEGATIVAS_ITENS)
+            marcas += std::string("(TABELA_NOTA1.") + n + " < 0 OR TABELA_NOTA2." + n + " < 0) AND " + compra;
+    }
+    std::string sql =
+        "SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM, "
+        "TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
+        ", TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA, TABELA_FOR.NOME, " + marcas.sql();
+    sql += " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+           " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+           " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+           " LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
+           " WHERE TABELA_NOTA1.DIA" + c.entreDatas();
+
+    auto lido = std::make_shared<ItensDoPeriodo>();
+    lido->estado = estado;
+    lido->comNegativos = comNegativos;
+    ItensDoPeriodo& r = *lido;
+    std::set<std::string> produtosVistos;   // moved products whose register row was examined
+    auto l = db.CONSULTA_Abrir(sql, true);
+    if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    while (l->proximo()) {
+        const Leitor& x = *l;
+        const long long bits = x[C_MARCAS].inteiro();
+        auto m = [&](int marca) { return (bits >> marca & 1) != 0; };
+        const bool mPis = m(M_PIS), mCofins = m(M_COFINS), mCst5 = m(M_CST5), mCst4 = m(M_CST4);
+        if (mPis || mCofins || mCst5 || mCst4) {
+            ItensDoPeriodo::Venda& v =
+                r.vendas[chave({x[C_CODIGO], (mPis || mCofins) ? x[C_NUMERO] : Valor()})];
+            v.descricao = x[C_DESCRICAO];
+            v.ncm = x[C_NCM];
+            v.pis |= mPis;
+            v.cofins |= mCofins;
+            v.cst5 |= mCst5;
+            v.cst4 |= mCst4;
+        }
+        if (m(M_SEM_CADASTRO)) r.semCadastro.insert(chave({x[C_CODIGO]}));
+        if (m(M_STS))
+            r.stsDiferentes.insert(chave({x[C_CODIGO], x[C_NUMERO], x[C_DESCRICAO], x[C_ST_PIS], x[C_ST_COFINS]}));
+        if (m(M_CST3_FORMULA)) r.cst3Formula.insert(chave({x[C_PRO], x[C_DESCRICAO]}));
+        if (m(M_CST3_SEM_VALOR)) {
+            auto& d = r.cst3SemValor[chave({x[C_CODIGO]})];
+            if (!x[C_DESCRICAO].nulo()) d.insert(chave({x[C_DESCRICAO]}));
+        }
+        if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
+        if (m(M_DOCUMENTO) && produtosVistos.insert(x[C_PRO].texto()).second) {
+            std::vector<Valor> p{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
+            if (Problemas_Cadastro_Produto(p).size()) r.produtosDoPeriodo[chave({x[C_PRO]})] = std::move(p);
+        }
+        if (comNegativos) {
+            for (size_t k = 0; k < std::size(COLUNAS_NEGATIVAS_ITENS); ++k) {
+                if (!m(M_NEGATIVOS + static_cast<int>(k))) continue;
+                auto& nomes = r.negativos[COLUNAS_NEGATIVAS_ITENS[k]][chave({x[C_NOTA_NUMERO], x[C_NOTA_DIA]})];
+                if (!x[C_FORNECEDOR].nulo()) nomes.insert(chave({x[C_FORNECEDOR]}));
+            }
+        }
+    }
+    if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    c.itensDoPeriodo = lido;
+    return r;
+}
+
+std::vector<size_t> ordemDoBanco(Camada_BaseDados& db, const std::vector<std::vector<Valor>>& linhas,
+                                 const std::vector<bool>& texto, const std::string& ordem) {
+    std::vector<size_t> r;
+    if (linhas.empty()) return r;
+    if (linhas.size() == 1) return {0};
+    const size_t n = texto.size();
+    std::string sql = "SELECT column" + std::to_string(n + 1) + " FROM (VALUES ";
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        sql += i ? ",(" : "(";
+        for (size_t k = 0; k < n; ++k) sql += literal(db, linhas[i][k], texto[k]) + ",";
+        sql += std::to_string(i) + ")";
+    }
+    sql += ") AS V ORDER BY " + ordem + ", column" + std::to_string(n + 1);
+    auto rs = db.CONSULTA_Carregar(sql, true);
+    if (!rs || rs->RecordCount() != static_cast<long>(linhas.size()))
+        throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    for (long i = 0; i < rs->RecordCount(); ++i) r.push_back(static_cast<size_t>(rs->linha(i)[0].inteiro()));
+    return r;
+}
+
+Valor maiorNoBanco(Camada_BaseDados& db, const std::set<ChaveValores>& textos) {
+    if (textos.empty()) return Valor();
+    if (textos.size() == 1) return textos.begin()->v[0];
+    std::vector<std::vector<Valor>> linhas;
+    for (const auto& t : textos) linhas.push_back({t.v[0]});
+    return linhas[ordemDoBanco(db, linhas, {true}, "column1 DESC").front()][0];
+}
+
+}  // namespace zelta

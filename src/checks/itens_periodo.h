@@ -1,0 +1,69 @@
+#pragma once
+// One read of the period's items (with their documents, operation types, products and
+// suppliers) that serves the item-level steps of the check run: the sales rates, the product
+// register and CST steps, the negative purchase amounts and the products of the registers'
+// data step. Each row carries, computed by the database, whether it falls under each step's own
+// condition; what a step would list is gathered here (only the findings and the moved
+// products, never the rows), and each step reports it in its own order when its turn comes.
+//
+// Read by the first step that needs it and kept while nothing is written; a repair made in
+// between makes the next step read again.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checks/contexto_critica.h"
+#include "db/valor.h"
+
+namespace zelta {
+
+// A key of a few values, compared as they were read (null apart from any value).
+struct ChaveValores {
+    std::vector<Valor> v;
+    bool operator<(const ChaveValores& o) const;
+};
+
+struct ItensDoPeriodo {
+    std::string estado;   // units, period and the database's mark when read
+
+    // Sales rates (PIS, COFINS), CST 05 without nature code, CST 04: grouped by product and by
+    // the note's number where a rate is wrong. Key: code, note number (or null); value: the
+    // product's description and NCM and the four marks.
+    struct Venda {
+        Valor descricao, ncm;
+        bool pis = false, cofins = false, cst5 = false, cst4 = false;
+    };
+    std::map<ChaveValores, Venda> vendas;
+    // Items of products not in the register (code).
+    std::set<ChaveValores> semCadastro;
+    // PIS and COFINS situations that differ (code, note number, description, PIS, COFINS).
+    std::set<ChaveValores> stsDiferentes;
+    // CST 03 products without the amount-per-unit formula (code, description).
+    std::set<ChaveValores> cst3Formula;
+    // Sold under CST 03 without the amount per unit: code -> descriptions seen.
+    std::map<ChaveValores, std::set<ChaveValores>> cst3SemValor;
+    // CST 04 sales without nature-of-revenue code (code).
+    std::set<ChaveValores> cst4SemNatureza;
+    // Purchases with a negative amount (read only when the run takes entries or purchases):
+    // column -> (number, day) -> suppliers' names seen.
+    bool comNegativos = false;
+    std::map<std::string, std::map<ChaveValores, std::set<ChaveValores>>> negativos;
+    // Products of the period's documents whose register data the file cannot take: code ->
+    // their register row (code, description, unit, NCM, nature code).
+    std::map<ChaveValores, std::vector<Valor>> produtosDoPeriodo;
+};
+
+// The period's items as read for the given units (read now unless already read in this run).
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades);
+
+// The order the database gives to a few rows (findings gathered in another order), so that a
+// step lists them exactly as its own ORDER BY would: `texto` says which columns are text, and
+// `ordem` is the ORDER BY over column1, column2, ... Answers the rows' indexes in that order.
+std::vector<size_t> ordemDoBanco(Camada_BaseDados& db, const std::vector<std::vector<Valor>>& linhas,
+                                 const std::vector<bool>& texto, const std::string& ordem);
+// The greatest of a few texts as the database compares them (its MAX), null when none.
+Valor maiorNoBanco(Camada_BaseDados& db, const std::set<ChaveValores>& textos);
+
+}  // namespace zelta
