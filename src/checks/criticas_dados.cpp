@@ -60,6 +60,53 @@ std::map<long long, TipoOperacao> tiposOperacao(Camada_BaseDados& db) {
 
 bool compra(long long tipo) { return tipo == 5 || tipo == 6 || tipo == 36 || tipo == 37; }
 
+// What the file cannot take in a document's own fields (the read of Fun_Verifica_Dados_Notas:
+// columns 0 to 20).
+std::string problemasDaNota(const Leitor& l, const std::map<long long, TipoOperacao>& tipos) {
+    std::string p;
+    const long long tipo = l[4].inteiro();
+    const long long impressao = l[5].nulo() ? -1 : l[5].inteiro();
+    const bool eletronica = impressao == 4 || impressao == 6;
+    const bool nota = impressao == 1 || impressao == 4;   // notes that name their party
+
+    const std::string chave = Trim(l[7].texto());
+    if (eletronica && chave.empty()) p += item("CHAVENFE em branco: nota eletrônica sem chave de acesso");
+    else if (!chave.empty() && (chave.size() != 44 || !SoDigitos(chave)))
+        p += item("CHAVENFE " + entreAspas(chave) + ": a chave de acesso tem 44 dígitos");
+    if (Trim(l[2].texto()).size() > 3) p += item("SERIE " + entreAspas(Trim(l[2].texto())) + ": até 3 caracteres");
+    if (l[1].nulo() || l[1].inteiro() < 1 || l[1].inteiro() > 999999999)
+        p += item("NUMERO " + l[1].texto() + ": de 1 a 999999999");
+
+    TipoOperacao op;
+    bool temTipo = false;
+    if (!l[6].nulo()) {
+        auto it = tipos.find(l[6].inteiro());
+        if (it == tipos.end()) p += item("TIPO_NOTA " + l[6].texto() + ": tipo de operação não cadastrado");
+        else op = it->second, temTipo = true;
+    } else if (nota && tipo != 1 && tipo != 2 && !compra(tipo)) {
+        p += item("TIPO_NOTA em branco: a nota não diz se é entrada ou saída");
+    }
+    if (!l[8].nulo() && !CFOP_Valido(l[8].texto())) p += item("CFOP " + entreAspas(l[8].texto()) + " inválido");
+
+    // The party the file names for the document.
+    if (compra(tipo) || (temTipo && op.remetente == 1 && nota)) {
+        if (l[10].nulo()) p += item("FORNECEDOR em branco: nota sem fornecedor");
+        else if (l[13].nulo()) p += item("FORNECEDOR " + l[10].texto() + ": fornecedor não cadastrado");
+        else if (vazio(l[14])) p += item("Fornecedor " + l[10].texto() + " sem nome (NOME)");
+    } else if (nota && temTipo && op.remetente == 2) {
+        if (l[9].nulo() || l[15].nulo())
+            p += item("CLIENTE " + l[9].texto() + ": unidade de negócio de destino não cadastrada");
+    } else if (nota) {
+        if (l[9].nulo()) p += item("CLIENTE em branco: nota sem destinatário");
+        else if (l[11].nulo()) p += item("CLIENTE " + l[9].texto() + ": cliente não cadastrado");
+        else if (vazio(l[12])) p += item("Cliente " + l[9].texto() + " sem nome (NOME)");
+    }
+    static const char* const VALORES[] = {"VALOR", "VALOR_IPI", "DESCONTO", "VALOR_PIS", "VALOR_COFINS"};
+    for (int k = 0; k < 5; ++k)
+        if (negativo(l[16 + k])) p += item(std::string(VALORES[k]) + " negativo: " + l[16 + k].texto());
+    return p;
+}
+
 const char* const NATUREZAS_CONTA[] = {"01", "02", "03", "04", "05", "09"};
 const char* const UFS[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                            "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
@@ -182,100 +229,58 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
         const auto tipos = tiposOperacao(c.db);
 
-        // The items first, streamed: only the problems found are kept (by document), so memory
-        // does not grow with the month.
-        std::map<long long, std::string> problemasItens;
-        auto itens = c.db.CONSULTA_Abrir(
-            "SELECT TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
-            "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
-            "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
-            "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA2 "
-            "INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK WHERE TABELA_NOTA2.SITUACAO = " +
-                f.F() + " AND " + Condicao_Documentos_Do_Periodo(f) + " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM",
-            true);
-        while (itens && itens->proximo()) {
-            const Leitor& l = *itens;
-            std::string p;
-            if (!l[3].nulo() && !CFOP_Valido(l[3].texto())) p += "CFOP " + entreAspas(l[3].texto()) + " inválido; ";
-            if (l[4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
-            if (l[5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
-            static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
-                                                  "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
-            for (int k = 0; k < 8; ++k)
-                if (negativo(l[6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[6 + k].texto() + "); ";
-            if (!p.empty())
-                problemasItens[l[0].inteiro()] +=
-                    item("Item " + l[1].texto() + " (produto " + l[2].texto() + "): " + p.substr(0, p.size() - 2));
-        }
-        if (itens && itens->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
-        itens.reset();
-
-
-        // Then the documents in their order, streamed; a document's section is written as soon
-        // as it is read.
-        std::string corpo;
-        auto rs = c.db.CONSULTA_Abrir(
+        // The documents in their order, each followed by its items, in one streamed read; a
+        // document's section is written as soon as its last item is read.
+        const std::string sql =
             "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, TABELA_NOTA1.TIPO, "
             "TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.TIPO_NOTA, TABELA_NOTA1.CHAVENFE, TABELA_NOTA1.CFOP, "
             "TABELA_NOTA1.CLIENTE, TABELA_NOTA1.FORNECEDOR, TABELA_CLI.CODIGO AS CLI, TABELA_CLI.NOME AS CLI_NOME, "
             "TABELA_FOR.CODIGO AS FORN, TABELA_FOR.NOME AS FOR_NOME, TABELA_UNIDADE_NEGOCIO.CODIGO AS UN, "
             "TABELA_NOTA1.VALOR, TABELA_NOTA1.VALOR_IPI, TABELA_NOTA1.DESCONTO, TABELA_NOTA1.VALOR_PIS, "
-            "TABELA_NOTA1.VALOR_COFINS FROM TABELA_NOTA1 "
+            "TABELA_NOTA1.VALOR_COFINS, "
+            "TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
+            "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
+            "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
+            "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA1 "
             "LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE "
             "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
-            "LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE WHERE " +
-                Condicao_Documentos_Do_Periodo(f) + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
-            true);
-
+            "LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE "
+            "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK AND TABELA_NOTA2.SITUACAO = " + f.F() +
+            " WHERE " + Condicao_Documentos_Do_Periodo(f) +
+            " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
+        constexpr int I = 21;   // first column of the item
+        std::string corpo, cabecalho, problemas;
+        bool emNota = false;
+        long long notaAtual = 0;
+        auto fecharNota = [&] {
+            if (emNota && !problemas.empty()) corpo += cabecalho + problemas + CRLF;
+            emNota = false;
+        };
+        auto rs = c.db.CONSULTA_Abrir(sql, true);
         while (rs && rs->proximo()) {
             const Leitor& l = *rs;
             const long long link = l[0].inteiro();
+            if (!emNota || link != notaAtual) {
+                fecharNota();
+                emNota = true;
+                notaAtual = link;
+                cabecalho = cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]);
+                problemas = problemasDaNota(l, tipos);
+            }
+            if (l[I].nulo()) continue;   // a document without items
             std::string p;
-            const long long tipo = l[4].inteiro();
-            const long long impressao = l[5].nulo() ? -1 : l[5].inteiro();
-            const bool eletronica = impressao == 4 || impressao == 6;
-            const bool nota = impressao == 1 || impressao == 4;   // notes that name their party
-
-            const std::string chave = Trim(l[7].texto());
-            if (eletronica && chave.empty()) p += item("CHAVENFE em branco: nota eletrônica sem chave de acesso");
-            else if (!chave.empty() && (chave.size() != 44 || !SoDigitos(chave)))
-                p += item("CHAVENFE " + entreAspas(chave) + ": a chave de acesso tem 44 dígitos");
-            if (Trim(l[2].texto()).size() > 3) p += item("SERIE " + entreAspas(Trim(l[2].texto())) + ": até 3 caracteres");
-            if (l[1].nulo() || l[1].inteiro() < 1 || l[1].inteiro() > 999999999)
-                p += item("NUMERO " + l[1].texto() + ": de 1 a 999999999");
-
-            TipoOperacao op;
-            bool temTipo = false;
-            if (!l[6].nulo()) {
-                auto it = tipos.find(l[6].inteiro());
-                if (it == tipos.end()) p += item("TIPO_NOTA " + l[6].texto() + ": tipo de operação não cadastrado");
-                else op = it->second, temTipo = true;
-            } else if (nota && tipo != 1 && tipo != 2 && !compra(tipo)) {
-                p += item("TIPO_NOTA em branco: a nota não diz se é entrada ou saída");
-            }
-            if (!l[8].nulo() && !CFOP_Valido(l[8].texto())) p += item("CFOP " + entreAspas(l[8].texto()) + " inválido");
-
-            // The party the file names for the document.
-            if (compra(tipo) || (temTipo && op.remetente == 1 && nota)) {
-                if (l[10].nulo()) p += item("FORNECEDOR em branco: nota sem fornecedor");
-                else if (l[13].nulo()) p += item("FORNECEDOR " + l[10].texto() + ": fornecedor não cadastrado");
-                else if (vazio(l[14])) p += item("Fornecedor " + l[10].texto() + " sem nome (NOME)");
-            } else if (nota && temTipo && op.remetente == 2) {
-                if (l[9].nulo() || l[15].nulo())
-                    p += item("CLIENTE " + l[9].texto() + ": unidade de negócio de destino não cadastrada");
-            } else if (nota) {
-                if (l[9].nulo()) p += item("CLIENTE em branco: nota sem destinatário");
-                else if (l[11].nulo()) p += item("CLIENTE " + l[9].texto() + ": cliente não cadastrado");
-                else if (vazio(l[12])) p += item("Cliente " + l[9].texto() + " sem nome (NOME)");
-            }
-            static const char* const VALORES[] = {"VALOR", "VALOR_IPI", "DESCONTO", "VALOR_PIS", "VALOR_COFINS"};
-            for (int k = 0; k < 5; ++k)
-                if (negativo(l[16 + k])) p += item(std::string(VALORES[k]) + " negativo: " + l[16 + k].texto());
-            if (auto it = problemasItens.find(link); it != problemasItens.end()) p += it->second;
-            if (!p.empty()) corpo += cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]) + p + CRLF;
+            if (!l[I + 3].nulo() && !CFOP_Valido(l[I + 3].texto())) p += "CFOP " + entreAspas(l[I + 3].texto()) + " inválido; ";
+            if (l[I + 4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
+            if (l[I + 5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
+            static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
+                                                  "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
+            for (int k = 0; k < 8; ++k)
+                if (negativo(l[I + 6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[I + 6 + k].texto() + "); ";
+            if (!p.empty())
+                problemas += item("Item " + l[I + 1].texto() + " (produto " + l[I + 2].texto() + "): " + p.substr(0, p.size() - 2));
         }
         if (rs && rs->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
-
+        fecharNota();
 
         return concluirPasso(c, "++++++++++++++++++++ NOTAS - DADOS INVÁLIDOS +++++++++++++++++++++",
                              " As seguintes notas têm dados que o arquivo não aceita (corrija o campo indicado): ",
