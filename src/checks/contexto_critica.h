@@ -13,6 +13,7 @@ namespace zelta {
 
 class RelatorioValidacao;
 struct ItensDoPeriodo;
+struct PartesDoPeriodo;
 
 struct ContextoCritica {
     Camada_BaseDados& db;
@@ -52,6 +53,10 @@ struct ContextoCritica {
     // The period's items as the item-level steps see them (itens_periodo.h), read once for all
     // of them; read again when something was written in between.
     std::shared_ptr<ItensDoPeriodo> itensDoPeriodo = nullptr;
+    // The clients and the suppliers of the period's documents as the party steps see them
+    // (criticas_participantes.cpp), read once for the three steps of each kind.
+    std::shared_ptr<PartesDoPeriodo> clientesDoPeriodo = nullptr;
+    std::shared_ptr<PartesDoPeriodo> fornecedoresDoPeriodo = nullptr;
 };
 
 // The error of a step: a database error with its number, anything else with number 0.

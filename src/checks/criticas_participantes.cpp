@@ -44,17 +44,6 @@ std::string semImportacoes(const ContextoCritica& c) {
     return " AND " + c.db.Con_Left("TABELA_NOTA1.CFOP", 1) + " <> '3' ";
 }
 
-// The parties of one kind named by the documents that pass `condicaoDocumentos`, joined to their
-// register: the documents are read first and the register is reached by its key, so the cost
-// follows the month's documents and not the size of the register, whether or not the database
-// has statistics. (SQLite keeps the left side of a CROSS JOIN outside; on PostgreSQL it is a
-// plain join.) The caller's WHERE starts with `condicaoJuncao(p)`.
-std::string partesDosDocumentos(const Parte& p, const std::string& condicaoDocumentos, bool comTiposDeNota) {
-    std::string sql = " (SELECT DISTINCT TABELA_NOTA1." + std::string(p.colunaNota) + " AS CODIGO FROM TABELA_NOTA1 ";
-    if (comTiposDeNota) sql += " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
-    return sql + " WHERE " + condicaoDocumentos + ") DOCUMENTOS CROSS JOIN " + p.tabela + " ";
-}
-
 std::string condicaoJuncao(const Parte& p) { return std::string(p.tabela) + ".CODIGO = DOCUMENTOS.CODIGO "; }
 
 std::string nomeCodigo(const std::string& nome, const std::string& codigo) {
@@ -73,11 +62,82 @@ private:
     std::unordered_set<std::string> vistos_;
 };
 
-// A streaming read that failed half-way reports the layer's error.
-bool leituraFalhou(Leitor& l, ContextoCritica& c, const char* rotina) {
-    if (!l.falhou()) return false;
-    Sub_MsgErr_GravaLog(c.db.ErroNumero, c.db.ErroDescricao, rotina);
-    return true;
+// The three steps of one kind of party (CPF/CNPJ, municipality, state registration) each
+// looked at the parties of the period's documents under its own condition. One read per kind
+// gives, for each party named by the period's documents, which of the three conditions its
+// documents meet and its register row; only the parties some step would look at are kept.
+// The documents are read first and the register is reached by its key, so the cost follows the
+// month's documents and not the size of the register, whether or not the database has
+// statistics. (SQLite keeps the left side of a CROSS JOIN outside; on PostgreSQL it is a plain
+// join.)
+enum ColunaParte { P_CODIGO, P_NOME, P_CIC, P_CNPJ, P_UF, P_CIDADE, P_CODIGO_CIDADE, P_IE, P_MARCAS };
+enum MarcaParte { MP_CPF = 1, MP_IBGE = 2, MP_IE = 4 };
+
+}  // namespace
+
+struct PartesDoPeriodo {
+    std::string estado;   // units, period and the database's mark when read
+    // In the order of the code: the register columns (ColunaParte) and the marks.
+    std::vector<std::vector<Valor>> linhas;
+};
+
+namespace {
+
+const PartesDoPeriodo& partesDoPeriodo(ContextoCritica& c, const std::string& unidades, const Parte& p) {
+    std::shared_ptr<PartesDoPeriodo>& guardado = &p == &CLIENTES ? c.clientesDoPeriodo : c.fornecedoresDoPeriodo;
+    const std::string marca = c.db.MarcaAlteracoes();
+    const std::string estado = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
+    if (guardado && !estado.empty() && guardado->estado == estado) return *guardado;
+
+    const std::string t = p.tabela;
+    const bool clientes = &p == &CLIENTES;
+    // The documents' side, as each step selected them.
+    const std::string cpf = condicaoDocumentosDaParte(c) + (clientes ? " AND TABELA_NOTA1.TIPO NOT IN (20,45) "
+                                                                     : " AND TABELA_NOTA1.TIPO <> 45 ");
+    const std::string ibge = "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) + semImportacoes(c);
+    const std::string ie = "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND TABELA_NOTA1.TIPO <> 45 " + semImportacoes(c);
+    auto doc = [](const std::string& cond, int bit) {
+        return "MAX(CASE WHEN " + cond + " THEN " + std::to_string(bit) + " ELSE 0 END)";
+    };
+    const std::string documentos =
+        " (SELECT TABELA_NOTA1." + std::string(p.colunaNota) + " AS CODIGO, " + doc(cpf, MP_CPF) + " AS M_CPF, " +
+        doc(ibge, MP_IBGE) + " AS M_IBGE, " + doc(ie, MP_IE) + " AS M_IE FROM TABELA_NOTA1 "
+        " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " +
+        c.condicaoParteDoPeriodo(unidades) + " AND ((" + cpf + ") OR (" + ibge + ") OR (" + ie + ")) GROUP BY TABELA_NOTA1." +
+        p.colunaNota + ") DOCUMENTOS CROSS JOIN " + t + " ";
+    // The register's side of each step.
+    const std::string consumidor = clientes ? naoConsumidorFinal(c) : std::string();
+    const std::string semMunicipio = "(" + c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " + c.db.Con_Len(t + ".CODIGO_CIDADE") +
+                                     " < 7) " + consumidor;
+    const std::string comIE = "(" + c.db.Con_IsNull(t + ".IE", true) + " OR " + c.db.Con_IsNull(t + ".UF", true) + ") AND " +
+                              t + ".IE <> '' AND " + c.db.Con_Ucase(c.db.Con_Trim(t + ".IE")) + " NOT IN ('ISENTO')";
+    const std::string marcas = "(CASE WHEN 1 = 1 " + consumidor + " THEN DOCUMENTOS.M_CPF ELSE 0 END + CASE WHEN " +
+                               semMunicipio + " THEN DOCUMENTOS.M_IBGE ELSE 0 END + CASE WHEN " + comIE +
+                               " THEN DOCUMENTOS.M_IE ELSE 0 END)";
+    const std::string sql = "SELECT " + t + ".CODIGO, " + t + ".NOME, " + (clientes ? t + ".CIC" : std::string("NULL")) +
+                            ", " + t + ".CNPJ, " + t + ".UF, " + t + ".CIDADE, " + t + ".CODIGO_CIDADE, " + t + ".IE, " +
+                            marcas + " FROM " + documentos + " WHERE " + condicaoJuncao(p) + " ORDER BY " + t + ".CODIGO";
+
+    auto lido = std::make_shared<PartesDoPeriodo>();
+    lido->estado = estado;
+    auto l = c.db.CONSULTA_Abrir(sql, true);
+    if (!l) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+    while (l->proximo()) {
+        if ((*l)[P_MARCAS].inteiro() == 0) continue;
+        std::vector<Valor> linha;
+        for (int i = 0; i <= P_MARCAS; ++i) linha.push_back((*l)[i]);
+        lido->linhas.push_back(std::move(linha));
+    }
+    if (l->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+    guardado = lido;
+    return *lido;
+}
+
+// The parties a step looks at, in the order of their code.
+template <class F>
+void paraCadaParte(const PartesDoPeriodo& partes, int marca, F&& f) {
+    for (const auto& l : partes.linhas)
+        if ((l[P_MARCAS].inteiro() & marca) != 0) f(l);
 }
 
 }  // namespace
@@ -168,26 +228,16 @@ bool Fun_Verifica_Cli_CPF_CNPJ(ContextoCritica& c, const std::string& unidades) 
     static const char* ROTINA = "Module_SPED.Fun_Verifica_Cli_CPF_CNPJ";
     try {
         c.inicioPasso(" Verificando Clientes CPF/CNPJ...");
-        const std::string sql =
-            "SELECT TABELA_CLI.CODIGO, TABELA_CLI.NOME, TABELA_CLI.CIC, TABELA_CLI.CNPJ FROM " +
-            partesDosDocumentos(CLIENTES,
-                                condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO NOT IN (20,45) AND " +
-                                    c.condicaoParteDoPeriodo(unidades),
-                                true) +
-            " WHERE " + condicaoJuncao(CLIENTES) + naoConsumidorFinal(c) +
-            " GROUP BY TABELA_CLI.CODIGO, TABELA_CLI.NOME, TABELA_CLI.CIC, TABELA_CLI.CNPJ ORDER BY TABELA_CLI.CODIGO";
-        auto l = c.db.CONSULTA_Abrir(sql, true);
         ListaNomes lista;
-        while (l && l->proximo()) {
-            const Valor& cic = (*l)[2];
-            const Valor& cnpj = (*l)[3];
+        paraCadaParte(partesDoPeriodo(c, unidades, CLIENTES), MP_CPF, [&](const std::vector<Valor>& l) {
+            const Valor& cic = l[P_CIC];
+            const Valor& cnpj = l[P_CNPJ];
             const bool invalido =
                 (cic.nulo() && cnpj.nulo()) ||
                 (!vazio(cic) && (TamanhoUtf8(cic.texto()) != 11 || !Fun_Valida_CPF(cic.texto()))) ||
                 (!vazio(cnpj) && (TamanhoUtf8(cnpj.texto()) != 14 || !Fun_Valida_CNPJ(cnpj.texto())));
-            if (invalido) lista.acrescentar((*l)[1].texto(), (*l)[0].texto());
-        }
-        if (l && leituraFalhou(*l, c, ROTINA)) return false;
+            if (invalido) lista.acrescentar(l[P_NOME].texto(), l[P_CODIGO].texto());
+        });
         c.fimPasso();
         if (lista.texto.empty()) return true;
         c.relatorio.secao("+++++++++++++++++++++++ CLIENTES - CPF/CNPJ ++++++++++++++++++++++",
@@ -203,28 +253,18 @@ bool Fun_Verifica_For_CPF_CNPJ(ContextoCritica& c, const std::string& unidades) 
     static const char* ROTINA = "Module_SPED.Fun_Verifica_For_CPF_CNPJ";
     try {
         c.inicioPasso(" Verificando Fornecedores CPF/CNPJ...");
-        const std::string sql =
-            "SELECT TABELA_FOR.CODIGO, TABELA_FOR.NOME, TABELA_FOR.CNPJ, TABELA_FOR.UF FROM " +
-            partesDosDocumentos(FORNECEDORES,
-                                condicaoDocumentosDaParte(c) + " AND TABELA_NOTA1.TIPO <> 45 AND " +
-                                    c.condicaoParteDoPeriodo(unidades),
-                                true) +
-            " WHERE " + condicaoJuncao(FORNECEDORES) +
-            " GROUP BY TABELA_FOR.CODIGO, TABELA_FOR.NOME, TABELA_FOR.CNPJ, TABELA_FOR.UF ORDER BY TABELA_FOR.CODIGO";
-        auto l = c.db.CONSULTA_Abrir(sql, true);
         ListaNomes lista;
-        while (l && l->proximo()) {
-            if (Maiusculas(Trim((*l)[3].texto())) == "EX") continue;   // foreign suppliers have neither
-            const Valor& cnpj = (*l)[2];
+        paraCadaParte(partesDoPeriodo(c, unidades, FORNECEDORES), MP_CPF, [&](const std::vector<Valor>& l) {
+            if (Maiusculas(Trim(l[P_UF].texto())) == "EX") return;   // foreign suppliers have neither
+            const Valor& cnpj = l[P_CNPJ];
             bool invalido = cnpj.nulo();
             if (!invalido) {
                 const std::string n = cnpj.texto();
                 const size_t tam = TamanhoUtf8(n);
                 invalido = tam == 11 ? !Fun_Valida_CPF(n) : tam == 14 ? !Fun_Valida_CNPJ(n) : true;
             }
-            if (invalido) lista.acrescentar((*l)[1].texto(), (*l)[0].texto());
-        }
-        if (l && leituraFalhou(*l, c, ROTINA)) return false;
+            if (invalido) lista.acrescentar(l[P_NOME].texto(), l[P_CODIGO].texto());
+        });
         c.fimPasso();
         if (lista.texto.empty()) return true;
         c.relatorio.secao("++++++++++++++++++++++ FORNECEDORES - CNPJ +++++++++++++++++++++++",
@@ -244,20 +284,10 @@ bool Fun_Verifica_IBGE(ContextoCritica& c, const std::string& unidades, const st
     const std::string t = p.tabela;
     try {
         c.inicioPasso(std::string(" Verificando ") + p.capitalizada + " Códigos de Municípios...");
-        std::string sql = "SELECT " + t + ".CODIGO, MAX(" + t + ".NOME) AS NOME, MAX(" + t + ".CIDADE) AS CIDADE, MAX(" +
-                          t + ".UF) AS UF, MAX(" + t + ".CODIGO_CIDADE) AS CODIGO_CIDADE FROM " +
-                          partesDosDocumentos(p,
-                                              "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) +
-                                                  " AND " + c.condicaoParteDoPeriodo(unidades) + semImportacoes(c),
-                                              true) +
-                          "WHERE " + condicaoJuncao(p) + " AND (" + c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " +
-                          c.db.Con_Len(t + ".CODIGO_CIDADE") + " < 7) ";
-        if (&p == &CLIENTES) sql += naoConsumidorFinal(c);
-        sql += " GROUP BY " + t + ".CODIGO ORDER BY " + t + ".CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
-
+        std::vector<const std::vector<Valor>*> partes;
+        paraCadaParte(partesDoPeriodo(c, unidades, p), MP_IBGE, [&](const std::vector<Valor>& l) { partes.push_back(&l); });
         std::string corpo;
-        if (rs && !rs->vazio()) {
+        if (!partes.empty()) {
             MunicipiosIBGE ceps;
             if (!ceps.abrir(c.caminhoCeps)) {
                 // Without the list no code can be repaired: say so, rather than leave the
@@ -271,22 +301,22 @@ bool Fun_Verifica_IBGE(ContextoCritica& c, const std::string& unidades, const st
             std::unique_ptr<Comando> reparo;
             if (ceps.aberto())
                 reparo = c.db.Preparar("UPDATE " + t + " SET CODIGO_CIDADE = ? WHERE CODIGO = ?", false);
-            c.run.progressoMaximo(rs->RecordCount());
-            for (long i = 0; i < rs->RecordCount(); ++i) {
-                const auto& l = rs->linha(i);
-                const Valor& codigo = l[0];
-                const Valor& cidade = l[2];
-                const Valor& uf = l[3];
+            c.run.progressoMaximo(static_cast<long>(partes.size()));
+            for (size_t i = 0; i < partes.size(); ++i) {
+                const auto& l = *partes[i];
+                const Valor& codigo = l[P_CODIGO];
+                const Valor& cidade = l[P_CIDADE];
+                const Valor& uf = l[P_UF];
                 std::string ibge;
                 if (reparo && !cidade.nulo() && !uf.nulo()) ibge = ceps.codigo(uf.texto(), cidade.texto());
                 if (ibge.empty()) {
-                    corpo += nomeCodigo(l[1].texto(), codigo.texto());
+                    corpo += nomeCodigo(l[P_NOME].texto(), codigo.texto());
                 } else {
                     // A failing update is treated by the layer; the next party follows.
                     reparo->bind(1, ibge).bind(2, codigo.inteiro());
                     reparo->executar();
                 }
-                c.run.progresso(i + 1);
+                c.run.progresso(static_cast<long>(i + 1));
             }
         }
         c.fimPasso();
@@ -309,23 +339,12 @@ bool Fun_Verifica_IE(ContextoCritica& c, const std::string& unidades, const std:
     const std::string t = p.tabela;
     try {
         c.inicioPasso(std::string(" Verificando ") + p.capitalizada + " IE's...");
-        const std::string sql =
-            "SELECT " + t + ".CODIGO, MAX(" + t + ".Nome) AS NOME, MAX(" + t + ".Ie) AS IE, MAX(" + t + ".Uf) AS UF FROM " +
-            partesDosDocumentos(p,
-                                "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND TABELA_NOTA1.TIPO <> 45 AND " +
-                                    c.condicaoParteDoPeriodo(unidades) + semImportacoes(c),
-                                false) +
-            "WHERE " + condicaoJuncao(p) + " AND (" + c.db.Con_IsNull(t + ".IE", true) + " OR " +
-            c.db.Con_IsNull(t + ".UF", true) + ") AND " + t + ".IE <> '' AND " + c.db.Con_Ucase(c.db.Con_Trim(t + ".IE")) +
-            " NOT IN ('ISENTO') GROUP BY " + t + ".CODIGO ORDER BY " + t + ".CODIGO";
-        auto l = c.db.CONSULTA_Abrir(sql, true);
         std::string corpo;
-        while (l && l->proximo()) {
-            const std::string uf = Maiusculas(Trim((*l)[3].texto()));
-            if (uf == "EX") continue;
-            if (!Fun_Consiste_IE((*l)[2].texto(), uf)) corpo += nomeCodigo((*l)[1].texto(), (*l)[0].texto());
-        }
-        if (l && leituraFalhou(*l, c, ROTINA)) return false;
+        paraCadaParte(partesDoPeriodo(c, unidades, p), MP_IE, [&](const std::vector<Valor>& l) {
+            const std::string uf = Maiusculas(Trim(l[P_UF].texto()));
+            if (uf == "EX") return;
+            if (!Fun_Consiste_IE(l[P_IE].texto(), uf)) corpo += nomeCodigo(l[P_NOME].texto(), l[P_CODIGO].texto());
+        });
         c.fimPasso();
         if (corpo.empty()) return true;
         c.relatorio.secao(std::string("++++++++++++++++++++++++ ") + p.maiuscula + " - I.E ++++++++++++++++++++++++",
