@@ -42,21 +42,7 @@ std::string diaTexto(const Valor& v) {
     return d ? d->ddmmyyyy_barras() : v.texto();
 }
 
-// Operation types: code -> (entry, sender 0 customer / 1 supplier / 2 business unit).
-struct TipoOperacao {
-    bool entrada = false;
-    long remetente = 0;
-};
-
-std::map<long long, TipoOperacao> tiposOperacao(Camada_BaseDados& db) {
-    std::map<long long, TipoOperacao> r;
-    auto rs = db.CONSULTA_Carregar("SELECT CODIGO, ENTRADA, REMETENTE FROM TABELA_NOTAS", true);
-    for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-        const auto& l = rs->linha(i);
-        r[l[0].inteiro()] = {l[1].booleano(), l[2].nulo() ? 0 : static_cast<long>(l[2].inteiro())};
-    }
-    return r;
-}
+using TipoOperacao = LeituraDadosNotas::TipoOperacao;
 
 bool compra(long long tipo) { return tipo == 5 || tipo == 6 || tipo == 36 || tipo == 37; }
 
@@ -223,65 +209,72 @@ bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades) {
 
 // ---------------------------------------------------------------- documents
 
+std::string LeituraDadosNotas::colunas() {
+    return "TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, TABELA_NOTA1.TIPO, "
+           "TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.TIPO_NOTA, TABELA_NOTA1.CHAVENFE, TABELA_NOTA1.CFOP, "
+           "TABELA_NOTA1.CLIENTE, TABELA_NOTA1.FORNECEDOR, TABELA_CLI.CODIGO AS CLI, TABELA_CLI.NOME AS CLI_NOME, "
+           "TABELA_FOR.CODIGO AS FORN, TABELA_FOR.NOME AS FOR_NOME, TABELA_UNIDADE_NEGOCIO.CODIGO AS UN, "
+           "TABELA_NOTA1.VALOR, TABELA_NOTA1.VALOR_IPI, TABELA_NOTA1.DESCONTO, TABELA_NOTA1.VALOR_PIS, "
+           "TABELA_NOTA1.VALOR_COFINS, "
+           "TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
+           "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
+           "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
+           "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS";
+}
+
+std::string LeituraDadosNotas::juncoes() {
+    return " LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE "
+           " LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
+           " LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE ";
+}
+
+LeituraDadosNotas::LeituraDadosNotas(Camada_BaseDados& db) {
+    auto rs = db.CONSULTA_Carregar("SELECT CODIGO, ENTRADA, REMETENTE FROM TABELA_NOTAS", true);
+    for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+        const auto& l = rs->linha(i);
+        tipos_[l[0].inteiro()] = {l[1].booleano(), l[2].nulo() ? 0 : static_cast<long>(l[2].inteiro())};
+    }
+}
+
+void LeituraDadosNotas::fecharNota() {
+    if (emNota_ && !problemas_.empty()) corpo_ += cabecalho_ + problemas_ + CRLF;
+    emNota_ = false;
+}
+
+void LeituraDadosNotas::linha(const Leitor& l, bool itemAtivo) {
+    const long long link = l[0].inteiro();
+    if (!emNota_ || link != notaAtual_) {
+        fecharNota();
+        emNota_ = true;
+        notaAtual_ = link;
+        cabecalho_ = cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]);
+        problemas_ = problemasDaNota(l, tipos_);
+    }
+    constexpr int I = 21;   // first column of the item
+    if (!itemAtivo || l[I].nulo()) return;   // a document without items, or a cancelled item
+    std::string p;
+    if (!l[I + 3].nulo() && !CFOP_Valido(l[I + 3].texto())) p += "CFOP " + entreAspas(l[I + 3].texto()) + " inválido; ";
+    if (l[I + 4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
+    if (l[I + 5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
+    static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
+                                          "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
+    for (int k = 0; k < 8; ++k)
+        if (negativo(l[I + 6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[I + 6 + k].texto() + "); ";
+    if (!p.empty())
+        problemas_ += item("Item " + l[I + 1].texto() + " (produto " + l[I + 2].texto() + "): " + p.substr(0, p.size() - 2));
+}
+
+std::string LeituraDadosNotas::fim() {
+    fecharNota();
+    return std::move(corpo_);
+}
+
 bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Dados das Notas...");
-        const FiltroPeriodo f = filtroDoPasso(c, unidades);
-        const auto tipos = tiposOperacao(c.db);
-
-        // The documents in their order, each followed by its items, in one streamed read; a
-        // document's section is written as soon as its last item is read.
-        const std::string sql =
-            "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, TABELA_NOTA1.TIPO, "
-            "TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.TIPO_NOTA, TABELA_NOTA1.CHAVENFE, TABELA_NOTA1.CFOP, "
-            "TABELA_NOTA1.CLIENTE, TABELA_NOTA1.FORNECEDOR, TABELA_CLI.CODIGO AS CLI, TABELA_CLI.NOME AS CLI_NOME, "
-            "TABELA_FOR.CODIGO AS FORN, TABELA_FOR.NOME AS FOR_NOME, TABELA_UNIDADE_NEGOCIO.CODIGO AS UN, "
-            "TABELA_NOTA1.VALOR, TABELA_NOTA1.VALOR_IPI, TABELA_NOTA1.DESCONTO, TABELA_NOTA1.VALOR_PIS, "
-            "TABELA_NOTA1.VALOR_COFINS, "
-            "TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM, TABELA_NOTA2.CODIGO, TABELA_NOTA2.CFOP, "
-            "TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.QUANTIDADE, "
-            "TABELA_NOTA2.VALOR, TABELA_NOTA2.DESCONTO, TABELA_NOTA2.VALOR_PIS, TABELA_NOTA2.VALOR_COFINS, "
-            "TABELA_NOTA2.VALOR_IPI, TABELA_NOTA2.BASE_PIS, TABELA_NOTA2.BASE_COFINS FROM TABELA_NOTA1 "
-            "LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE "
-            "LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
-            "LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE "
-            "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK AND TABELA_NOTA2.SITUACAO = " + f.F() +
-            " WHERE " + Condicao_Documentos_Do_Periodo(f) +
-            " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
-        constexpr int I = 21;   // first column of the item
-        std::string corpo, cabecalho, problemas;
-        bool emNota = false;
-        long long notaAtual = 0;
-        auto fecharNota = [&] {
-            if (emNota && !problemas.empty()) corpo += cabecalho + problemas + CRLF;
-            emNota = false;
-        };
-        auto rs = c.db.CONSULTA_Abrir(sql, true);
-        while (rs && rs->proximo()) {
-            const Leitor& l = *rs;
-            const long long link = l[0].inteiro();
-            if (!emNota || link != notaAtual) {
-                fecharNota();
-                emNota = true;
-                notaAtual = link;
-                cabecalho = cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]);
-                problemas = problemasDaNota(l, tipos);
-            }
-            if (l[I].nulo()) continue;   // a document without items
-            std::string p;
-            if (!l[I + 3].nulo() && !CFOP_Valido(l[I + 3].texto())) p += "CFOP " + entreAspas(l[I + 3].texto()) + " inválido; ";
-            if (l[I + 4].nulo()) p += "SITUACAO_TRIBUTARIA_PIS em branco; ";
-            if (l[I + 5].nulo()) p += "SITUACAO_TRIBUTARIA_COFINS em branco; ";
-            static const char* const VALORES[] = {"QUANTIDADE", "VALOR", "DESCONTO", "VALOR_PIS", "VALOR_COFINS",
-                                                  "VALOR_IPI", "BASE_PIS", "BASE_COFINS"};
-            for (int k = 0; k < 8; ++k)
-                if (negativo(l[I + 6 + k])) p += std::string(VALORES[k]) + " negativo (" + l[I + 6 + k].texto() + "); ";
-            if (!p.empty())
-                problemas += item("Item " + l[I + 1].texto() + " (produto " + l[I + 2].texto() + "): " + p.substr(0, p.size() - 2));
-        }
-        if (rs && rs->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
-        fecharNota();
-
+        // Found by the shared read of the period's items, which goes through the documents in
+        // their order, each followed by its items.
+        const std::string corpo = itensDoPeriodo(c, unidades).dadosNotas;
         return concluirPasso(c, "++++++++++++++++++++ NOTAS - DADOS INVÁLIDOS +++++++++++++++++++++",
                              " As seguintes notas têm dados que o arquivo não aceita (corrija o campo indicado): ",
                              corpo);

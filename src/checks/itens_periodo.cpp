@@ -36,15 +36,17 @@ private:
     int n_ = 0;
 };
 
-// Columns of the read.
+// Columns of the read after those of the invalid-data check of the documents (documents, then
+// items): the item's number, the product's register and the CSTs compared, the marks.
+constexpr int D = 35;
+constexpr int C_NOTA_NUMERO = 1, C_NOTA_DIA = 3, C_FORNECEDOR = 14, C_CODIGO = 23;
 enum Coluna {
-    C_CODIGO, C_NUMERO, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_NOTA_NUMERO,
-    C_NOTA_DIA, C_FORNECEDOR, C_MARCAS
+    C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS
 };
 // Bits of C_MARCAS, in the order they are added.
 enum Marca {
     M_PIS, M_COFINS, M_CST5, M_CST4, M_SEM_CADASTRO, M_STS, M_CST3_FORMULA, M_CST3_SEM_VALOR, M_CST4_NATUREZA,
-    M_DOCUMENTO, M_NEGATIVOS
+    M_DOCUMENTO, M_ITEM_ATIVO, M_NEGATIVOS
 };
 
 }  // namespace
@@ -126,28 +128,31 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     marcas += "TABELA_NOTA2.Situacao_Tributaria_PIS = 4 AND " +
               db.Con_IsNull("TABELA_PRO.Codigo_Natureza_Receita_PIS_Cofins") + " AND TABELA_NOTA1.TIPO <> 45 " +
               Fun_Filtro_Notas_Fiscais(db, unidades);
-    marcas += db.Con_IsNull("TABELA_PRO.CODIGO", true) + " AND " + Condicao_Documentos_Do_Periodo(f);
+    marcas += Condicao_Documentos_Do_Periodo(f);
+    marcas += "TABELA_NOTA2.SITUACAO = " + F;
     if (comNegativos) {
         const std::string compra = Condicao_Compras(f) + f.un() + " AND TABELA_NOTA1.FLAG = " + V +
                                    " AND TABELA_NOTA2.SITUACAO = " + F + " AND TABELA_NOTA2.TIPO NOT IN (35) ";
         for (const char* n : COLUNAS_NEGATIVAS_ITENS)
             marcas += std::string("(TABELA_NOTA1.") + n + " < 0 OR TABELA_NOTA2." + n + " < 0) AND " + compra;
     }
-    std::string sql =
-        "SELECT TABELA_NOTA2.CODIGO, TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.NCM, "
-        "TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
-        ", TABELA_NOTA1.NUMERO, TABELA_NOTA1.DIA, TABELA_FOR.NOME, " + marcas.sql();
-    sql += " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-           " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-           " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-           " LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
-           " WHERE TABELA_NOTA1.DIA" + c.entreDatas();
+    // The documents in their order, each followed by its items, as the invalid-data check of
+    // the documents lists them; the other steps take the rows in any order.
+    const std::string sql =
+        "SELECT " + LeituraDadosNotas::colunas() + ", TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, "
+        "TABELA_PRO.NCM, TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
+        ", " + marcas.sql() + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+        " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
+        " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+        " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+        " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
 
     auto lido = std::make_shared<ItensDoPeriodo>();
     lido->estado = estado;
     lido->comNegativos = comNegativos;
     ItensDoPeriodo& r = *lido;
     std::set<std::string> produtosVistos;   // moved products whose register row was examined
+    LeituraDadosNotas dadosNotas(db);
     auto l = db.CONSULTA_Abrir(sql, true);
     if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     while (l->proximo()) {
@@ -174,7 +179,8 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
             if (!x[C_DESCRICAO].nulo()) d.insert(chave({x[C_DESCRICAO]}));
         }
         if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
-        if (m(M_DOCUMENTO) && produtosVistos.insert(x[C_PRO].texto()).second) {
+        if (m(M_DOCUMENTO)) dadosNotas.linha(x, m(M_ITEM_ATIVO));
+        if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && produtosVistos.insert(x[C_PRO].texto()).second) {
             std::vector<Valor> p{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
             if (Problemas_Cadastro_Produto(p).size()) r.produtosDoPeriodo[chave({x[C_PRO]})] = std::move(p);
         }
@@ -187,6 +193,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
         }
     }
     if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    r.dadosNotas = dadosNotas.fim();
     c.itensDoPeriodo = lido;
     return r;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// One read of the period's items (with their documents, operation types, products and
-// suppliers) that serves the item-level steps of the check run: the sales rates, the product
-// register and CST steps, the negative purchase amounts and the products of the registers'
-// data step. Each row carries, computed by the database, whether it falls under each step's own
+// One read of the period's documents and items (with operation types, products and parties)
+// that serves the item-level steps of the check run: the sales rates, the product register and
+// CST steps, the negative purchase amounts, the invalid data of the documents and the products
+// of the registers' data step. Each row carries, computed by the database, whether it falls under each step's own
 // condition; what a step would list is gathered here (only the findings and the moved
 // products, never the rows), and each step reports it in its own order when its turn comes.
 //
@@ -53,6 +53,8 @@ struct ItensDoPeriodo {
     // Products of the period's documents whose register data the file cannot take: code ->
     // their register row (code, description, unit, NCM, nature code).
     std::map<ChaveValores, std::vector<Valor>> produtosDoPeriodo;
+    // The report's body of the invalid-data check of the documents.
+    std::string dadosNotas;
 };
 
 // The period's items as read for the given units (read now unless already read in this run).

@@ -1,6 +1,7 @@
 #pragma once
 // What the document and fiscal-printer steps of the check run share: the period filter of a
 // step and the end of a reporting step.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,31 @@ std::string Condicao_Compras(const FiltroPeriodo& f);
 // What the file cannot take in a product's register row (code, description, unit, NCM, nature
 // code): the report's lines, empty when nothing.
 std::string Problemas_Cadastro_Produto(const std::vector<Valor>& linha);
+
+// The invalid-data check of the documents (Fun_Verifica_Dados_Notas) over a read of the
+// period's documents in their order, each followed by its items: the read's first columns are
+// colunas() (documents, then items) over TABELA_NOTA1 with juncoes() and the items joined;
+// each row is passed in, with whether its document is one the check looks at and whether its
+// item is (not cancelled). fim() answers the report's body.
+class LeituraDadosNotas {
+public:
+    explicit LeituraDadosNotas(Camada_BaseDados& db);
+    static std::string colunas();
+    static std::string juncoes();
+    void linha(const Leitor& l, bool itemAtivo);
+    std::string fim();
+
+    struct TipoOperacao {
+        bool entrada = false;
+        long remetente = 0;   // 0 customer, 1 supplier, 2 business unit
+    };
+
+private:
+    void fecharNota();
+    std::map<long long, TipoOperacao> tipos_;
+    std::string corpo_, cabecalho_, problemas_;
+    bool emNota_ = false;
+    long long notaAtual_ = 0;
+};
 
 }  // namespace zelta
