@@ -1,9 +1,6 @@
 #include "checks/critica.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -187,7 +184,6 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             const size_t inicioLog = run.log.size();
             const int itensAntes = rel.itens();
             c.fimPendente = false;
-            const auto t0PASSO = std::chrono::steady_clock::now();
             TransacaoPasso transacao(db);
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
             const bool ok = simulado ? *simulado : (!transacao.falhou() && fn());
@@ -200,7 +196,6 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
                 return false;
             }
             const int achados = rel.itens() - itensAntes;
-            if (getenv("ZELTA_PERFIL_SQL")) fprintf(stderr, "PASSO %.3f %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0PASSO).count(), nome.c_str());
             if (c.fimPendente) run.mensagem(Texto_Fim_Passo(ok || !conta, achados), true);
             else if (!run.log.empty() && run.log.back() != '\n') run.mensagem("", true);
             if (conta && !ok) {

@@ -86,6 +86,27 @@ const ColunaNegativa* colunaNegativa(const std::string& coluna) {
 
 }  // namespace
 
+std::string Condicao_Notas_Sem_Itens(const FiltroPeriodo& f) {
+    return " TABELA_NOTA2.LINK IS NULL AND TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() +
+           " AND TABELA_NOTA1.DIA IS NOT NULL AND TABELA_NOTA1.VALOR > 0 "
+           " AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2) OR TABELA_NOTA1.TIPO IN(5,6,36,37))" + f.periodo() +
+           " AND TABELA_NOTA1.CFOP NOT IN ('1.601','1.602','1.603','1.604','1.605','5.601','5.602','5.603',"
+           "'5.604','5.605','1.949','5.949') " + f.un();
+}
+
+std::string Condicao_Cupons(const FiltroPeriodo& f) {
+    return " TABELA_NOTA1.TIPO_IMPRESSAO = 2 AND TABELA_NOTA1.TIPO IN (1,2) " + f.periodo() + f.un() +
+           " AND TABELA_NOTA1.FLAG = " + f.V();
+}
+
+std::string Condicao_Importacoes(const FiltroPeriodo& f) {
+    return f.db.Con_Left("TABELA_NOTA1.CFOP", 1) + " = '3' AND" + notasImportacao(f);
+}
+
+std::string Condicao_Compras_Do_Periodo(const FiltroPeriodo& f) {
+    return " TABELA_NOTA1.TIPO IN (5,6,36,37) AND TABELA_NOTA1.SITUACAO = " + f.F() + f.periodo() + f.un();
+}
+
 std::string Condicao_Compras(const FiltroPeriodo& f) {
     return " (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.NOTA_TERCEIROS = " + f.V() +
            " OR TABELA_NOTAS.ENTRADA = " + f.V() + ") " + f.periodo();
@@ -120,18 +141,15 @@ bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*
 bool Fun_Verifica_Itens_das_Notas(ContextoCritica& c, const std::string& unidades) {
     try {
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
+        // The shared read of the period tells when there is no such document.
+        if (!itensDoPeriodo(c, unidades).tem(SONDA_NOTAS_SEM_ITENS))
+            return concluirPasso(c, "", "", "", false);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA1.TIPO, TABELA_NOTA1.TIPO_IMPRESSAO, TABELA_NOTA1.NUMERO, TABELA_NOTA1.CLIENTE, "
             "TABELA_NOTA1.FUNCIONARIO, TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA1.CFOP, "
             "TABELA_NOTA1.UNIDADE_NEGOCIO, TABELA_NOTA1.NUMERO_ECF FROM TABELA_NOTA1 "
-            "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
-            "WHERE TABELA_NOTA2.LINK IS NULL AND TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() +
-                " AND TABELA_NOTA1.DIA IS NOT NULL "
-                "      AND TABELA_NOTA1.VALOR > 0 "
-                "      AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2) OR TABELA_NOTA1.TIPO IN(5,6,36,37))" +
-                f.periodo() +
-                "      AND TABELA_NOTA1.CFOP NOT IN ('1.601','1.602','1.603','1.604','1.605','5.601','5.602','5.603',"
-                "'5.604','5.605','1.949','5.949') " + f.un() + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
+            "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK WHERE " + Condicao_Notas_Sem_Itens(f) +
+                " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
             true);
         const std::function<ConfigReconstrucao()>& fonte = fonteConfigReconstrucao();
         const ConfigReconstrucao cfg = rs && !rs->vazio() ? (fonte ? fonte() : ConfigReconstrucao::doPrograma())
@@ -176,8 +194,7 @@ bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades, const 
         c.inicioPasso(progresso);
         c.run.progressoMaximo(80);
         c.run.progresso(0);
-        const std::string cupons = " TABELA_NOTA1.TIPO_IMPRESSAO = 2 AND TABELA_NOTA1.TIPO IN (1,2) " + f.periodo() +
-                                   f.un() + " AND TABELA_NOTA1.FLAG = " + f.V();
+        const std::string cupons = Condicao_Cupons(f);
         const std::string st = "TABELA_NOTA2.SITUACAO_TRIBUTARIA_ICM IN (10,30,60,70)";
         const std::string naoSt = "TABELA_NOTA2.SITUACAO_TRIBUTARIA_ICM NOT IN (10,30,60,70)";
         // A cancelled item without ICMS situation counts with either kind.
@@ -186,7 +203,11 @@ bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades, const 
                    f.V() + ")) ";
         };
 
-        auto semCfop = c.db.CONSULTA_Carregar(
+        // The shared read of the period tells when no coupon and no coupon item lacks its CFOP.
+        const ItensDoPeriodo* itens = itensDoPeriodoSeAtual(c, unidades);
+        const bool cuponsSemCfop = !itens || itens->tem(SONDA_CUPONS_SEM_CFOP);
+        const bool itensSemCfop = !itens || itens->tem(SONDA_ITENS_CUPOM_SEM_CFOP);
+        auto semCfop = !cuponsSemCfop ? nullptr : c.db.CONSULTA_Carregar(
             "SELECT LINK FROM TABELA_NOTA1 WHERE" + cupons + " AND TABELA_NOTA1.CFOP IS NULL LIMIT 1", true, TEMPO);
         if (semCfop && !semCfop->vazio()) {
             // Every coupon of the period; one with both kinds of items ends with 5.102.
@@ -199,7 +220,7 @@ bool Fun_Arruma_CFOP_ECF(ContextoCritica& c, const std::string& unidades, const 
             }
         }
 
-        auto itemSemCfop = c.db.CONSULTA_Carregar(
+        auto itemSemCfop = !itensSemCfop ? nullptr : c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA2.LINK FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
             "WHERE" + cupons + " AND TABELA_NOTA2.CFOP IS NULL GROUP BY TABELA_NOTA2.LINK LIMIT 1",
             true, TEMPO);
@@ -311,8 +332,11 @@ bool Fun_Verifica_Importacao(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Notas de Importações...");
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
-        auto rs = c.db.CONSULTA_Carregar("SELECT TABELA_NOTA1.CFOP FROM TABELA_NOTA1 WHERE " +
-                                             c.db.Con_Left("TABELA_NOTA1.CFOP", 1) + " = '3' AND" + notasImportacao(f) +
+        if (const ItensDoPeriodo* itens = itensDoPeriodoSeAtual(c, unidades); itens && !itens->tem(SONDA_IMPORTACOES)) {
+            c.fimPasso();
+            return false;
+        }
+        auto rs = c.db.CONSULTA_Carregar("SELECT TABELA_NOTA1.CFOP FROM TABELA_NOTA1 WHERE " + Condicao_Importacoes(f) +
                                              " GROUP BY TABELA_NOTA1.CFOP LIMIT 1",
                                          true);
         c.fimPasso();
@@ -381,12 +405,13 @@ bool Fun_Atualiza_NotaNegativa(Camada_BaseDados& db, long link, Currency descont
 bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string& unidades) {
     try {
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
+        if (const ItensDoPeriodo* itens = itensDoPeriodoSeAtual(c, unidades); itens && !itens->tem(SONDA_COMPRAS_ITEM_NEGATIVO))
+            return concluirPasso(c, "", "", "", false);
         auto rs = c.db.CONSULTA_Carregar(
             "SELECT TABELA_NOTA2.LINK, SUM(TABELA_NOTA2.DESCONTO) AS SOMADEDESCONTO, TABELA_NOTA1.NUMERO, "
             "SUM(TABELA_NOTA2.VALOR) AS SOMADEVALOR, SUM(TABELA_NOTA2.VALOR_IPI) AS SOMADEVALOR_IPI "
             "FROM TABELA_NOTA2 LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            "WHERE TABELA_NOTA1.TIPO IN (5,6,36,37) AND TABELA_NOTA1.SITUACAO = " + f.F() + f.periodo() + f.un() +
-                " GROUP BY TABELA_NOTA2.LINK, TABELA_NOTA1.NUMERO HAVING MIN(TABELA_NOTA2.VALOR) < 0 "
+            "WHERE " + Condicao_Compras_Do_Periodo(f) + " GROUP BY TABELA_NOTA2.LINK, TABELA_NOTA1.NUMERO HAVING MIN(TABELA_NOTA2.VALOR) < 0 "
                 " ORDER BY TABELA_NOTA1.NUMERO, TABELA_NOTA2.LINK",
             true);
         std::string corpo;

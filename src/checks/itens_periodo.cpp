@@ -46,7 +46,7 @@ enum Coluna {
 // Bits of C_MARCAS, in the order they are added.
 enum Marca {
     M_PIS, M_COFINS, M_CST5, M_CST4, M_SEM_CADASTRO, M_STS, M_CST3_FORMULA, M_CST3_SEM_VALOR, M_CST4_NATUREZA,
-    M_DOCUMENTO, M_ITEM_ATIVO, M_NEGATIVOS
+    M_DOCUMENTO, M_ITEM_ATIVO, M_SONDAS, M_NEGATIVOS = M_SONDAS + 5
 };
 
 }  // namespace
@@ -70,9 +70,22 @@ bool ChaveValores::operator<(const ChaveValores& o) const {
     return v.size() < o.v.size();
 }
 
-const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
+namespace {
+
+std::string estadoAtual(ContextoCritica& c, const std::string& unidades) {
     const std::string marcaBanco = c.db.MarcaAlteracoes();
-    const std::string estado = marcaBanco.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marcaBanco;
+    return marcaBanco.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marcaBanco;
+}
+
+}  // namespace
+
+const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::string& unidades) {
+    const std::string estado = estadoAtual(c, unidades);
+    return c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado ? c.itensDoPeriodo.get() : nullptr;
+}
+
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
+    const std::string estado = estadoAtual(c, unidades);
     if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
     Camada_BaseDados& db = c.db;
     const FiltroPeriodo f = filtroDoPasso(c, unidades);
@@ -130,6 +143,12 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
               Fun_Filtro_Notas_Fiscais(db, unidades);
     marcas += Condicao_Documentos_Do_Periodo(f);
     marcas += "TABELA_NOTA2.SITUACAO = " + F;
+    // The probes, in the order of Sonda.
+    marcas += Condicao_Notas_Sem_Itens(f);
+    marcas += Condicao_Cupons(f) + " AND TABELA_NOTA1.CFOP IS NULL";
+    marcas += Condicao_Cupons(f) + " AND TABELA_NOTA2.LINK IS NOT NULL AND TABELA_NOTA2.CFOP IS NULL";
+    marcas += Condicao_Importacoes(f);
+    marcas += "TABELA_NOTA2.VALOR < 0 AND " + Condicao_Compras_Do_Periodo(f);
     if (comNegativos) {
         const std::string compra = Condicao_Compras(f) + f.un() + " AND TABELA_NOTA1.FLAG = " + V +
                                    " AND TABELA_NOTA2.SITUACAO = " + F + " AND TABELA_NOTA2.TIPO NOT IN (35) ";
@@ -184,6 +203,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
             std::vector<Valor> p{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
             if (Problemas_Cadastro_Produto(p).size()) r.produtosDoPeriodo[chave({x[C_PRO]})] = std::move(p);
         }
+        r.sondas |= static_cast<unsigned>(bits >> M_SONDAS) & 31u;
         if (comNegativos) {
             for (size_t k = 0; k < std::size(COLUNAS_NEGATIVAS_ITENS); ++k) {
                 if (!m(M_NEGATIVOS + static_cast<int>(k))) continue;

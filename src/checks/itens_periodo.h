@@ -55,10 +55,27 @@ struct ItensDoPeriodo {
     std::map<ChaveValores, std::vector<Valor>> produtosDoPeriodo;
     // The report's body of the invalid-data check of the documents.
     std::string dadosNotas;
+    // Whether some row met the condition of each probe (Sonda): a step whose own statement
+    // would find nothing skips it.
+    unsigned sondas = 0;
+    bool tem(unsigned sonda) const { return (sondas & sonda) != 0; }
+};
+
+// What the steps whose statements usually find nothing ask of the shared read: whether any row
+// meets their condition (a document without items, a coupon or coupon item without CFOP, an
+// import note, a purchase item with a negative amount).
+enum Sonda : unsigned {
+    SONDA_NOTAS_SEM_ITENS = 1,
+    SONDA_CUPONS_SEM_CFOP = 2,
+    SONDA_ITENS_CUPOM_SEM_CFOP = 4,
+    SONDA_IMPORTACOES = 8,
+    SONDA_COMPRAS_ITEM_NEGATIVO = 16
 };
 
 // The period's items as read for the given units (read now unless already read in this run).
 const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades);
+// The same when already read and nothing was written since; nullptr otherwise.
+const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::string& unidades);
 
 // The order the database gives to a few rows (findings gathered in another order), so that a
 // step lists them exactly as its own ORDER BY would: `texto` says which columns are text, and

@@ -27,6 +27,14 @@ std::string Condicao_Documentos_Do_Periodo(const FiltroPeriodo& f);
 // Purchases, notes of the other party and entries, as the negative-amount steps select them
 // (needs TABELA_NOTAS joined), followed by the period.
 std::string Condicao_Compras(const FiltroPeriodo& f);
+// Documents of the period that should have items and have none (TABELA_NOTA2 left-joined).
+std::string Condicao_Notas_Sem_Itens(const FiltroPeriodo& f);
+// The period's fiscal coupons.
+std::string Condicao_Cupons(const FiltroPeriodo& f);
+// The period's import notes.
+std::string Condicao_Importacoes(const FiltroPeriodo& f);
+// The period's purchases, cancelled or not.
+std::string Condicao_Compras_Do_Periodo(const FiltroPeriodo& f);
 // What the file cannot take in a product's register row (code, description, unit, NCM, nature
 // code): the report's lines, empty when nothing.
 std::string Problemas_Cadastro_Produto(const std::vector<Valor>& linha);

@@ -209,11 +209,16 @@ public:
             int rc = sqlite3_step(st_.p);
             if (rc == SQLITE_ROW) {
                 lido_ = true;
-                int n = colunas_.quantidade();
+                // The columns are converted when asked for: a wide read whose rows are mostly
+                // passed over pays only for the columns looked at.
+                const size_t n = static_cast<size_t>(colunas_.quantidade());
                 linha_.resize(n);
-                for (int i = 0; i < n; ++i) linha_[i] = lerColuna(st_.p, i);
+                lidas_.resize(n, 0);
+                ++linhaAtual_;
+                posicionado_ = true;
                 return true;
             }
+            posicionado_ = false;
             if (rc == SQLITE_DONE) break;
             ErroBanco e = erroDe(con_->db, rc, sqlite3_sql(st_.p));
             sqlite3_reset(st_.p);
@@ -233,7 +238,13 @@ public:
     const Colunas& colunas() const override { return colunas_; }
     const Valor& operator[](int i) const override {
         if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
-        return linha_[i];
+        const size_t k = static_cast<size_t>(i);
+        // Past the end the statement holds no row: what was read of the last one stays.
+        if (posicionado_ && lidas_[k] != linhaAtual_) {
+            linha_[k] = lerColuna(st_.p, i);
+            lidas_[k] = linhaAtual_;
+        }
+        return linha_[k];
     }
     bool falhou() const override { return falhou_; }
 
@@ -242,7 +253,10 @@ private:
     Stmt st_;
     Relator relator_;
     Colunas colunas_;
-    std::vector<Valor> linha_;
+    mutable std::vector<Valor> linha_;
+    mutable std::vector<unsigned long long> lidas_;   // the row each column of linha_ was read from
+    unsigned long long linhaAtual_ = 0;
+    bool posicionado_ = false;
     bool fim_ = false, falhou_ = false, lido_ = false;
 };
 
