@@ -5,6 +5,7 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
+#include "checks/criticas_documentos.h"
 #include "db/bases_referencia.h"
 #include "fixture_critica.h"
 
@@ -230,6 +231,55 @@ TEST_P(ProdutosDoPeriodo, UmaLeituraDosItensEnquantoNadaMuda) {
                                  " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
                                  " - Nota nº: 1   Produto: PRODUTO P1 (P1)\r\n\r\n"
                                  " - Nota nº: 2   Produto: PRODUTO P1 (P1)\r\n\r\n"));
+}
+
+// One read of the period's items serves the rate and CST steps: an item that two steps find is
+// listed by each, once, and each step keeps its own order (rates: description with the empty
+// one first, code, note; CSTs: code, note).
+TEST_P(ProdutosDoPeriodo, UmItemEmVariosPassosCadaUmNaSuaOrdem) {
+    run.filtroPadrao = " WHERE TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.FLAG = -1 AND TABELA_NOTA1.SITUACAO = 0 ";
+    run.opcoes.NfVenda = true;
+    produto("P2", {{"DESCRICAO", "'zinco'"}});
+    produto("P10", {{"DESCRICAO", "'arroz'"}});
+    produto("P9", {{"DESCRICAO", "NULL"}});
+    const Colunas pisErradoCstsDiferentes = {{"ALIQUOTA_PIS", "1"}, {"SITUACAO_TRIBUTARIA_COFINS", "6"}};
+    item(2, 1, "P2", pisErradoCstsDiferentes);   // the coupon
+    item(1, 1, "P2", pisErradoCstsDiferentes);
+    item(1, 2, "P10", {{"ALIQUOTA_PIS", "1"}});
+    item(1, 3, "P9", {{"ALIQUOTA_PIS", "1"}});
+
+    EXPECT_FALSE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));
+    const auto* lido = c.itensDoPeriodo.get();
+    EXPECT_TRUE(Fun_Verifica_Aliquota_COFINS_Saida(c, "1"));
+    EXPECT_FALSE(Fun_Verifica_Diff_CST_Produtos(c));
+    if (GetParam() == Motor::SQLite) {
+        EXPECT_EQ(c.itensDoPeriodo.get(), lido);
+    }
+    EXPECT_EQ(relatorio(),
+              secao("++++++++++++ PRODUTOS - ALÍQUOTA PIS INVÁLIDA (VENDAS) +++++++++++",
+                    " Os seguintes produtos estão com uma alíquota de PIS inválida: ",
+                    " - Nota nº: 1   Produto:  (P9)\r\n\r\n"
+                    " - Nota nº: 1   Produto: arroz (P10)\r\n\r\n"
+                    " - Nota nº: 1   Produto: zinco (P2)\r\n\r\n"
+                    " - Nota nº: 2   Produto: zinco (P2)\r\n\r\n") +
+                  secao("++++++++++++++++++ PRODUTO - DIF. ST PIS/COFINS ++++++++++++++++++",
+                        " As Situações Tributárias de PIS e COFINS devem ser iguais. Os seguintes produtos possuem "
+                        "situações diferentes: ",
+                        " - Nota nº 1\r\n   Produto: zinco (P2)\r\n   CST PIS 01 e CST COFINS 06\r\n"
+                        " - Nota nº 2\r\n   Produto: zinco (P2)\r\n   CST PIS 01 e CST COFINS 06\r\n"));
+}
+
+// A step that skips its statement when the shared read found nothing to repair still repairs
+// what was written after that read: a coupon that lost its CFOP gets it back.
+TEST_P(ProdutosDoPeriodo, ReparoDepoisDaLeituraDoPeriodo) {
+    produto("P1");
+    item(2, 1, "P1", {{"SITUACAO_TRIBUTARIA_ICM", "0"}});
+    EXPECT_TRUE(Fun_Verifica_Aliquota_PIS_Saida(c, "1"));   // reads the period: every coupon has its CFOP
+    exec("UPDATE TABELA_NOTA1 SET CFOP = NULL WHERE LINK = 2");
+    EXPECT_TRUE(Fun_Arruma_CFOP_ECF(c, "1"));
+    auto rs = db.CONSULTA_Carregar("SELECT CFOP FROM TABELA_NOTA1 WHERE LINK = 2", true);
+    ASSERT_TRUE(rs && !rs->vazio());
+    EXPECT_EQ(rs->linha(0)[0].texto(), "5.102");
 }
 
 TEST_P(ProdutosDoPeriodo, VendaPorUnidadeDeMedidaSoComValorPorUnidadeEmNotas) {
