@@ -143,6 +143,12 @@ std::optional<Data> Data_Armazenada(const std::string& texto) {
 }
 
 bool CFOP_Valido(const std::string& cfop) {
+    // The usual forms, "5102" and "5.102", without copying (this runs for every item).
+    auto digito = [](char x) { return x >= '0' && x <= '9'; };
+    auto primeiro = [](char x) { return std::string_view("123567").find(x) != std::string_view::npos; };
+    if (cfop.size() == 4 && primeiro(cfop[0]) && digito(cfop[1]) && digito(cfop[2]) && digito(cfop[3])) return true;
+    if (cfop.size() == 5 && primeiro(cfop[0]) && cfop[1] == '.' && digito(cfop[2]) && digito(cfop[3]) && digito(cfop[4]))
+        return true;
     const std::string t = Trim(cfop);
     std::string d;
     if (t.size() == 5 && t[1] == '.') d = t.substr(0, 1) + t.substr(2);
@@ -237,7 +243,8 @@ LeituraDadosNotas::LeituraDadosNotas(Camada_BaseDados& db) {
 }
 
 void LeituraDadosNotas::fecharNota() {
-    if (emNota_ && !problemas_.empty()) corpo_ += cabecalho_ + problemas_ + CRLF;
+    if (emNota_ && !problemas_.empty())
+        corpo_ += cabecalhoNota(cabecalho_[0], cabecalho_[1], diaTexto(cabecalho_[2]), cabecalho_[3]) + problemas_ + CRLF;
     emNota_ = false;
 }
 
@@ -247,7 +254,7 @@ void LeituraDadosNotas::linha(const Leitor& l, bool itemAtivo) {
         fecharNota();
         emNota_ = true;
         notaAtual_ = link;
-        cabecalho_ = cabecalhoNota(l[1], l[2], diaTexto(l[3]), l[0]);
+        cabecalho_ = {l[1], l[2], l[3], l[0]};   // written out only if something is found
         problemas_ = problemasDaNota(l, tipos_);
     }
     constexpr int I = 21;   // first column of the item

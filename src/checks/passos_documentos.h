@@ -60,7 +60,8 @@ public:
 private:
     void fecharNota();
     std::map<long long, TipoOperacao> tipos_;
-    std::string corpo_, cabecalho_, problemas_;
+    std::string corpo_, problemas_;
+    std::vector<Valor> cabecalho_;   // number, series, day and link of the current document
     bool emNota_ = false;
     long long notaAtual_ = 0;
 };
