@@ -323,6 +323,11 @@ bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::str
     } catch (const ErroBanco& e) {
         // The statement the engine refused goes into the report, for whoever has to fix it.
         if (e.numero == erro::GENERICO) {
+            // The statement is the shared read of the period's items.
+            try {
+                sql = Sql_Itens_Do_Periodo(c, unidades);
+            } catch (...) {
+            }
             c.relatorio.secao(TITULO, "", std::to_string(e.numero) + " - " + e.what() + CRLF + CRLF + sql + CRLF);
             return false;
         }

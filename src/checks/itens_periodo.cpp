@@ -84,9 +84,7 @@ const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::strin
     return c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado ? c.itensDoPeriodo.get() : nullptr;
 }
 
-const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
-    const std::string estado = estadoAtual(c, unidades);
-    if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
+std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) {
     Camada_BaseDados& db = c.db;
     const FiltroPeriodo f = filtroDoPasso(c, unidades);
     const std::string V = f.V(), F = f.F();
@@ -166,6 +164,15 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
         " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
 
+    return sql;
+}
+
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
+    const std::string estado = estadoAtual(c, unidades);
+    if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
+    Camada_BaseDados& db = c.db;
+    const bool comNegativos = c.run.opcoes.NfEntrada || c.run.opcoes.NfCompra;
+    const std::string sql = Sql_Itens_Do_Periodo(c, unidades);
     auto lido = std::make_shared<ItensDoPeriodo>();
     lido->estado = estado;
     lido->comNegativos = comNegativos;

@@ -74,6 +74,8 @@ enum Sonda : unsigned {
 
 // The period's items as read for the given units (read now unless already read in this run).
 const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades);
+// The statement of that read (for a report that names a statement the engine refused).
+std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades);
 // The same when already read and nothing was written since; nullptr otherwise.
 const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::string& unidades);
 
