@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "base/texto.h"
 #include "checks/passos_documentos.h"
@@ -177,7 +178,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     lido->estado = estado;
     lido->comNegativos = comNegativos;
     ItensDoPeriodo& r = *lido;
-    std::set<std::string> produtosVistos;   // moved products whose register row was examined
+    std::unordered_set<std::string> produtosVistos;   // moved products whose register row was examined
     LeituraDadosNotas dadosNotas(db);
     auto l = db.CONSULTA_Abrir(sql, true);
     if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
