@@ -44,48 +44,8 @@ void Fun_Reg0140(const UnidadeNegocioRun& u) {
                            "Module_Bloco_0.Fun_Reg0140");
 }
 
-std::string fimDoPeriodo(const Camada_BaseDados& db) {
-    const Data f = execucao().fim;
-    return db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true);
-}
 
 }  // namespace
-
-std::string Fun_Verifica_Incidencia_Tributaria() {
-    try {
-        Camada_BaseDados& db = banco();
-        const ExecucaoSPED& r = execucao();
-        const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
-        const std::string sql =
-            "SELECT TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM TABELA_NOTA2 "
-            "LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            "LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-            "WHERE TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4) OR TABELA_NOTA1.TIPO IN(5,6,36,37) "
-            "OR TABELA_NOTAS.NOTA_TERCEIROS = " + T + ") AND TABELA_NOTA2.SITUACAO = " + F +
-            " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2)"
-            " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.DIA BETWEEN " + db.Con_DataHora(r.inicio.soData()) +
-            " AND " + fimDoPeriodo(db) + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + r.unidades + ")"
-            " GROUP BY TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS";
-        auto rs = db.CONSULTA_Carregar(sql, true);
-        if (!rs) return "1";
-        bool cumulativo = false, naoCumulativo = false;
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const std::string pis = Fmt_Decimal((*rs)["ALIQUOTA_PIS"].dinheiro(), 2);
-            const std::string cofins = Fmt_Decimal((*rs)["ALIQUOTA_COFINS"].dinheiro(), 2);
-            if (pis == "0,65" && cofins == "3,00") cumulativo = true;
-            if (pis == "1,65" && cofins == "7,60") naoCumulativo = true;
-        }
-        // Rates of neither regime say nothing about it: the non-cumulative regime, as with
-        // no items at all.
-        if (cumulativo && naoCumulativo) return "3";
-        if (cumulativo) return "2";
-        return "1";
-    } catch (const std::exception& e) {
-        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
-        return "1";
-    }
-}
 
 bool Fun_Imprimir_Contabilista() {
     try {

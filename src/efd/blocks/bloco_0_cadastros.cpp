@@ -1,6 +1,8 @@
 // Block 0 of one establishment: its participants (0150), units of measure (0190) and items
-// (0200). Each list is one query over the period's documents of the unit; the rows are put in
-// order here, byte by byte, so the file database and the server give the same file.
+// (0200), and the regime of the period (0110). The participants are one query over the
+// period's documents of the unit; the units, items and regime share one read of the period's
+// items for all units. The rows are put in order here, byte by byte, so the file database and
+// the server give the same file.
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -245,77 +247,153 @@ std::string filtroDaUnidade(const std::string& U) {
     return f;
 }
 
-// The model D1 consumer notes of the unit in the period, which the standard filter leaves out.
+// The model D1 consumer notes of the units (a list of codes) in the period, which the standard
+// filter leaves out.
 std::string filtroModelo02(const Camada_BaseDados& db, const std::string& U) {
     const PeriodoSql per = periodoSql(db);
     return "WHERE TABELA_NOTA1.TIPO IN (1,2) AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) + " AND " +
            db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
            " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) + " AND TABELA_NOTA1.DIA BETWEEN " + per.de +
-           " AND " + per.ate + " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U;
+           " AND " + per.ate + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + U + ")";
 }
 
 }  // namespace
 
 namespace {
 
-// The unit's products with the units of their items: one pass over the period's items serves
-// both the 0190 and the 0200 of the unit (the units are those of the products' rows).
-struct ProdutosDaUnidade {
+// The period's product lines, read once for block 0: each distinct product and unit written on
+// the items, with the establishments it counts for and whether it takes part in the regime's
+// rates. One pass over the period's items serves the 0110 and the 0190 and 0200 of every
+// establishment, instead of one pass each.
+struct ItensDoPeriodo {
     std::string chave;   // the statement and the database's mark when read
-    std::unique_ptr<RowSet> rs;
+    std::shared_ptr<const RowSet> rs;
+    int unNota = 0, unDestino = 0, padrao = 0, modelo02 = 0, incidencia = 0;
 };
 
-ProdutosDaUnidade& produtosLidos() {
-    static ProdutosDaUnidade p;
+ItensDoPeriodo& itensLidos() {
+    static ItensDoPeriodo p;
     return p;
 }
 
-std::string sqlProdutos(const Camada_BaseDados& db, const std::string& U) {
-    const std::string colunas =
-        "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-    const std::string grupo =
-        " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-    std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
-    // The items of the model 02 consumer notes have their 0200, so their units need a 0190.
-    if (execucao().opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
-    return sql;
+std::string semWhere(const std::string& filtro) {
+    const std::string t = Trim(filtro);
+    return t.compare(0, 6, "WHERE ") == 0 ? t.substr(6) : t;
 }
 
-// The rows for the unit: kept from the 0190 for the 0200 while nothing was written (handed
-// over, read once); read anew otherwise.
-std::unique_ptr<RowSet> lerProdutos(Camada_BaseDados& db, const std::string& U, bool guardar) {
-    const std::string sql = sqlProdutos(db, U);
+std::string sqlItensDoPeriodo(const Camada_BaseDados& db) {
+    const ExecucaoSPED& r = execucao();
+    const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
+    const PeriodoSql per = periodoSql(db);
+    const std::string padrao = semWhere(filtroDaUnidade(""));
+    const std::string modelo02 =
+        r.opcoes.NfVendaNaoECF ? semWhere(filtroModelo02(db, r.unidades)) : std::string("1 = 0");
+    // The items whose product rates tell the regime of the period (0110).
+    const std::string incidencia =
+        "TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4) OR TABELA_NOTA1.TIPO IN(5,6,36,37) "
+        "OR TABELA_NOTAS.NOTA_TERCEIROS = " + T + ") AND TABELA_NOTA2.SITUACAO = " + F +
+        " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2)"
+        " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + r.unidades + ")";
+    auto flag = [](const std::string& cond) { return "CASE WHEN (" + cond + ") THEN 1 ELSE 0 END"; };
+    const std::vector<std::string> chaves = {
+        "TABELA_NOTA1.UNIDADE_NEGOCIO", "CASE WHEN TABELA_NOTA1.TIPO = 20 THEN TABELA_NOTA1.CLIENTE END",
+        flag(padrao), flag(modelo02), flag(incidencia), "TABELA_PRO.CODIGO", "TABELA_NOTA2.UNIDADENANOTA"};
+    const char* nomes[] = {"UN_NOTA", "UN_DESTINO", "EM_PADRAO", "EM_MODELO02", "EM_INCIDENCIA", "COD_PRO",
+                           "UNIDADENANOTA"};
+    std::vector<std::string> colunas;
+    for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS " + nomes[i]);
+    // Grouped on the product's code alone (the sort is what costs), its columns joined after.
+    // The period stands alone in the filter so that the engine walks the period's documents
+    // through its index, whichever of the three sets a row belongs to.
+    return "SELECT G.UN_NOTA, G.UN_DESTINO, G.EM_PADRAO, G.EM_MODELO02, G.EM_INCIDENCIA, TABELA_PRO.CODIGO, "
+           "TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, G.UNIDADENANOTA, TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, "
+           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM (SELECT " +
+           Juntar(colunas, ", ") + DE_ITENS + "WHERE TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate +
+           " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia + ")) GROUP BY " + Juntar(chaves, ", ") +
+           ") G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
+}
+
+// The rows of the period, read again only when the database changed since the last read.
+const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
+    const std::string sql = sqlItensDoPeriodo(db);
     const std::string marca = db.MarcaAlteracoes();
-    ProdutosDaUnidade& lidos = produtosLidos();
-    std::unique_ptr<RowSet> rs;
-    if (!marca.empty() && lidos.rs && lidos.chave == sql + "|" + marca) {
-        rs = std::move(lidos.rs);
-        rs->MoveFirst();
-    } else {
-        rs = db.CONSULTA_Carregar(sql, true);
+    ItensDoPeriodo& lidos = itensLidos();
+    if (!marca.empty() && lidos.rs && lidos.chave == sql + "|" + marca) return lidos;
+    lidos = {};
+    std::shared_ptr<const RowSet> rs = db.CONSULTA_Carregar(sql, true);
+    if (!rs) throw std::runtime_error("Falha ao ler os itens do período");
+    const Colunas& c = rs->colunas();
+    lidos.unNota = c.indiceObrigatorio("UN_NOTA");
+    lidos.unDestino = c.indiceObrigatorio("UN_DESTINO");
+    lidos.padrao = c.indiceObrigatorio("EM_PADRAO");
+    lidos.modelo02 = c.indiceObrigatorio("EM_MODELO02");
+    lidos.incidencia = c.indiceObrigatorio("EM_INCIDENCIA");
+    lidos.rs = std::move(rs);
+    if (!marca.empty()) lidos.chave = sql + "|" + marca;
+    return lidos;
+}
+
+// The rows that count for one establishment: those its own standard filter takes (transfers
+// count also for the unit that receives them) and its model 02 notes.
+std::vector<const std::vector<Valor>*> produtosDaUnidade(Camada_BaseDados& db, const std::string& U) {
+    const ExecucaoSPED& r = execucao();
+    const ItensDoPeriodo& p = lerItensDoPeriodo(db);
+    const long long un = std::stoll(U);
+    const bool transferencias = r.opcoes.NfEntrada || r.opcoes.NfCompra;
+    auto igual = [un](const Valor& v) { return !v.nulo() && v.inteiro() == un; };
+    std::vector<const std::vector<Valor>*> linhas;
+    for (long i = 0; i < p.rs->RecordCount(); ++i) {
+        const std::vector<Valor>& l = p.rs->linha(i);
+        const bool padrao = l[p.padrao].inteiro() == 1 &&
+                            (!r.usaUN || igual(l[p.unNota]) || (transferencias && igual(l[p.unDestino])));
+        const bool modelo02 = l[p.modelo02].inteiro() == 1 && igual(l[p.unNota]);
+        if (padrao || modelo02) linhas.push_back(&l);
     }
-    lidos.rs.reset();
-    lidos.chave.clear();
-    if (guardar && rs && !marca.empty()) lidos.chave = sql + "|" + marca;
-    return rs;
+    return linhas;
 }
 
 }  // namespace
+
+std::string Fun_Verifica_Incidencia_Tributaria() {
+    try {
+        Camada_BaseDados& db = banco();
+        const ItensDoPeriodo& p = lerItensDoPeriodo(db);
+        const RowSet& rs = *p.rs;
+        const int colPis = rs.colunas().indiceObrigatorio("ALIQUOTA_PIS");
+        const int colCofins = rs.colunas().indiceObrigatorio("ALIQUOTA_COFINS");
+        bool cumulativo = false, naoCumulativo = false;
+        for (long i = 0; i < rs.RecordCount(); ++i) {
+            const std::vector<Valor>& l = rs.linha(i);
+            if (l[p.incidencia].inteiro() != 1) continue;
+            const std::string pis = Fmt_Decimal(l[colPis].dinheiro(), 2);
+            const std::string cofins = Fmt_Decimal(l[colCofins].dinheiro(), 2);
+            if (pis == "0,65" && cofins == "3,00") cumulativo = true;
+            if (pis == "1,65" && cofins == "7,60") naoCumulativo = true;
+        }
+        // Rates of neither regime say nothing about it: the non-cumulative regime, as with
+        // no items at all.
+        if (cumulativo && naoCumulativo) return "3";
+        if (cumulativo) return "2";
+        return "1";
+    } catch (const std::exception& e) {
+        itensLidos() = {};
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
+        return "1";
+    }
+}
 
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        auto rs = lerProdutos(db, codigoUnidade(unidade), true);
-        if (!rs) return false;
+        const auto linhas = produtosDaUnidade(db, codigoUnidade(unidade));
+        const Colunas& c = itensLidos().rs->colunas();
+        const int colUnidade = c.indiceObrigatorio("UNIDADE"), colNaNota = c.indiceObrigatorio("UNIDADENANOTA");
         // Units that normalise alike ("m²" and "M2") are one 0190.
         std::set<std::string> unidades;
-        for (; !rs->EOF_(); rs->MoveNext())
+        for (const auto* l : linhas)
             unidades.insert(Maiusculas(Trim(Fun_Normaliza_Unidade(
-                unidadeDoItem((*rs)["UNIDADE"], (*rs)["UNIDADENANOTA"], true).unidade))));
-        if (!produtosLidos().chave.empty()) produtosLidos().rs = std::move(rs);
+                unidadeDoItem((*l)[colUnidade], (*l)[colNaNota], true).unidade))));
         r.progressoMaximo(static_cast<long>(unidades.size()));
         long n = 0;
         for (const auto& u : unidades) {
@@ -325,7 +403,7 @@ bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        produtosLidos() = {};
+        itensLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
         return false;
     }
@@ -335,8 +413,12 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        auto rs = lerProdutos(db, codigoUnidade(unidade), false);
-        if (!rs) return false;
+        const auto linhas = produtosDaUnidade(db, codigoUnidade(unidade));
+        const Colunas& cols = itensLidos().rs->colunas();
+        const int colCodigo = cols.indiceObrigatorio("CODIGO"), colDescricao = cols.indiceObrigatorio("DESCRICAO"),
+                  colUnidade = cols.indiceObrigatorio("UNIDADE"), colNaNota = cols.indiceObrigatorio("UNIDADENANOTA"),
+                  colTipo = cols.indiceObrigatorio("TIPO_DO_PRODUTO"), colNcm = cols.indiceObrigatorio("NCM"),
+                  colAliq = cols.indiceObrigatorio("ALIQUOTA_ICM_SAIDA_NE");
 
         struct Item {
             std::string descricaoOrdem;
@@ -344,23 +426,22 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
             std::string codItem;
         };
         std::vector<Item> itens;
-        itens.reserve(rs->RecordCount());
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const RowSet& c = *rs;
-            const UnidadeDoItem un = unidadeDoItem(c["UNIDADE"], c["UNIDADENANOTA"], false);
+        itens.reserve(linhas.size());
+        for (const auto* l : linhas) {
+            const std::vector<Valor>& c = *l;
+            const UnidadeDoItem un = unidadeDoItem(c[colUnidade], c[colNaNota], false);
             const std::string unid = Fun_Normaliza_Unidade(un.unidade);
             std::string codItem;
-            if (!c["CODIGO"].nulo()) codItem = Trim(c["CODIGO"].texto()) + (un.daNota ? unid : std::string());
+            if (!c[colCodigo].nulo()) codItem = Trim(c[colCodigo].texto()) + (un.daNota ? unid : std::string());
             codItem = Trim(codItem);
-            const Valor& aliq = c["ALIQUOTA_ICM_SAIDA_NE"];
-            itens.push_back({c["DESCRICAO"].texto(),
-                             {codItem, Maiusculas(Trim(c["DESCRICAO"].texto())), Fun_Codigo_Barras_Item(codItem), "",
-                              Maiusculas(Trim(unid)), c["TIPO_DO_PRODUTO"].inteiro() == 1 ? "09" : "00",
-                              Fun_NCM_Item(c["NCM"].texto()), "", "", "",
+            const Valor& aliq = c[colAliq];
+            itens.push_back({c[colDescricao].texto(),
+                             {codItem, Maiusculas(Trim(c[colDescricao].texto())), Fun_Codigo_Barras_Item(codItem), "",
+                              Maiusculas(Trim(unid)), c[colTipo].inteiro() == 1 ? "09" : "00",
+                              Fun_NCM_Item(c[colNcm].texto()), "", "", "",
                               aliq.nulo() ? std::string() : Fmt_Decimal(aliq.dinheiro(), 2)},
                              codItem});
         }
-        rs.reset();
         std::sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) {
             return std::tie(a.descricaoOrdem, a.codItem) < std::tie(b.descricaoOrdem, b.codItem);
         });
@@ -376,6 +457,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
+        itensLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Produtos");
         return false;
     }
