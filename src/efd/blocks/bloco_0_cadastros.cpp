@@ -130,12 +130,12 @@ std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string&
     for (const auto& c : conds) chaves.push_back("CASE WHEN " + c + " THEN 1 ELSE 0 END");
     std::vector<std::string> colunas;
     for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS C" + std::to_string(i));
-    return "SELECT " + Juntar(colunas, ", ") +
+    // DISTINCT keeps the few distinct rows as the documents pass, where GROUP BY sorts them all.
+    return "SELECT DISTINCT " + Juntar(colunas, ", ") +
            " FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
            "WHERE TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate + " AND TABELA_NOTA1.SITUACAO = " + F +
            " AND TABELA_NOTA1.FLAG = " + T + " AND (TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + unidades +
-           ") OR (TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + "))) GROUP BY " +
-           Juntar(chaves, ", ");
+           ") OR (TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")))";
 }
 
 Participante participanteDaLinha(const RowSet& c) {
@@ -411,20 +411,21 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db) {
                            "UNIDADENANOTA"};
     std::vector<std::string> colunas;
     for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS " + nomes[i]);
-    // Grouped on the item's product code, the product joined after: a look-up per product
-    // rather than per item, and a small sort. The period stands alone in the filter so that the
-    // engine walks the period's documents through its index, whichever of the three sets a row
-    // belongs to.
+    // Distinct rows on the item's product code, the product joined after: a look-up per product
+    // rather than per item. DISTINCT rather than GROUP BY: the engine keeps the few distinct rows
+    // as it goes instead of sorting every item. The period stands alone in the filter so that
+    // the engine walks the period's documents through its index, whichever of the three sets a
+    // row belongs to.
     return "SELECT G.UN_NOTA, G.UN_DESTINO, G.EM_PADRAO, G.EM_MODELO02, CASE WHEN G.EM_INCIDENCIA_DOC = 1 "
            "AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2) "
            "THEN 1 ELSE 0 END AS EM_INCIDENCIA, TABELA_PRO.CODIGO, "
            "TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, G.UNIDADENANOTA, TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, "
-           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM (SELECT " +
+           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM (SELECT DISTINCT " +
            Juntar(colunas, ", ") +
            " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA BETWEEN " +
            per.de + " AND " + per.ate + " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia +
-           ")) GROUP BY " + Juntar(chaves, ", ") + ") G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
+           "))) G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
 }
 
 // The rows of the period, read again only when the database changed since the last read.
