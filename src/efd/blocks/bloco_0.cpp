@@ -2,6 +2,7 @@
 #include "efd/blocks/bloco_0.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/formato.h"
 #include "base/texto.h"
@@ -174,14 +175,25 @@ bool Fun_Bloco_0() {
 }
 
 std::string Fun_Conta_do_CFOP(const std::string& cfop) {
-    const std::string alvo = Substituir(Trim(cfop), ".", "");
-    std::string conta;
-    for (const std::string& e : execucao().cfopConta) {
-        const size_t virgula = e.find(',');
-        if (virgula == std::string::npos) continue;
-        if (Substituir(Trim(e.substr(0, virgula)), ".", "") == alvo) conta = e.substr(virgula + 1);
+    // Asked for every item: the table is indexed once (the last entry of a CFOP wins) and
+    // indexed again only when it changes.
+    struct Indice {
+        std::vector<std::string> tabela;
+        std::unordered_map<std::string, std::string> conta;
+    };
+    static Indice indice;
+    const std::vector<std::string>& tabela = execucao().cfopConta;
+    if (indice.tabela != tabela) {
+        indice.tabela = tabela;
+        indice.conta.clear();
+        for (const std::string& e : tabela) {
+            const size_t virgula = e.find(',');
+            if (virgula == std::string::npos) continue;
+            indice.conta[Substituir(Trim(e.substr(0, virgula)), ".", "")] = e.substr(virgula + 1);
+        }
     }
-    return Trim(conta);
+    auto it = indice.conta.find(Substituir(Trim(cfop), ".", ""));
+    return it == indice.conta.end() ? std::string() : Trim(it->second);
 }
 
 }  // namespace zelta
