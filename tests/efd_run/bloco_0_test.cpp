@@ -335,4 +335,32 @@ TEST_P(Bloco0, ParticipantesDeCadaUnidadeDeUmaLeitura) {
     EXPECT_EQ(daFilial, (std::vector<std::string>{"11222333000181 EMPRESA TESTE LTDA", "22333444000181 FORNECEDOR"}));
 }
 
+// The items of a transfer count for the unit that sent it and for the unit that received it,
+// from the same read of the period's items as every other unit's.
+TEST_P(Bloco0, ItensDaTransferenciaNasDuasUnidades) {
+    dados()
+        .unidade({})
+        .unidade({.codigo = 2, .descricao = "FILIAL", .cnpj = "11222333000262"})
+        .contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 3, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 7, .cnpj = "11444777000161"})
+        .produto({.codigo = "1", .descricao = "Arroz"})
+        .produto({.codigo = "5", .descricao = "Transferido"});
+    dados()
+        .nota({.link = 1, .tipoNota = 1, .numero = 1, .cliente = 7, .itens = {{.codigo = "1"}}})
+        .nota({.link = 2, .tipo = 20, .tipoNota = 3, .numero = 2, .cliente = 2, .cfop = "5.152",
+               .itens = {{.codigo = "5", .cfop = "5.152"}}});
+    OpcoesGeracao o;
+    o.NfVenda = o.NfEntrada = o.NfCompra = true;
+    prepararExecucao("01/03/2024", "31/03/2024", o);
+    const LeitorArquivoEfd l = escrever();
+    ASSERT_EQ(l.doTipo("0140").size(), 2u);
+    const auto filial = l.doTipo("0140")[1]->linha;
+    std::vector<std::string> matriz, daFilial;
+    for (const auto* p : l.doTipo("0200")) (p->linha < filial ? matriz : daFilial).push_back(p->campo("COD_ITEM"));
+    EXPECT_EQ(matriz, (std::vector<std::string>{"1", "5"}));
+    EXPECT_EQ(daFilial, (std::vector<std::string>{"5"}));
+}
+
 }  // namespace
