@@ -95,6 +95,7 @@ enum ParteDoc { P_VENDA_CLI, P_VENDA_REM_CLI, P_VENDA_REM_FOR, P_VENDA_REM_UN, P
 
 struct DocumentosComParte {
     std::string chave;   // the statement and the database's mark when read
+    long execucao = -1;  // the run it was read for
     struct Linha {
         std::optional<long long> un, cliente, fornecedor;
         bool partes[P_QTD] = {};
@@ -183,7 +184,8 @@ const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std:
     const std::string sql = sqlDocumentosComParte(db, unidades);
     const std::string marca = db.MarcaAlteracoes();
     DocumentosComParte& d = documentosLidos();
-    if (!marca.empty() && d.chave == sql + "|" + marca) return d;
+    const long run = execucao().numeroExecucao;
+    if (!marca.empty() && d.execucao == run && d.chave == sql + "|" + marca) return d;
     d = {};
     auto rs = db.CONSULTA_Carregar(sql, true);
     if (!rs) throw std::runtime_error("Falha ao ler os participantes dos documentos do período");
@@ -230,6 +232,7 @@ const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std:
         throw std::runtime_error("Falha ao ler os cadastros dos participantes");
     }
     if (!marca.empty()) d.chave = sql + "|" + marca;
+    d.execucao = run;
     return d;
 }
 
@@ -375,6 +378,7 @@ namespace {
 // establishment, instead of one pass each.
 struct ItensDoPeriodo {
     std::string chave;   // the statement and the database's mark when read
+    long execucao = -1;  // the run it was read for
     std::shared_ptr<const RowSet> rs;
     int unNota = 0, unDestino = 0, padrao = 0, modelo02 = 0, incidencia = 0;
 };
@@ -433,7 +437,8 @@ const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
     const std::string sql = sqlItensDoPeriodo(db);
     const std::string marca = db.MarcaAlteracoes();
     ItensDoPeriodo& lidos = itensLidos();
-    if (!marca.empty() && lidos.rs && lidos.chave == sql + "|" + marca) return lidos;
+    const long run = execucao().numeroExecucao;
+    if (!marca.empty() && lidos.rs && lidos.execucao == run && lidos.chave == sql + "|" + marca) return lidos;
     lidos = {};
     std::shared_ptr<const RowSet> rs = db.CONSULTA_Carregar(sql, true);
     if (!rs) throw std::runtime_error("Falha ao ler os itens do período");
@@ -445,6 +450,7 @@ const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
     lidos.incidencia = c.indiceObrigatorio("EM_INCIDENCIA");
     lidos.rs = std::move(rs);
     if (!marca.empty()) lidos.chave = sql + "|" + marca;
+    lidos.execucao = run;
     return lidos;
 }
 
