@@ -18,8 +18,9 @@ std::string Fmt_Decimal(Currency v, int casas) {
     std::string s = neg && a != 0 ? "-" : "";
     s += std::to_string(inteiro);
     if (casas > 0) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04llu", static_cast<unsigned long long>(frac));
+        // The four decimal digits by hand: this runs for every amount of the file.
+        const char buf[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                             static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
         s += ',';
         s.append(buf, casas);
     }

@@ -123,25 +123,54 @@ std::string valorDe(const std::vector<const CampoLayout*>& campos, const std::ve
     return {};
 }
 
-std::string identificar(std::string_view reg, const std::vector<const CampoLayout*>& campos,
-                        const std::vector<std::string>& textos) {
+// The pieces of a record's identification: literal text (position -1) and the positions, among
+// the line's values, of the fields it quotes.
+std::vector<std::pair<std::string, int>> pecasIdentificacao(std::string_view reg,
+                                                           const std::vector<const CampoLayout*>& campos) {
+    std::vector<std::pair<std::string, int>> r;
     for (const auto& id : IDENTIFICACOES) {
         if (reg != id.reg) continue;
-        std::string r;
+        std::string texto;
         for (const char* p = id.texto; *p; ++p) {
             if (*p != '%') {
-                r += *p;
+                texto += *p;
                 continue;
             }
             const char* fim = std::strchr(p + 1, '%');
             if (!fim) break;
-            const std::string valor = valorDe(campos, textos, std::string_view(p + 1, fim - p - 1));
-            r += valor.size() > 60 ? EsquerdaUtf8(valor, 60) + "..." : valor;
+            const std::string_view nome(p + 1, fim - p - 1);
+            if (!texto.empty()) r.emplace_back(std::move(texto), -1);
+            texto.clear();
+            for (size_t i = 1; i < campos.size(); ++i)
+                if (nome == campos[i]->nome) {
+                    r.emplace_back(std::string(), static_cast<int>(i - 1));
+                    break;
+                }
             p = fim;
         }
-        return r;
+        if (!texto.empty()) r.emplace_back(std::move(texto), -1);
+        break;
     }
-    return {};
+    return r;
+}
+
+std::string identificar(const std::vector<std::pair<std::string, int>>& pecas, const std::vector<std::string>& textos) {
+    std::string r;
+    for (const auto& [texto, i] : pecas) {
+        if (i < 0) {
+            r += texto;
+            continue;
+        }
+        const std::string& valor = textos[i];
+        r += valor.size() > 60 ? EsquerdaUtf8(valor, 60) + "..." : valor;
+    }
+    return r;
+}
+
+bool precisaNeutralizar(std::string_view valor) {
+    for (unsigned char c : valor)
+        if (c == '|' || controle(c)) return true;
+    return false;
 }
 
 }  // namespace
@@ -161,10 +190,7 @@ std::string Fmt_Data_Efd(std::string_view texto) { return Fun_Somente_Numeros(te
 std::string Fmt_Data_Efd(const Data& data) { return data.vazia() ? std::string() : data.ddmmyyyy(); }
 
 std::string Neutralizar_Campo(std::string_view valor) {
-    bool precisa = false;
-    for (unsigned char c : valor)
-        if (c == '|' || controle(c)) { precisa = true; break; }
-    if (!precisa) return std::string(valor);
+    if (!precisaNeutralizar(valor)) return std::string(valor);
 
     std::string r;
     r.reserve(valor.size());
@@ -252,12 +278,28 @@ bool EscritorEFD::erroConstrucao(const std::string& descricao, const std::string
     return false;
 }
 
+const EscritorEFD::Forma& EscritorEFD::forma(const RegistroLayout& layout) {
+    if (formasVersao_ != versao_) {
+        formas_.clear();
+        formasVersao_ = versao_;
+    }
+    auto it = formas_.find(&layout);
+    if (it != formas_.end()) return it->second;
+    Forma f;
+    f.campos = layout.camposDaVersao(versao_);
+    f.identificacao = pecasIdentificacao(layout.reg, f.campos);
+    for (size_t i = 1; i < f.campos.size(); ++i)
+        if (std::string_view(f.campos[i]->nome) == "CFOP") f.cfop = static_cast<int>(i - 1);
+    return formas_.emplace(&layout, std::move(f)).first->second;
+}
+
 std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCampo>& valores,
                                  const std::string& rotinaErro) {
-    const std::string rotina = rotinaErro.empty() ? "Modulo_SPED.Fun_Reg" + std::string(reg) : rotinaErro;
+    // Built only for a message: most lines have none.
+    auto rotinaDe = [&]() { return rotinaErro.empty() ? "Modulo_SPED.Fun_Reg" + std::string(reg) : rotinaErro; };
     const RegistroLayout* layout = Layout_Registro(reg);
     if (!layout) {
-        erroConstrucao("O registro " + std::string(reg) + " não faz parte do leiaute", rotina);
+        erroConstrucao("O registro " + std::string(reg) + " não faz parte do leiaute", rotinaDe());
         return {};
     }
     // The file's version is the COD_VER of its opening record.
@@ -268,36 +310,39 @@ std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCa
     }
     if (!layout->naVersao(versao_)) {
         erroConstrucao("O registro " + std::string(reg) + " não existe no leiaute " +
-                           Codigo_Versao_Leiaute(versao_), rotina);
+                           Codigo_Versao_Leiaute(versao_), rotinaDe());
         return {};
     }
-    const auto campos = layout->camposDaVersao(versao_);
+    const Forma& f = forma(*layout);
+    const auto& campos = f.campos;
     if (valores.size() != campos.size() - 1) {
         erroConstrucao("O registro " + std::string(reg) + " recebeu " + std::to_string(valores.size()) +
                            " campos e o leiaute " + Codigo_Versao_Leiaute(versao_) + " pede " +
-                           std::to_string(campos.size() - 1), rotina);
+                           std::to_string(campos.size() - 1), rotinaDe());
         return {};
     }
 
-    std::vector<std::string> textos(valores.size());
+    std::vector<std::string>& textos = textos_;
+    textos.resize(valores.size());
     std::string problemas;
     for (size_t i = 0; i < valores.size(); ++i) {
-        textos[i] = Neutralizar_Campo(valores[i].formatar(*campos[i + 1]));
+        textos[i] = valores[i].formatar(*campos[i + 1]);
+        if (precisaNeutralizar(textos[i])) textos[i] = Neutralizar_Campo(textos[i]);
         const std::string p = verificarCampo(*campos[i + 1], textos[i]);
         if (!p.empty()) problemas += std::string(problemas.empty() ? "" : "; ") + campos[i + 1]->nome + " " + p;
     }
-    const std::string p = regrasDoRegistro(reg, campos, textos);
+    const std::string p = regrasDoRegistro(reg, f, textos);
     if (!p.empty()) problemas += (problemas.empty() ? "" : "; ") + p;
 
     // The rows this line belongs to, so a refusal names what to fix.
     while (!contexto_.empty() && contexto_.back().first >= layout->nivel) contexto_.pop_back();
-    const std::string proprio = identificar(reg, campos, textos);
+    const std::string proprio = identificar(f.identificacao, textos);
     if (!problemas.empty()) {
         std::string onde;
         for (const auto& [nivel, texto] : contexto_) onde += (onde.empty() ? "" : ", ") + texto;
         if (!proprio.empty()) onde += (onde.empty() ? "" : ", ") + proprio;
         erroConstrucao("Registro " + std::string(reg) + (onde.empty() ? "" : " (" + onde + ")") + ": " + problemas,
-                       rotina);
+                       rotinaDe());
     }
     if (!proprio.empty()) contexto_.emplace_back(layout->nivel, proprio);
     if (reg == "C100") indOperDocumento_ = valorDe(campos, textos, "IND_OPER");
@@ -323,9 +368,9 @@ std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCa
     return linha;
 }
 
-std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vector<const CampoLayout*>& campos,
+std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const Forma& forma,
                                           const std::vector<std::string>& textos) const {
-    auto v = [&](std::string_view nome) { return valorDe(campos, textos, nome); };
+    auto v = [&](std::string_view nome) { return valorDe(forma.campos, textos, nome); };
     std::string r;
     auto problema = [&](const std::string& p) { r += (r.empty() ? "" : "; ") + p; };
     auto noPeriodo = [&](const char* campo, bool desdeInicio) {
@@ -363,7 +408,7 @@ std::string EscritorEFD::regrasDoRegistro(std::string_view reg, const std::vecto
     }
     // The first digit of a CFOP says entry (1, 2, 3) or exit (5, 6, 7), and an item's must
     // agree with its document's IND_OPER.
-    const std::string cfop = v("CFOP");
+    const std::string cfop = forma.cfop >= 0 ? textos[forma.cfop] : std::string();
     if (!cfop.empty() && std::string_view("123567").find(cfop[0]) == std::string_view::npos)
         problema("CFOP \"" + cfop + "\" inválido");
     else if (reg == "C170" && !cfop.empty() && !indOperDocumento_.empty() &&

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,9 +126,19 @@ public:
     std::function<void(const std::string&, bool)> registrarMensagem;
 
 private:
+    // What a record type needs on every line, resolved once per layout version: its fields,
+    // how it names its row in messages (text pieces and field positions, -1 for text) and
+    // where its CFOP is.
+    struct Forma {
+        std::vector<const CampoLayout*> campos;
+        std::vector<std::pair<std::string, int>> identificacao;
+        int cfop = -1;
+    };
+    const Forma& forma(const RegistroLayout& layout);
+
     void log(const std::string& texto, bool quebra);
     // Rules that take more than one field of the line (conditional fields, period dates).
-    std::string regrasDoRegistro(std::string_view reg, const std::vector<const CampoLayout*>& campos,
+    std::string regrasDoRegistro(std::string_view reg, const Forma& forma,
                                  const std::vector<std::string>& textos) const;
     bool erroConstrucao(const std::string& descricao, const std::string& rotina);
 
@@ -145,6 +156,11 @@ private:
     // CNPJ of each establishment written (0140), and IND_OPER of the current C100.
     std::vector<std::string> cnpjs0140_;
     std::string indOperDocumento_;
+    // Forms of the record types met so far (layout version formasVersao_); the values of the
+    // line being built, kept to reuse their storage.
+    std::unordered_map<const RegistroLayout*, Forma> formas_;
+    int formasVersao_ = 0;
+    std::vector<std::string> textos_;
 };
 
 }  // namespace zelta

@@ -72,6 +72,7 @@ std::string ExecucaoSPED::caminhoSaida(const std::string& final) const {
 }
 
 void ExecucaoSPED::reiniciar() {
+    ++numeroExecucao;
     log.clear();
     cancelar = false;
     janelaFechada = false;

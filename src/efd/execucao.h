@@ -137,6 +137,9 @@ struct ExecucaoSPED {
     std::function<void(long valor, long maximo)> aoProgresso;
     long progressoMax = 0;
 
+    // Counts the runs (reiniciar): what block 0 reads once for a run is not taken for another.
+    long numeroExecucao = 0;
+
     // The start-of-run state (parameters stay): log and flags cleared, block-0 values, the
     // record counters and the adjustment lists of the period accumulators emptied.
     void reiniciar();

@@ -411,11 +411,12 @@ void Validador::verificarCampos(const Linha& l) {
 
 void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string_view v) {
     if (v.empty()) return;
-    const std::string nome = c.nome;
+    // The field's name goes only into messages: built for them alone.
+    auto nome = [&c]() { return std::string(c.nome); };
     for (char ch : v) {
         const auto u = static_cast<unsigned char>(ch);
         if (u < 0x20 || u == 0x7F) {
-            erro(l.numero, l.reg, nome + ": caractere de controle");
+            erro(l.numero, l.reg, nome() + ": caractere de controle");
             return;
         }
     }
@@ -423,9 +424,9 @@ void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string
     const size_t n = v.size();
     auto tamanho = [&](size_t t) {
         if (c.exato && t != static_cast<size_t>(c.tamanho))
-            erro(l.numero, l.reg, nome + " " + Texto_Mensagem(v) + ": tamanho " + num(t) + ", deve ser " + num(c.tamanho));
+            erro(l.numero, l.reg, nome() + " " + Texto_Mensagem(v) + ": tamanho " + num(t) + ", deve ser " + num(c.tamanho));
         else if (c.tamanho > 0 && t > static_cast<size_t>(c.tamanho))
-            erro(l.numero, l.reg, nome + ": tamanho " + num(t) + ", máximo " + num(c.tamanho));
+            erro(l.numero, l.reg, nome() + ": tamanho " + num(t) + ", máximo " + num(c.tamanho));
     };
     if (c.tipo == 'C') {
         tamanho(n);
@@ -433,18 +434,18 @@ void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string
     }
     std::string_view s = v;
     if (s.front() == '-') {
-        erro(l.numero, l.reg, nome + ": valor negativo " + Texto_Mensagem(v));
+        erro(l.numero, l.reg, nome() + ": valor negativo " + Texto_Mensagem(v));
         s.remove_prefix(1);
     }
     const size_t virgula = s.find(',');
     const std::string_view inteira = s.substr(0, virgula);
     const std::string_view decimais = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
     if (!SoDigitos(inteira) || (virgula != std::string_view::npos && (!SoDigitos(decimais) || c.decimais <= 0))) {
-        erro(l.numero, l.reg, nome + ": não numérico: " + Texto_Mensagem(v));
+        erro(l.numero, l.reg, nome() + ": não numérico: " + Texto_Mensagem(v));
         return;
     }
     if (c.decimais >= 0 && static_cast<int>(decimais.size()) > c.decimais)
-        erro(l.numero, l.reg, nome + ": mais de " + num(c.decimais) + " decimais: " + Texto_Mensagem(v));
+        erro(l.numero, l.reg, nome() + ": mais de " + num(c.decimais) + " decimais: " + Texto_Mensagem(v));
     tamanho(s.size());
     if (c.data && s.size() == 8) {
         const int dia = (s[0] - '0') * 10 + (s[1] - '0'), mes = (s[2] - '0') * 10 + (s[3] - '0');
@@ -453,7 +454,7 @@ void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string
         const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
         const bool ok = mes >= 1 && mes <= 12 && dia >= 1 && dia <= dias[mes - 1] &&
                         !(mes == 2 && dia == 29 && !bissexto) && ano >= 1900;
-        if (!ok) erro(l.numero, l.reg, nome + ": data inválida " + Texto_Mensagem(v));
+        if (!ok) erro(l.numero, l.reg, nome() + ": data inválida " + Texto_Mensagem(v));
     }
 }
 

@@ -300,4 +300,67 @@ TEST_P(Bloco0, UnidadesEProdutosDeUmaLeituraSemPerderOQueMudou) {
               (std::vector<std::string>{"ARROZ TIPO 1", "FEIJAO", "ARROZ TIPO 1", "FEIJAO"}));
 }
 
+// The participants of every establishment come from one read of the period's documents: each
+// unit keeps its own parties, a unit named as the other party of a sale or as the sender of a
+// transfer it received is listed with its CNPJ, and a customer missing from the register gives
+// no line.
+TEST_P(Bloco0, ParticipantesDeCadaUnidadeDeUmaLeitura) {
+    dados()
+        .unidade({})
+        .unidade({.codigo = 2, .razao = std::nullopt, .descricao = "FILIAL", .cnpj = "11222333000262"})
+        .contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1})
+        .tipoNota({.codigo = 3, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 7, .nome = "Cliente", .cnpj = "11444777000161"})
+        .fornecedor({.codigo = 20, .nome = "Fornecedor", .cnpj = "22333444000181"})
+        .produto({.codigo = "1"});
+    dados()
+        .nota({.link = 1, .tipoNota = 1, .numero = 1, .cliente = 7, .itens = {{.codigo = "1"}}})
+        .nota({.link = 2, .tipo = 20, .tipoNota = 3, .numero = 2, .cliente = 2, .cfop = "5.152",
+               .itens = {{.codigo = "1", .cfop = "5.152"}}})
+        .nota({.link = 3, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = 3, .unidade = 2,
+               .fornecedor = 20, .cfop = "1.102", .itens = {{.codigo = "1", .cfop = "1.102"}}})
+        .nota({.link = 4, .tipoNota = 1, .numero = 4, .unidade = 2, .cliente = 99, .itens = {{.codigo = "1"}}});
+    OpcoesGeracao o;
+    o.NfVenda = o.NfEntrada = o.NfCompra = true;
+    prepararExecucao("01/03/2024", "31/03/2024", o);
+    const LeitorArquivoEfd l = escrever();
+    ASSERT_EQ(l.doTipo("0140").size(), 2u);
+    const auto filial = l.doTipo("0140")[1]->linha;
+    std::vector<std::string> matriz, daFilial;
+    for (const auto* p : l.doTipo("0150"))
+        (p->linha < filial ? matriz : daFilial).push_back(p->campo("COD_PART") + " " + p->campo("NOME"));
+    EXPECT_EQ(matriz, (std::vector<std::string>{"11222333000262 FILIAL", "11444777000161 CLIENTE"}));
+    EXPECT_EQ(daFilial, (std::vector<std::string>{"11222333000181 EMPRESA TESTE LTDA", "22333444000181 FORNECEDOR"}));
+}
+
+// The items of a transfer count for the unit that sent it and for the unit that received it,
+// from the same read of the period's items as every other unit's.
+TEST_P(Bloco0, ItensDaTransferenciaNasDuasUnidades) {
+    dados()
+        .unidade({})
+        .unidade({.codigo = 2, .descricao = "FILIAL", .cnpj = "11222333000262"})
+        .contabilista({})
+        .tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 3, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 7, .cnpj = "11444777000161"})
+        .produto({.codigo = "1", .descricao = "Arroz"})
+        .produto({.codigo = "5", .descricao = "Transferido"});
+    dados()
+        .nota({.link = 1, .tipoNota = 1, .numero = 1, .cliente = 7, .itens = {{.codigo = "1"}}})
+        .nota({.link = 2, .tipo = 20, .tipoNota = 3, .numero = 2, .cliente = 2, .cfop = "5.152",
+               .itens = {{.codigo = "5", .cfop = "5.152"}}});
+    OpcoesGeracao o;
+    o.NfVenda = o.NfEntrada = o.NfCompra = true;
+    prepararExecucao("01/03/2024", "31/03/2024", o);
+    const LeitorArquivoEfd l = escrever();
+    ASSERT_EQ(l.doTipo("0140").size(), 2u);
+    const auto filial = l.doTipo("0140")[1]->linha;
+    std::vector<std::string> matriz, daFilial;
+    for (const auto* p : l.doTipo("0200")) (p->linha < filial ? matriz : daFilial).push_back(p->campo("COD_ITEM"));
+    EXPECT_EQ(matriz, (std::vector<std::string>{"1", "5"}));
+    EXPECT_EQ(daFilial, (std::vector<std::string>{"5"}));
+}
+
 }  // namespace

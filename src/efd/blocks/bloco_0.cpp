@@ -2,6 +2,7 @@
 #include "efd/blocks/bloco_0.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/formato.h"
 #include "base/texto.h"
@@ -44,48 +45,8 @@ void Fun_Reg0140(const UnidadeNegocioRun& u) {
                            "Module_Bloco_0.Fun_Reg0140");
 }
 
-std::string fimDoPeriodo(const Camada_BaseDados& db) {
-    const Data f = execucao().fim;
-    return db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true);
-}
 
 }  // namespace
-
-std::string Fun_Verifica_Incidencia_Tributaria() {
-    try {
-        Camada_BaseDados& db = banco();
-        const ExecucaoSPED& r = execucao();
-        const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
-        const std::string sql =
-            "SELECT TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM TABELA_NOTA2 "
-            "LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-            "LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-            "WHERE TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4) OR TABELA_NOTA1.TIPO IN(5,6,36,37) "
-            "OR TABELA_NOTAS.NOTA_TERCEIROS = " + T + ") AND TABELA_NOTA2.SITUACAO = " + F +
-            " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2)"
-            " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.DIA BETWEEN " + db.Con_DataHora(r.inicio.soData()) +
-            " AND " + fimDoPeriodo(db) + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + r.unidades + ")"
-            " GROUP BY TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS";
-        auto rs = db.CONSULTA_Carregar(sql, true);
-        if (!rs) return "1";
-        bool cumulativo = false, naoCumulativo = false;
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const std::string pis = Fmt_Decimal((*rs)["ALIQUOTA_PIS"].dinheiro(), 2);
-            const std::string cofins = Fmt_Decimal((*rs)["ALIQUOTA_COFINS"].dinheiro(), 2);
-            if (pis == "0,65" && cofins == "3,00") cumulativo = true;
-            if (pis == "1,65" && cofins == "7,60") naoCumulativo = true;
-        }
-        // Rates of neither regime say nothing about it: the non-cumulative regime, as with
-        // no items at all.
-        if (cumulativo && naoCumulativo) return "3";
-        if (cumulativo) return "2";
-        return "1";
-    } catch (const std::exception& e) {
-        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
-        return "1";
-    }
-}
 
 bool Fun_Imprimir_Contabilista() {
     try {
@@ -214,14 +175,25 @@ bool Fun_Bloco_0() {
 }
 
 std::string Fun_Conta_do_CFOP(const std::string& cfop) {
-    const std::string alvo = Substituir(Trim(cfop), ".", "");
-    std::string conta;
-    for (const std::string& e : execucao().cfopConta) {
-        const size_t virgula = e.find(',');
-        if (virgula == std::string::npos) continue;
-        if (Substituir(Trim(e.substr(0, virgula)), ".", "") == alvo) conta = e.substr(virgula + 1);
+    // Asked for every item: the table is indexed once (the last entry of a CFOP wins) and
+    // indexed again only when it changes.
+    struct Indice {
+        std::vector<std::string> tabela;
+        std::unordered_map<std::string, std::string> conta;
+    };
+    static Indice indice;
+    const std::vector<std::string>& tabela = execucao().cfopConta;
+    if (indice.tabela != tabela) {
+        indice.tabela = tabela;
+        indice.conta.clear();
+        for (const std::string& e : tabela) {
+            const size_t virgula = e.find(',');
+            if (virgula == std::string::npos) continue;
+            indice.conta[Substituir(Trim(e.substr(0, virgula)), ".", "")] = e.substr(virgula + 1);
+        }
     }
-    return Trim(conta);
+    auto it = indice.conta.find(Substituir(Trim(cfop), ".", ""));
+    return it == indice.conta.end() ? std::string() : Trim(it->second);
 }
 
 }  // namespace zelta

@@ -18,8 +18,9 @@ bool Fun_Imprimir_Conta_Contabil();
 // "2" cumulative only, "3" both.
 std::string Fun_Verifica_Incidencia_Tributaria();
 
-// The records of one establishment (unit code), each list read with one query over the
-// period's documents of that unit.
+// The records of one establishment (unit code). The participants are read with one query over
+// the period's documents of that unit; the units and items (and the regime above) come from one
+// read of the period's items shared by all units, made again only when the database changed.
 bool Fun_Imprimir_Participantes(const std::string& unidade);
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade);
 bool Fun_Imprimir_Produtos(const std::string& unidade);

@@ -1,7 +1,10 @@
 // Block 0 of one establishment: its participants (0150), units of measure (0190) and items
-// (0200). Each list is one query over the period's documents of the unit; the rows are put in
-// order here, byte by byte, so the file database and the server give the same file.
+// (0200), and the regime of the period (0110). The participants are one query over the
+// period's documents of the unit; the units, items and regime share one read of the period's
+// items for all units. The rows are put in order here, byte by byte, so the file database and
+// the server give the same file.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -71,11 +74,139 @@ std::string selecaoParte(const std::string& tabela, const std::string& codigo,
            " AS PAR_PAIS, " + id + " AS PAR_ID";
 }
 
-std::string sqlParticipantes(const Camada_BaseDados& db, const std::string& U) {
-    const ExecucaoSPED& r = execucao();
+// One participant: the greatest value of each column among the rows of the same code and
+// identifier (a party met through several kinds of document).
+struct Participante {
+    std::optional<long long> codigo;
+    std::string id;
+    bool idNulo = true;
+    std::string nome, uf, ie, cidade, logradouro, numero, complemento, bairro, pais;
+    bool ufNula = true, paisNulo = true;
+};
+
+// The documents of the period that name participants, read once for every unit of the run:
+// per issuing unit, customer and supplier codes, which kinds of document name them. The kinds
+// (flags) are those of block C's documents: sales (NfVenda) by the customer, the supplier or
+// the unit the operation type names as the other party; entries and purchases (NfEntrada,
+// NfCompra) by the supplier or the customer; transfers a unit received, by the unit that sent
+// them.
+enum ParteDoc { P_VENDA_CLI, P_VENDA_REM_CLI, P_VENDA_REM_FOR, P_VENDA_REM_UN, P_ENT_FOR, P_ENT_REM_CLI,
+                P_ENT_REM_FOR, P_TRANSF, P_QTD };
+
+struct DocumentosComParte {
+    std::string chave;   // the statement and the database's mark when read
+    long execucao = -1;  // the run it was read for
+    struct Linha {
+        std::optional<long long> un, cliente, fornecedor;
+        bool partes[P_QTD] = {};
+    };
+    std::vector<Linha> linhas;
+    // The registers' rows of the codes met, as the participant lists read them.
+    std::map<long long, Participante> clientes, fornecedores, unidades;
+};
+
+DocumentosComParte& documentosLidos() {
+    static DocumentosComParte d;
+    return d;
+}
+
+std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string& unidades) {
     const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
     const PeriodoSql per = periodoSql(db);
-    const std::string dia = " AND TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate;
+    const std::string venda = "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) AND (" + db.Con_IsNull("TABELA_NOTA1.TIPO_NOTA") +
+                              " OR TABELA_NOTAS.ENTRADA = " + F + ")";
+    const std::string entrada = "(TABELA_NOTA1.TIPO IN(5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + T +
+                                ") AND (TABELA_NOTA1.JUSTIFICATIVA <> " + db.Con_Texto("PRODUTOR") + " OR " +
+                                db.Con_IsNull("TABELA_NOTA1.JUSTIFICATIVA") + ")";
+    const std::string conds[P_QTD] = {
+        "TABELA_NOTA1.TIPO IN (1,2) AND " + venda,
+        "TABELA_NOTAS.REMETENTE = 0 AND " + venda,
+        "TABELA_NOTAS.REMETENTE = 1 AND " + venda,
+        "TABELA_NOTAS.REMETENTE = 2 AND " + venda,
+        entrada,
+        "TABELA_NOTAS.REMETENTE = 0 AND " + entrada,
+        "TABELA_NOTAS.REMETENTE = 1 AND " + entrada,
+        "TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")"};
+    std::vector<std::string> chaves = {"TABELA_NOTA1.UNIDADE_NEGOCIO", "TABELA_NOTA1.CLIENTE", "TABELA_NOTA1.FORNECEDOR"};
+    for (const auto& c : conds) chaves.push_back("CASE WHEN " + c + " THEN 1 ELSE 0 END");
+    std::vector<std::string> colunas;
+    for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS C" + std::to_string(i));
+    // DISTINCT keeps the few distinct rows as the documents pass, where GROUP BY sorts them all.
+    return "SELECT DISTINCT " + Juntar(colunas, ", ") +
+           " FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+           "WHERE TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate + " AND TABELA_NOTA1.SITUACAO = " + F +
+           " AND TABELA_NOTA1.FLAG = " + T + " AND (TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + unidades +
+           ") OR (TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")))";
+}
+
+Participante participanteDaLinha(const RowSet& c) {
+    Participante p;
+    if (!c["PAR_CODIGO"].nulo()) p.codigo = c["PAR_CODIGO"].inteiro();
+    p.idNulo = c["PAR_ID"].nulo();
+    p.id = c["PAR_ID"].texto();
+    p.nome = c["PAR_NOME"].texto();
+    p.ufNula = c["PAR_UF"].nulo();
+    p.uf = c["PAR_UF"].texto();
+    p.ie = c["PAR_IE"].texto();
+    p.cidade = c["PAR_CODIGO_CIDADE"].texto();
+    p.logradouro = c["PAR_ENDERECO_LOGRADOURO"].texto();
+    p.numero = c["PAR_ENDERECO_NUMERO"].texto();
+    p.complemento = c["PAR_ENDERECO_COMPLEMENTO"].texto();
+    p.bairro = c["PAR_BAIRRO"].texto();
+    p.paisNulo = c["PAR_PAIS"].nulo();
+    p.pais = c["PAR_PAIS"].texto();
+    return p;
+}
+
+// The register rows of the codes, a few hundred codes a statement, by their key: so the cost
+// follows the parties of the period's documents, not the size of the register.
+bool lerCadastros(Camada_BaseDados& db, const std::string& selecao, const std::string& tabela,
+                  const std::set<long long>& codigos, std::map<long long, Participante>& destino) {
+    constexpr size_t POR_VEZ = 500;
+    std::vector<long long> lista(codigos.begin(), codigos.end());
+    for (size_t ini = 0; ini < lista.size(); ini += POR_VEZ) {
+        std::vector<std::string> parte;
+        for (size_t i = ini; i < std::min(lista.size(), ini + POR_VEZ); ++i) parte.push_back(std::to_string(lista[i]));
+        auto rs = db.CONSULTA_Carregar(selecao + " FROM " + tabela + " WHERE " + tabela + ".CODIGO IN (" +
+                                           Juntar(parte, ",") + ")",
+                                       true);
+        if (!rs) return false;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            Participante p = participanteDaLinha(*rs);
+            if (p.codigo) destino.emplace(*p.codigo, std::move(p));
+        }
+    }
+    return true;
+}
+
+// The period's documents and their parties, read again only when the database changed.
+const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std::string& unidades) {
+    const std::string sql = sqlDocumentosComParte(db, unidades);
+    const std::string marca = db.MarcaAlteracoes();
+    DocumentosComParte& d = documentosLidos();
+    const long run = execucao().numeroExecucao;
+    if (!marca.empty() && d.execucao == run && d.chave == sql + "|" + marca) return d;
+    d = {};
+    auto rs = db.CONSULTA_Carregar(sql, true);
+    if (!rs) throw std::runtime_error("Falha ao ler os participantes dos documentos do período");
+    std::set<long long> clientes, fornecedores, unidadesParte;
+    for (long i = 0; i < rs->RecordCount(); ++i) {
+        const std::vector<Valor>& l = rs->linha(i);
+        DocumentosComParte::Linha x;
+        if (!l[0].nulo()) x.un = l[0].inteiro();
+        if (!l[1].nulo()) x.cliente = l[1].inteiro();
+        if (!l[2].nulo()) x.fornecedor = l[2].inteiro();
+        for (int k = 0; k < P_QTD; ++k) x.partes[k] = l[3 + k].inteiro() == 1;
+        if (x.cliente) {
+            if (x.partes[P_VENDA_CLI] || x.partes[P_VENDA_REM_CLI] || x.partes[P_ENT_REM_CLI]) clientes.insert(*x.cliente);
+            if (x.partes[P_VENDA_REM_UN]) unidadesParte.insert(*x.cliente);
+        }
+        if (x.fornecedor && (x.partes[P_VENDA_REM_FOR] || x.partes[P_ENT_FOR] || x.partes[P_ENT_REM_FOR]))
+            fornecedores.insert(*x.fornecedor);
+        if (x.un && x.partes[P_TRANSF]) unidadesParte.insert(*x.un);
+        d.linhas.push_back(x);
+    }
+    rs.reset();
 
     // Identifiers: a customer's CNPJ, else its CPF (kept in CIC); a supplier's or unit's CNPJ,
     // else its code.
@@ -87,62 +218,68 @@ std::string sqlParticipantes(const Camada_BaseDados& db, const std::string& U) {
     const std::string idUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.CNPJ"),
                                         db.Con_Ucase(db.Con_ComoTexto("TABELA_UNIDADE_NEGOCIO.CODIGO")),
                                         "TABELA_UNIDADE_NEGOCIO.CNPJ");
-    const std::string selCli = selecaoParte("TABELA_CLI", "TABELA_CLI.CODIGO", "TABELA_CLI.NOME", "TABELA_CLI.PAIS", idCli);
-    const std::string selFor = selecaoParte("TABELA_FOR", "TABELA_FOR.CODIGO", "TABELA_FOR.NOME", "TABELA_FOR.PAIS", idFor);
+    // The unit's name as for the other units: its company name, else its description.
     const std::string nomeUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL"),
                                           "TABELA_UNIDADE_NEGOCIO.DESCRICAO", "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL");
-
-    const std::string notas = " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
-    const std::string deCli = " FROM TABELA_NOTA1 LEFT JOIN TABELA_CLI ON TABELA_CLI.CODIGO = TABELA_NOTA1.CLIENTE" + notas;
-    const std::string deFor = " FROM TABELA_NOTA1 LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR" + notas;
-    const std::string deUn =
-        " FROM TABELA_NOTA1 LEFT JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = TABELA_NOTA1.CLIENTE" + notas;
-    const std::string comCliente = " AND " + db.Con_IsNull("TABELA_NOTA1.CLIENTE", true);
-    const std::string comFornecedor = " AND " + db.Con_IsNull("TABELA_NOTA1.FORNECEDOR", true);
-
-    std::vector<std::string> partes;
-    if (r.opcoes.NfVenda) {
-        const std::string S = " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) AND (" +
-                              db.Con_IsNull("TABELA_NOTA1.TIPO_NOTA") + " OR TABELA_NOTAS.ENTRADA = " + F + ")" + dia +
-                              " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " + T +
-                              " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U;
-        partes.push_back(selCli + deCli + "WHERE TABELA_NOTA1.TIPO IN (1,2) " + S + comCliente);
-        partes.push_back(selCli + deCli + "WHERE TABELA_NOTAS.REMETENTE = 0 " + S + comCliente);
-        partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + S);
-        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
-                                      db.Con_Texto("BRASIL"), idUn) +
-                         deUn + "WHERE TABELA_NOTAS.REMETENTE = 2 " + S + comCliente);
+    if (!lerCadastros(db, selecaoParte("TABELA_CLI", "TABELA_CLI.CODIGO", "TABELA_CLI.NOME", "TABELA_CLI.PAIS", idCli),
+                      "TABELA_CLI", clientes, d.clientes) ||
+        !lerCadastros(db, selecaoParte("TABELA_FOR", "TABELA_FOR.CODIGO", "TABELA_FOR.NOME", "TABELA_FOR.PAIS", idFor),
+                      "TABELA_FOR", fornecedores, d.fornecedores) ||
+        !lerCadastros(db, selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
+                                       db.Con_Texto("BRASIL"), idUn),
+                      "TABELA_UNIDADE_NEGOCIO", unidadesParte, d.unidades)) {
+        d = {};
+        throw std::runtime_error("Falha ao ler os cadastros dos participantes");
     }
-    if (r.opcoes.NfEntrada || r.opcoes.NfCompra) {
-        const std::string E = " AND (TABELA_NOTA1.TIPO IN(5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + T +
-                              ") AND (TABELA_NOTA1.JUSTIFICATIVA <> " + db.Con_Texto("PRODUTOR") + " OR " +
-                              db.Con_IsNull("TABELA_NOTA1.JUSTIFICATIVA") + ")" + dia + " AND TABELA_NOTA1.SITUACAO = " +
-                              F + " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U + " AND TABELA_NOTA1.FLAG = " + T;
-        partes.push_back(selFor + deFor + "WHERE 1 = 1 " + E + comFornecedor);
-        partes.push_back(selCli + deCli + "WHERE TABELA_NOTAS.REMETENTE = 0 " + E);
-        partes.push_back(selFor + deFor + "WHERE TABELA_NOTAS.REMETENTE = 1 " + E + comFornecedor);
-        // Transfers this unit received: the participant is the unit that sent them (their C100
-        // names the sender), never the receiving unit itself.
-        // The sender's name as for the other units: its company name, else its description.
-        partes.push_back(selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
-                                      db.Con_Texto("BRASIL"), idUn) +
-                         " FROM TABELA_NOTA1 INNER JOIN TABELA_UNIDADE_NEGOCIO ON TABELA_UNIDADE_NEGOCIO.CODIGO = "
-                         "TABELA_NOTA1.UNIDADE_NEGOCIO WHERE TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE = " + U +
-                         " AND TABELA_NOTA1.UNIDADE_NEGOCIO <> " + U + dia +
-                         " AND TABELA_NOTA1.SITUACAO = " + F + " AND TABELA_NOTA1.FLAG = " + T);
-    }
-    return partes.empty() ? std::string() : Juntar(partes, " UNION ");
+    if (!marca.empty()) d.chave = sql + "|" + marca;
+    d.execucao = run;
+    return d;
 }
 
-// One participant: the greatest value of each column among the rows of the same code and
-// identifier (a party met through several kinds of document).
-struct Participante {
-    std::optional<long long> codigo;
-    std::string id;
-    bool idNulo = true;
-    std::string nome, uf, ie, cidade, logradouro, numero, complemento, bairro, pais;
-    bool ufNula = true, paisNulo = true;
-};
+// The participant rows of one unit's documents. A document whose customer or supplier is not
+// registered (or, for the kinds that do not require one, names none) gives a row of nulls; a
+// unit as the other party of a sale is always in Brazil.
+std::vector<Participante> participantesDaUnidade(Camada_BaseDados& db, const std::string& U) {
+    const ExecucaoSPED& r = execucao();
+    const bool venda = r.opcoes.NfVenda, entrada = r.opcoes.NfEntrada || r.opcoes.NfCompra;
+    std::vector<Participante> lista;
+    if (!venda && !entrada) return lista;
+    // The run's units in one read; a unit outside the run is read alone.
+    bool naExecucao = false;
+    for (const auto& c : Dividir(r.unidades, ','))
+        if (Trim(c) == U) naExecucao = true;
+    const DocumentosComParte& d = lerDocumentosComParte(db, naExecucao ? r.unidades : U);
+    const long long un = std::stoll(U);
+    Participante semCadastro, unidadeSemCadastro;
+    unidadeSemCadastro.pais = "BRASIL";
+    unidadeSemCadastro.paisNulo = false;
+    auto de = [](const std::map<long long, Participante>& m, const std::optional<long long>& codigo,
+                 const Participante& seFaltar) -> const Participante& {
+        if (!codigo) return seFaltar;
+        auto it = m.find(*codigo);
+        return it == m.end() ? seFaltar : it->second;
+    };
+    for (const auto& x : d.linhas) {
+        const bool daUnidade = x.un && *x.un == un;
+        if (daUnidade && venda) {
+            if (x.cliente && (x.partes[P_VENDA_CLI] || x.partes[P_VENDA_REM_CLI]))
+                lista.push_back(de(d.clientes, x.cliente, semCadastro));
+            if (x.partes[P_VENDA_REM_FOR]) lista.push_back(de(d.fornecedores, x.fornecedor, semCadastro));
+            if (x.cliente && x.partes[P_VENDA_REM_UN]) lista.push_back(de(d.unidades, x.cliente, unidadeSemCadastro));
+        }
+        if (daUnidade && entrada) {
+            if (x.fornecedor && (x.partes[P_ENT_FOR] || x.partes[P_ENT_REM_FOR]))
+                lista.push_back(de(d.fornecedores, x.fornecedor, semCadastro));
+            if (x.partes[P_ENT_REM_CLI]) lista.push_back(de(d.clientes, x.cliente, semCadastro));
+        }
+        // Transfers this unit received: the participant is the unit that sent them (their C100
+        // names the sender), never the receiving unit itself; an unregistered sender has none.
+        if (entrada && x.partes[P_TRANSF] && x.cliente && *x.cliente == un && x.un && *x.un != un &&
+            d.unidades.count(*x.un))
+            lista.push_back(d.unidades.at(*x.un));
+    }
+    return lista;
+}
 
 }  // namespace
 
@@ -150,33 +287,8 @@ bool Fun_Imprimir_Participantes(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        const std::string sql = sqlParticipantes(db, codigoUnidade(unidade));
-        if (sql.empty()) return true;
-        auto rs = db.CONSULTA_Carregar(sql, true);
-        if (!rs) return false;
-
-        std::vector<Participante> lista;
-        lista.reserve(rs->RecordCount());
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const RowSet& c = *rs;
-            Participante p;
-            if (!c["PAR_CODIGO"].nulo()) p.codigo = c["PAR_CODIGO"].inteiro();
-            p.idNulo = c["PAR_ID"].nulo();
-            p.id = c["PAR_ID"].texto();
-            p.nome = c["PAR_NOME"].texto();
-            p.ufNula = c["PAR_UF"].nulo();
-            p.uf = c["PAR_UF"].texto();
-            p.ie = c["PAR_IE"].texto();
-            p.cidade = c["PAR_CODIGO_CIDADE"].texto();
-            p.logradouro = c["PAR_ENDERECO_LOGRADOURO"].texto();
-            p.numero = c["PAR_ENDERECO_NUMERO"].texto();
-            p.complemento = c["PAR_ENDERECO_COMPLEMENTO"].texto();
-            p.bairro = c["PAR_BAIRRO"].texto();
-            p.paisNulo = c["PAR_PAIS"].nulo();
-            p.pais = c["PAR_PAIS"].texto();
-            lista.push_back(std::move(p));
-        }
-        rs.reset();
+        std::vector<Participante> lista = participantesDaUnidade(db, codigoUnidade(unidade));
+        if (lista.empty()) return true;
 
         // Order by identifier (nulls first), then code; then one row per (code, identifier).
         auto chave = [](const Participante& p) { return std::make_tuple(!p.idNulo, p.id, p.codigo.has_value(), p.codigo.value_or(0)); };
@@ -225,6 +337,7 @@ bool Fun_Imprimir_Participantes(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
+        documentosLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Participantes");
         return false;
     }
@@ -245,77 +358,163 @@ std::string filtroDaUnidade(const std::string& U) {
     return f;
 }
 
-// The model D1 consumer notes of the unit in the period, which the standard filter leaves out.
+// The model D1 consumer notes of the units (a list of codes) in the period, which the standard
+// filter leaves out.
 std::string filtroModelo02(const Camada_BaseDados& db, const std::string& U) {
     const PeriodoSql per = periodoSql(db);
     return "WHERE TABELA_NOTA1.TIPO IN (1,2) AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) + " AND " +
            db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") + " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
            " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) + " AND TABELA_NOTA1.DIA BETWEEN " + per.de +
-           " AND " + per.ate + " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + U;
+           " AND " + per.ate + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + U + ")";
 }
 
 }  // namespace
 
 namespace {
 
-// The unit's products with the units of their items: one pass over the period's items serves
-// both the 0190 and the 0200 of the unit (the units are those of the products' rows).
-struct ProdutosDaUnidade {
+// The period's product lines, read once for block 0: each distinct product and unit written on
+// the items, with the establishments it counts for and whether it takes part in the regime's
+// rates. One pass over the period's items serves the 0110 and the 0190 and 0200 of every
+// establishment, instead of one pass each.
+struct ItensDoPeriodo {
     std::string chave;   // the statement and the database's mark when read
-    std::unique_ptr<RowSet> rs;
+    long execucao = -1;  // the run it was read for
+    std::shared_ptr<const RowSet> rs;
+    int unNota = 0, unDestino = 0, padrao = 0, modelo02 = 0, incidencia = 0;
 };
 
-ProdutosDaUnidade& produtosLidos() {
-    static ProdutosDaUnidade p;
+ItensDoPeriodo& itensLidos() {
+    static ItensDoPeriodo p;
     return p;
 }
 
-std::string sqlProdutos(const Camada_BaseDados& db, const std::string& U) {
-    const std::string colunas =
-        "SELECT TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-    const std::string grupo =
-        " GROUP BY TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, TABELA_NOTA2.UNIDADENANOTA, "
-        "TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE";
-    std::string sql = colunas + DE_ITENS + filtroDaUnidade(U) + grupo;
-    // The items of the model 02 consumer notes have their 0200, so their units need a 0190.
-    if (execucao().opcoes.NfVendaNaoECF) sql += " UNION " + colunas + DE_ITENS + filtroModelo02(db, U) + grupo;
-    return sql;
+std::string semWhere(const std::string& filtro) {
+    const std::string t = Trim(filtro);
+    return t.compare(0, 6, "WHERE ") == 0 ? t.substr(6) : t;
 }
 
-// The rows for the unit: kept from the 0190 for the 0200 while nothing was written (handed
-// over, read once); read anew otherwise.
-std::unique_ptr<RowSet> lerProdutos(Camada_BaseDados& db, const std::string& U, bool guardar) {
-    const std::string sql = sqlProdutos(db, U);
+std::string sqlItensDoPeriodo(const Camada_BaseDados& db) {
+    const ExecucaoSPED& r = execucao();
+    const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
+    const PeriodoSql per = periodoSql(db);
+    const std::string padrao = semWhere(filtroDaUnidade(""));
+    const std::string modelo02 =
+        r.opcoes.NfVendaNaoECF ? semWhere(filtroModelo02(db, r.unidades)) : std::string("1 = 0");
+    // The items whose product rates tell the regime of the period (0110).
+    // The items whose product rates tell the regime of the period (0110): the document's part
+    // here, the product's CST after the grouping.
+    const std::string incidencia =
+        "TABELA_NOTA1.TIPO <> 45 AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,2,4) OR TABELA_NOTA1.TIPO IN(5,6,36,37) "
+        "OR TABELA_NOTAS.NOTA_TERCEIROS = " + T + ") AND TABELA_NOTA2.SITUACAO = " + F +
+        " AND TABELA_NOTA1.FLAG = " + T + " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + r.unidades + ")";
+    auto flag = [](const std::string& cond) { return "CASE WHEN (" + cond + ") THEN 1 ELSE 0 END"; };
+    const std::vector<std::string> chaves = {
+        "TABELA_NOTA1.UNIDADE_NEGOCIO", "CASE WHEN TABELA_NOTA1.TIPO = 20 THEN TABELA_NOTA1.CLIENTE END",
+        flag(padrao), flag(modelo02), flag(incidencia), "TABELA_NOTA2.CODIGO", "TABELA_NOTA2.UNIDADENANOTA"};
+    const char* nomes[] = {"UN_NOTA", "UN_DESTINO", "EM_PADRAO", "EM_MODELO02", "EM_INCIDENCIA_DOC", "COD_PRO",
+                           "UNIDADENANOTA"};
+    std::vector<std::string> colunas;
+    for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS " + nomes[i]);
+    // Distinct rows on the item's product code, the product joined after: a look-up per product
+    // rather than per item. DISTINCT rather than GROUP BY: the engine keeps the few distinct rows
+    // as it goes instead of sorting every item. The period stands alone in the filter so that
+    // the engine walks the period's documents through its index, whichever of the three sets a
+    // row belongs to.
+    return "SELECT G.UN_NOTA, G.UN_DESTINO, G.EM_PADRAO, G.EM_MODELO02, CASE WHEN G.EM_INCIDENCIA_DOC = 1 "
+           "AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2) "
+           "THEN 1 ELSE 0 END AS EM_INCIDENCIA, TABELA_PRO.CODIGO, "
+           "TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, G.UNIDADENANOTA, TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, "
+           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM (SELECT DISTINCT " +
+           Juntar(colunas, ", ") +
+           " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+           "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA BETWEEN " +
+           per.de + " AND " + per.ate + " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia +
+           "))) G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
+}
+
+// The rows of the period, read again only when the database changed since the last read.
+const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
+    const std::string sql = sqlItensDoPeriodo(db);
     const std::string marca = db.MarcaAlteracoes();
-    ProdutosDaUnidade& lidos = produtosLidos();
-    std::unique_ptr<RowSet> rs;
-    if (!marca.empty() && lidos.rs && lidos.chave == sql + "|" + marca) {
-        rs = std::move(lidos.rs);
-        rs->MoveFirst();
-    } else {
-        rs = db.CONSULTA_Carregar(sql, true);
+    ItensDoPeriodo& lidos = itensLidos();
+    const long run = execucao().numeroExecucao;
+    if (!marca.empty() && lidos.rs && lidos.execucao == run && lidos.chave == sql + "|" + marca) return lidos;
+    lidos = {};
+    std::shared_ptr<const RowSet> rs = db.CONSULTA_Carregar(sql, true);
+    if (!rs) throw std::runtime_error("Falha ao ler os itens do período");
+    const Colunas& c = rs->colunas();
+    lidos.unNota = c.indiceObrigatorio("UN_NOTA");
+    lidos.unDestino = c.indiceObrigatorio("UN_DESTINO");
+    lidos.padrao = c.indiceObrigatorio("EM_PADRAO");
+    lidos.modelo02 = c.indiceObrigatorio("EM_MODELO02");
+    lidos.incidencia = c.indiceObrigatorio("EM_INCIDENCIA");
+    lidos.rs = std::move(rs);
+    if (!marca.empty()) lidos.chave = sql + "|" + marca;
+    lidos.execucao = run;
+    return lidos;
+}
+
+// The rows that count for one establishment: those its own standard filter takes (transfers
+// count also for the unit that receives them) and its model 02 notes.
+std::vector<const std::vector<Valor>*> produtosDaUnidade(Camada_BaseDados& db, const std::string& U) {
+    const ExecucaoSPED& r = execucao();
+    const ItensDoPeriodo& p = lerItensDoPeriodo(db);
+    const long long un = std::stoll(U);
+    const bool transferencias = r.opcoes.NfEntrada || r.opcoes.NfCompra;
+    auto igual = [un](const Valor& v) { return !v.nulo() && v.inteiro() == un; };
+    std::vector<const std::vector<Valor>*> linhas;
+    for (long i = 0; i < p.rs->RecordCount(); ++i) {
+        const std::vector<Valor>& l = p.rs->linha(i);
+        const bool padrao = l[p.padrao].inteiro() == 1 &&
+                            (!r.usaUN || igual(l[p.unNota]) || (transferencias && igual(l[p.unDestino])));
+        const bool modelo02 = l[p.modelo02].inteiro() == 1 && igual(l[p.unNota]);
+        if (padrao || modelo02) linhas.push_back(&l);
     }
-    lidos.rs.reset();
-    lidos.chave.clear();
-    if (guardar && rs && !marca.empty()) lidos.chave = sql + "|" + marca;
-    return rs;
+    return linhas;
 }
 
 }  // namespace
+
+std::string Fun_Verifica_Incidencia_Tributaria() {
+    try {
+        Camada_BaseDados& db = banco();
+        const ItensDoPeriodo& p = lerItensDoPeriodo(db);
+        const RowSet& rs = *p.rs;
+        const int colPis = rs.colunas().indiceObrigatorio("ALIQUOTA_PIS");
+        const int colCofins = rs.colunas().indiceObrigatorio("ALIQUOTA_COFINS");
+        bool cumulativo = false, naoCumulativo = false;
+        for (long i = 0; i < rs.RecordCount(); ++i) {
+            const std::vector<Valor>& l = rs.linha(i);
+            if (l[p.incidencia].inteiro() != 1) continue;
+            const std::string pis = Fmt_Decimal(l[colPis].dinheiro(), 2);
+            const std::string cofins = Fmt_Decimal(l[colCofins].dinheiro(), 2);
+            if (pis == "0,65" && cofins == "3,00") cumulativo = true;
+            if (pis == "1,65" && cofins == "7,60") naoCumulativo = true;
+        }
+        // Rates of neither regime say nothing about it: the non-cumulative regime, as with
+        // no items at all.
+        if (cumulativo && naoCumulativo) return "3";
+        if (cumulativo) return "2";
+        return "1";
+    } catch (const std::exception& e) {
+        itensLidos() = {};
+        Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
+        return "1";
+    }
+}
 
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        auto rs = lerProdutos(db, codigoUnidade(unidade), true);
-        if (!rs) return false;
+        const auto linhas = produtosDaUnidade(db, codigoUnidade(unidade));
+        const Colunas& c = itensLidos().rs->colunas();
+        const int colUnidade = c.indiceObrigatorio("UNIDADE"), colNaNota = c.indiceObrigatorio("UNIDADENANOTA");
         // Units that normalise alike ("m²" and "M2") are one 0190.
         std::set<std::string> unidades;
-        for (; !rs->EOF_(); rs->MoveNext())
+        for (const auto* l : linhas)
             unidades.insert(Maiusculas(Trim(Fun_Normaliza_Unidade(
-                unidadeDoItem((*rs)["UNIDADE"], (*rs)["UNIDADENANOTA"], true).unidade))));
-        if (!produtosLidos().chave.empty()) produtosLidos().rs = std::move(rs);
+                unidadeDoItem((*l)[colUnidade], (*l)[colNaNota], true).unidade))));
         r.progressoMaximo(static_cast<long>(unidades.size()));
         long n = 0;
         for (const auto& u : unidades) {
@@ -325,7 +524,7 @@ bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
-        produtosLidos() = {};
+        itensLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Unidade_Medidas");
         return false;
     }
@@ -335,8 +534,12 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
-        auto rs = lerProdutos(db, codigoUnidade(unidade), false);
-        if (!rs) return false;
+        const auto linhas = produtosDaUnidade(db, codigoUnidade(unidade));
+        const Colunas& cols = itensLidos().rs->colunas();
+        const int colCodigo = cols.indiceObrigatorio("CODIGO"), colDescricao = cols.indiceObrigatorio("DESCRICAO"),
+                  colUnidade = cols.indiceObrigatorio("UNIDADE"), colNaNota = cols.indiceObrigatorio("UNIDADENANOTA"),
+                  colTipo = cols.indiceObrigatorio("TIPO_DO_PRODUTO"), colNcm = cols.indiceObrigatorio("NCM"),
+                  colAliq = cols.indiceObrigatorio("ALIQUOTA_ICM_SAIDA_NE");
 
         struct Item {
             std::string descricaoOrdem;
@@ -344,23 +547,22 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
             std::string codItem;
         };
         std::vector<Item> itens;
-        itens.reserve(rs->RecordCount());
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const RowSet& c = *rs;
-            const UnidadeDoItem un = unidadeDoItem(c["UNIDADE"], c["UNIDADENANOTA"], false);
+        itens.reserve(linhas.size());
+        for (const auto* l : linhas) {
+            const std::vector<Valor>& c = *l;
+            const UnidadeDoItem un = unidadeDoItem(c[colUnidade], c[colNaNota], false);
             const std::string unid = Fun_Normaliza_Unidade(un.unidade);
             std::string codItem;
-            if (!c["CODIGO"].nulo()) codItem = Trim(c["CODIGO"].texto()) + (un.daNota ? unid : std::string());
+            if (!c[colCodigo].nulo()) codItem = Trim(c[colCodigo].texto()) + (un.daNota ? unid : std::string());
             codItem = Trim(codItem);
-            const Valor& aliq = c["ALIQUOTA_ICM_SAIDA_NE"];
-            itens.push_back({c["DESCRICAO"].texto(),
-                             {codItem, Maiusculas(Trim(c["DESCRICAO"].texto())), Fun_Codigo_Barras_Item(codItem), "",
-                              Maiusculas(Trim(unid)), c["TIPO_DO_PRODUTO"].inteiro() == 1 ? "09" : "00",
-                              Fun_NCM_Item(c["NCM"].texto()), "", "", "",
+            const Valor& aliq = c[colAliq];
+            itens.push_back({c[colDescricao].texto(),
+                             {codItem, Maiusculas(Trim(c[colDescricao].texto())), Fun_Codigo_Barras_Item(codItem), "",
+                              Maiusculas(Trim(unid)), c[colTipo].inteiro() == 1 ? "09" : "00",
+                              Fun_NCM_Item(c[colNcm].texto()), "", "", "",
                               aliq.nulo() ? std::string() : Fmt_Decimal(aliq.dinheiro(), 2)},
                              codItem});
         }
-        rs.reset();
         std::sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) {
             return std::tie(a.descricaoOrdem, a.codItem) < std::tie(b.descricaoOrdem, b.codItem);
         });
@@ -376,6 +578,7 @@ bool Fun_Imprimir_Produtos(const std::string& unidade) {
         }
         return true;
     } catch (const std::exception& e) {
+        itensLidos() = {};
         Sub_Reportar_Excecao(e, "Module_Bloco_0.Fun_Imprimir_Produtos");
         return false;
     }

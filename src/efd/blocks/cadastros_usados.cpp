@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "|REG|a|b|" -> {"REG", "a", "b"}.
-std::vector<std::string_view> campos(std::string_view linha) {
-    std::vector<std::string_view> r;
-    if (linha.empty() || linha.front() != '|') return r;
+// "|REG|a|b|" -> {"REG", "a", "b"}, into a vector reused from line to line.
+void campos(std::string_view linha, std::vector<std::string_view>& r) {
+    r.clear();
+    if (linha.empty() || linha.front() != '|') return;
     size_t ini = 1;
     while (ini < linha.size()) {
         size_t fim = linha.find('|', ini);
@@ -27,7 +27,19 @@ std::vector<std::string_view> campos(std::string_view linha) {
         r.push_back(linha.substr(ini, fim - ini));
         ini = fim + 1;
     }
+}
+
+std::vector<std::string_view> campos(std::string_view linha) {
+    std::vector<std::string_view> r;
+    campos(linha, r);
     return r;
+}
+
+// The records whose line the rewrite may change (besides those it takes out): the 0110, the
+// openings and closings of the blocks, the counters of block 9.
+bool podeMudar(std::string_view reg) {
+    if (reg == "0110" || reg == "9900" || reg == "9990" || reg == "9999") return true;
+    return reg.size() == 4 && (reg.substr(1) == "001" || reg.substr(1) == "990");
 }
 
 bool ehCadastro(std::string_view reg) { return reg == "0150" || reg == "0190" || reg == "0200" || reg == "0500"; }
@@ -100,9 +112,10 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     std::unique_ptr<MapaReferencias> mapa;
     std::string estab, linha;
     long n = 0;
+    std::vector<std::string_view> c;
     for (; std::getline(in, linha); ++n) {
         if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        const auto c = campos(linha);
+        campos(linha, c);
         if (c.empty()) continue;
         const std::string_view reg = c[0];
         if (reg == "0000" && c.size() > 1) versao = std::max(Versao_Leiaute(c[1]), VERSAO_LEIAUTE_MIN);
@@ -181,6 +194,15 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             const bool cr = !linha.empty() && linha.back() == '\r';
             if (cr) linha.pop_back();
             const bool fimDeLinha = !in.eof();
+            // Most lines pass as they are: only those taken out or that may change are split.
+            const size_t fimReg = linha.empty() || linha.front() != '|' ? std::string::npos : linha.find('|', 1);
+            if (fimReg != std::string::npos && !fora.count(n) &&
+                !podeMudar(std::string_view(linha).substr(1, fimReg - 1))) {
+                out << linha;
+                if (cr) out << '\r';
+                if (fimDeLinha) out << '\n';
+                continue;
+            }
             const auto c = campos(linha);
             std::string saida = linha;
             if (!c.empty()) {

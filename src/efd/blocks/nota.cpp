@@ -3,6 +3,7 @@
 #include "efd/blocks/nota.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "base/data.h"
 #include "base/interacao.h"
@@ -43,11 +44,23 @@ const char* const SELECT_ITENS =
     "TABELA_PRO.ALIQUOTA_COFINS_ENTRADA AS PRO_ALIQ_COFINS_ENTRADA, "
     "TABELA_PRO.VALOR_PIS AS PRO_VALOR_PIS, TABELA_PRO.VALOR_COFINS AS PRO_VALOR_COFINS";
 
-const char* const SELECT_CABECALHO =
-    "SELECT TABELA_NOTA1.*, TABELA_NOTAS.NATUREZA AS NOTAS_NATUREZA, "
-    "TABELA_NOTAS.ENTRADA AS NOTAS_ENTRADA, TABELA_NOTAS.DESCRICAO AS NOTAS_DESCRICAO, "
-    "TABELA_NOTAS.NOTA_TERCEIROS AS NOTAS_TERCEIROS "
-    "FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTA1.TIPO_NOTA = TABELA_NOTAS.CODIGO ";
+// The header columns the document is built from, those of them the base has (an old base may
+// lack a column: it reads as null, as it would from the whole row): a header row is read once
+// per document, and the table's other columns were read and converted for nothing.
+std::string selectCabecalho(Camada_BaseDados& db) {
+    auto vazio = db.CONSULTA_Carregar("SELECT * FROM TABELA_NOTA1 WHERE 1 = 0", true);
+    if (!vazio) throw std::runtime_error("Falha ao ler as colunas de TABELA_NOTA1");
+    std::string s = "SELECT ";
+    for (size_t i = 0; i < H_QTD; ++i) {
+        const std::string nome = NOMES_CAB[i];
+        if (nome.compare(0, 6, "NOTAS_") == 0 || vazio->colunas().indice(nome) < 0) continue;
+        s += "TABELA_NOTA1." + nome + ", ";
+    }
+    return s + "TABELA_NOTAS.NATUREZA AS NOTAS_NATUREZA, "
+               "TABELA_NOTAS.ENTRADA AS NOTAS_ENTRADA, TABELA_NOTAS.DESCRICAO AS NOTAS_DESCRICAO, "
+               "TABELA_NOTAS.NOTA_TERCEIROS AS NOTAS_TERCEIROS "
+               "FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTA1.TIPO_NOTA = TABELA_NOTAS.CODIGO ";
+}
 
 }  // namespace nota_detalhe
 
@@ -151,7 +164,7 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
             m.conferido = true;
         }
         if (!m.cabecalhoLote) {
-            m.cabecalhoLote = db_.Preparar(std::string(SELECT_CABECALHO) + " WHERE TABELA_NOTA1.LINK IN (" +
+            m.cabecalhoLote = db_.Preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
                                            marcadores(LOTE) + ")");
             if (!m.cabecalhoLote) return false;
         }
@@ -219,7 +232,7 @@ bool CarregadorNotas::Carregar(ClassNota& nota, long link, const std::string& un
                           unidade);
         }
         if (!m.cabecalho) {
-            m.cabecalho = db_.Preparar(std::string(SELECT_CABECALHO) + " WHERE TABELA_NOTA1.LINK = ?");
+            m.cabecalho = db_.Preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK = ?");
             if (!m.cabecalho) return false;
         }
         auto& cmdItens = m.itensPorOrdem[ord];
