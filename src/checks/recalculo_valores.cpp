@@ -177,12 +177,12 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             rotulo("Atualizando Itens...");
             barra(0, 100);
             tela.processarEventos();
-            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades) && !transacao.falhou()) {
+            // The items and their documents' totals in one read of the period.
+            if (Fun_Recalcular_Itens_Notas(db, run, run.unidades) && !transacao.falhou()) {
                 fase = "Atualizando Notas";
                 rotulo("Atualizando Notas...");
                 barra(0, 100);
-                Sub_Valor_Negatico_COFINS(db, run, run.unidades);
-                if (Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades)) resultado = ResultadoRecalculo::Concluido;
+                if (Fun_Notas_Sem_Unidade(db, run)) resultado = ResultadoRecalculo::Concluido;
             }
         }
         if (resultado != ResultadoRecalculo::Concluido || transacao.falhou()) {

@@ -1,11 +1,15 @@
 // The recalculation of the period's items and documents and the CFOP repairs, on both engines:
 // what each routine leaves in the database.
 #include "checks/recalculo_itens.h"
+#include "support/recalculo_referencia.h"
 
 #include "checks/criticas_documentos.h"
 #include "fixture_docs.h"
 
 namespace zelta::teste {
+// The rules one at a time: the former statements (the one-pass routine is compared with them in
+// corrections/recalculo_diferencial_test.cpp).
+using namespace zelta::referencia;
 namespace {
 
 class Recalculo : public DocsTeste {
