@@ -132,13 +132,19 @@ enum Coluna {
     C_CST_PIS, C_BASE_PIS, C_ALIQ_PIS, C_VALOR_PIS,
     C_CST_COFINS, C_BASE_COFINS, C_ALIQ_COFINS, C_VALOR_COFINS, C_CST_IPI,
     C_VALOR_ITEM,
-    C_PRO, C_PRO_CST_PIS, C_PRO_ALIQ_PIS, C_PRO_CST_COFINS, C_PRO_ALIQ_COFINS,
-    C_PRO_BASE_CUPOM_PIS, C_PRO_BASE_CUPOM_COFINS, C_PRO_BASE_SAIDA_PIS, C_PRO_BASE_SAIDA_COFINS,
-    C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS, C_CST3_PIS, C_CST3_COFINS,
-    C_CUPOM, C_DESTACA_PIS, C_DESTACA_COFINS, C_NAO_DESTACA_PIS, C_NAO_DESTACA_COFINS,
-    C_ATIVO, C_ENTRADA_TIPO, C_PF, C_TIPO36, C_PRESUMIDO, C_CST3,
-    C_NOTA_ENTRADA, C_NOTA_TOTAIS, C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS,
+    C_PRO_CST_PIS, C_PRO_ALIQ_PIS, C_PRO_CST_COFINS, C_PRO_ALIQ_COFINS,
+    C_VALOR_ITEM_ARREDONDADO, C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS, C_CST3_PIS, C_CST3_COFINS,
+    C_REGRAS,   // the bits below, one column: the rules that apply to the row
+    C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS,
     C_TOTAL
+};
+
+// Which rules apply to an item or its document, as far as the register and the document
+// decide (the rest depends on the values the pass itself changes).
+enum Regra : long long {
+    R_CUPOM = 1 << 0, R_DESTACA_PIS = 1 << 1, R_DESTACA_COFINS = 1 << 2, R_NAO_DESTACA_PIS = 1 << 3,
+    R_NAO_DESTACA_COFINS = 1 << 4, R_ATIVO = 1 << 5, R_ENTRADA_TIPO = 1 << 6, R_PF = 1 << 7, R_TIPO36 = 1 << 8,
+    R_PRESUMIDO = 1 << 9, R_CST3 = 1 << 10, R_NOTA_ENTRADA = 1 << 11, R_NOTA_TOTAIS = 1 << 12,
 };
 
 // The item's PIS/COFINS amount: value, IPI, freight and other expenses, a null part as 0.
@@ -161,7 +167,10 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
     }();
     const std::string saida = "N.TIPO_IMPRESSAO IN (1,4,6) AND N.TIPO NOT IN (5,6,36,37,45) AND T.ENTRADA = " + F +
                               " AND N.SITUACAO = " + F;
+    const std::string vendaOuCupom = "N.TIPO_IMPRESSAO IN (1,2,4,6)";
+    const std::string porUnidade = "P.SITUACAO_TRIBUTARIA_PIS = 3 AND P.SITUACAO_TRIBUTARIA_COFINS = 3";
     std::vector<std::string> c(C_TOTAL);
+    std::vector<std::pair<Regra, std::string>> regras;
     c[C_ID] = pg ? "CAST(I.ctid AS TEXT)" : "I.rowid";
     c[C_NOTA] = "N.LINK";
     c[C_ITEM_LINK] = "I.LINK";
@@ -175,34 +184,34 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
         const std::string cst = "P.SITUACAO_TRIBUTARIA_" + T, aliq = "P.ALIQUOTA_" + T;
         c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = cst;
         c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = num(aliq);
-        c[pis ? C_PRO_BASE_CUPOM_PIS : C_PRO_BASE_CUPOM_COFINS] =
-            num(db.Con_IIf("(" + cst + " IN (1,2,3) OR (" + cst + " = 5 AND " + aliq + " > 0))", R(VALOR_ITEM), R("0")));
-        c[pis ? C_PRO_BASE_SAIDA_PIS : C_PRO_BASE_SAIDA_COFINS] = num(db.Con_IIf(cst + " IN (1,2)", R(VALOR_ITEM), "0"));
-        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = num(R("(" + aliq + " * " + VALOR_ITEM + ") / 100"));
-        c[pis ? C_CST3_PIS : C_CST3_COFINS] = num(R("COALESCE(P.VALOR_" + T + ",0) * " + qInt));
-        c[pis ? C_DESTACA_PIS : C_DESTACA_COFINS] = cond(saida + " AND T." + T + " = " + V + " AND P.CODIGO IS NOT NULL");
-        c[pis ? C_NAO_DESTACA_PIS : C_NAO_DESTACA_COFINS] =
-            cond(saida + " AND T." + T + " = " + F + " AND T.CST_" + T + " IS NULL");
+        // Rounding costs: only the rows of the documents that can use the value compute it.
+        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] =
+            num("CASE WHEN " + vendaOuCupom + " THEN " + R("(" + aliq + " * " + VALOR_ITEM + ") / 100") + " END");
+        c[pis ? C_CST3_PIS : C_CST3_COFINS] =
+            num("CASE WHEN " + porUnidade + " THEN " + R("COALESCE(P.VALOR_" + T + ",0) * " + qInt) + " END");
+        regras.push_back({pis ? R_DESTACA_PIS : R_DESTACA_COFINS, saida + " AND T." + T + " = " + V + " AND P.CODIGO IS NOT NULL"});
+        regras.push_back({pis ? R_NAO_DESTACA_PIS : R_NAO_DESTACA_COFINS,
+                          saida + " AND T." + T + " = " + F + " AND T.CST_" + T + " IS NULL"});
     }
     c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
     c[C_VALOR_ITEM] = num(VALOR_ITEM);
-    c[C_PRO] = cond("P.CODIGO IS NOT NULL");
-    c[C_CUPOM] = cond("N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2 AND N.SITUACAOECF = " + F + " AND N.FLAG = " + V +
-                      " AND P.CODIGO IS NOT NULL");
-    c[C_ATIVO] = cond("I.SITUACAO = " + F);
-    c[C_ENTRADA_TIPO] = cond("I.SITUACAO = " + F + " AND (I.TIPO IN (5,6,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V);
-    c[C_PF] = cond("(N.TIPO IN (5,6,37) OR (T.ENTRADA = " + V + " AND T.NOTA_TERCEIROS = " + F +
+    c[C_VALOR_ITEM_ARREDONDADO] = num("CASE WHEN " + vendaOuCupom + " THEN " + R(VALOR_ITEM) + " END");
+    regras.push_back({R_CUPOM, "N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2 AND N.SITUACAOECF = " + F + " AND N.FLAG = " + V +
+                      " AND P.CODIGO IS NOT NULL"});
+    regras.push_back({R_ATIVO, "I.SITUACAO = " + F});
+    regras.push_back({R_ENTRADA_TIPO, "I.SITUACAO = " + F + " AND (I.TIPO IN (5,6,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V});
+    regras.push_back({R_PF, "(N.TIPO IN (5,6,37) OR (T.ENTRADA = " + V + " AND T.NOTA_TERCEIROS = " + F +
                    ")) AND N.SITUACAO = " + F +
                    " AND EXISTS (SELECT 1 FROM TABELA_FOR FO WHERE FO.CODIGO = N.FORNECEDOR AND " + db.Con_Len("FO.CNPJ") +
-                   " = 11)");
-    c[C_TIPO36] = cond("N.TIPO IN (36) AND N.SITUACAO = " + F);
-    c[C_PRESUMIDO] = cond("(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.TIPO <> 45 AND I.SITUACAO = " + F);
-    c[C_CST3] = cond("P.SITUACAO_TRIBUTARIA_PIS = 3 AND P.SITUACAO_TRIBUTARIA_COFINS = 3 AND ("
+                   " = 11)"});
+    regras.push_back({R_TIPO36, "N.TIPO IN (36) AND N.SITUACAO = " + F});
+    regras.push_back({R_PRESUMIDO, "(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.TIPO <> 45 AND I.SITUACAO = " + F});
+    regras.push_back({R_CST3, "P.SITUACAO_TRIBUTARIA_PIS = 3 AND P.SITUACAO_TRIBUTARIA_COFINS = 3 AND ("
                      "(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2 AND I.SITUACAOECF = " + F + ") OR "
                      "(N.TIPO_IMPRESSAO IN (1,4,6) AND N.TIPO NOT IN (5,6,36,37,45) AND N.SITUACAO = " + F +
                      " AND (T.PIS = " + V + " OR T.COFINS = " + V + ")) OR (" + db.Con_IsNull("N.TIPO_IMPRESSAO") +
-                     " AND N.TIPO IN (1,2) AND N.SITUACAO = " + F + "))");
-    c[C_NOTA_ENTRADA] = cond("(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V);
+                     " AND N.TIPO IN (1,2) AND N.SITUACAO = " + F + "))"});
+    regras.push_back({R_NOTA_ENTRADA, "(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V});
     // The document groups whose totals are the sums of their items.
     const OpcoesGeracao& o = run.opcoes;
     auto tipos = [&](bool entrada) {
@@ -216,8 +225,9 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
     if (o.NfEntrada) grupos.push_back("(N.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
     std::string algum;
     for (const std::string& g : grupos) algum += (algum.empty() ? "" : " OR ") + g;
-    c[C_NOTA_TOTAIS] = algum.empty() ? std::string(" 0 ")
-                                     : cond("N.FLAG = " + V + " AND N.SITUACAO = " + F + " AND (" + algum + ")");
+    if (!algum.empty()) regras.push_back({R_NOTA_TOTAIS, "N.FLAG = " + V + " AND N.SITUACAO = " + F + " AND (" + algum + ")"});
+    for (const auto& [bit, condicao] : regras)
+        c[C_REGRAS] += (c[C_REGRAS].empty() ? "" : " + ") + cond(condicao) + "* " + std::to_string(static_cast<long long>(bit));
     c[C_NOTA_BASE_PIS] = num("N.BASE_PIS");
     c[C_NOTA_BASE_COFINS] = num("N.BASE_COFINS");
     c[C_NOTA_VALOR_PIS] = num("N.VALOR_PIS");
@@ -250,10 +260,10 @@ struct ItemPassagem {
     Imposto<A> pis, cofins, pisLido, cofinsLido;
     std::optional<long long> cstIpi, cstIpiLido;
     std::optional<N> valorItem;
-    // The product (null when the item has none in the register).
-    bool temProduto = false;
+    // The product's values (null when the item has none in the register).
     std::optional<long long> proCst[2];
-    std::optional<N> proAliq[2], proBaseCupom[2], proBaseSaida[2], proValor[2], cst3[2];
+    std::optional<N> proAliq[2], proValor[2], cst3[2];
+    std::optional<N> valorItemArredondado;
     bool cupom, destaca[2], naoDestaca[2], ativo, entradaTipo, pf, tipo36, presumido, ehCst3;
     Imposto<A>& imp(int k) { return k == 0 ? pis : cofins; }
 };
@@ -322,8 +332,9 @@ private:
 
     void abrir(NotaPassagem<A>& n, const Leitor& l) {
         n.link = l[C_NOTA].texto();
-        n.entrada = l[C_NOTA_ENTRADA].inteiro() != 0;
-        n.totais = l[C_NOTA_TOTAIS].inteiro() != 0;
+        const long long r = l[C_REGRAS].inteiro();
+        n.entrada = (r & R_NOTA_ENTRADA) != 0;
+        n.totais = (r & R_NOTA_TOTAIS) != 0;
         n.base[0] = n.baseLida[0] = A::ler(l[C_NOTA_BASE_PIS]);
         n.base[1] = n.baseLida[1] = A::ler(l[C_NOTA_BASE_COFINS]);
         n.valor[0] = n.valorLido[0] = A::ler(l[C_NOTA_VALOR_PIS]);
@@ -337,10 +348,10 @@ private:
         const Coluna cst[2] = {C_CST_PIS, C_CST_COFINS}, base[2] = {C_BASE_PIS, C_BASE_COFINS},
                      aliq[2] = {C_ALIQ_PIS, C_ALIQ_COFINS}, valor[2] = {C_VALOR_PIS, C_VALOR_COFINS},
                      proCst[2] = {C_PRO_CST_PIS, C_PRO_CST_COFINS}, proAliq[2] = {C_PRO_ALIQ_PIS, C_PRO_ALIQ_COFINS},
-                     proCupom[2] = {C_PRO_BASE_CUPOM_PIS, C_PRO_BASE_CUPOM_COFINS},
-                     proSaida[2] = {C_PRO_BASE_SAIDA_PIS, C_PRO_BASE_SAIDA_COFINS},
-                     proValor[2] = {C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS}, cst3[2] = {C_CST3_PIS, C_CST3_COFINS},
-                     destaca[2] = {C_DESTACA_PIS, C_DESTACA_COFINS}, nao[2] = {C_NAO_DESTACA_PIS, C_NAO_DESTACA_COFINS};
+                     proValor[2] = {C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS},
+                     cst3[2] = {C_CST3_PIS, C_CST3_COFINS};
+        const long long r = l[C_REGRAS].inteiro();
+        const Regra destaca[2] = {R_DESTACA_PIS, R_DESTACA_COFINS}, nao[2] = {R_NAO_DESTACA_PIS, R_NAO_DESTACA_COFINS};
         for (int k = 0; k < 2; ++k) {
             Imposto<A>& t = i.imp(k);
             t.cst = inteiro(l[cst[k]]);
@@ -349,26 +360,38 @@ private:
             t.valor = A::ler(l[valor[k]]);
             i.proCst[k] = inteiro(l[proCst[k]]);
             i.proAliq[k] = A::ler(l[proAliq[k]]);
-            i.proBaseCupom[k] = A::ler(l[proCupom[k]]);
-            i.proBaseSaida[k] = A::ler(l[proSaida[k]]);
             i.proValor[k] = A::ler(l[proValor[k]]);
             i.cst3[k] = A::ler(l[cst3[k]]);
-            i.destaca[k] = l[destaca[k]].inteiro() != 0;
-            i.naoDestaca[k] = l[nao[k]].inteiro() != 0;
+            i.destaca[k] = (r & destaca[k]) != 0;
+            i.naoDestaca[k] = (r & nao[k]) != 0;
         }
         i.pisLido = i.pis;
         i.cofinsLido = i.cofins;
         i.cstIpi = i.cstIpiLido = inteiro(l[C_CST_IPI]);
         i.valorItem = A::ler(l[C_VALOR_ITEM]);
-        i.temProduto = l[C_PRO].inteiro() != 0;
-        i.cupom = l[C_CUPOM].inteiro() != 0;
-        i.ativo = l[C_ATIVO].inteiro() != 0;
-        i.entradaTipo = l[C_ENTRADA_TIPO].inteiro() != 0;
-        i.pf = l[C_PF].inteiro() != 0;
-        i.tipo36 = l[C_TIPO36].inteiro() != 0;
-        i.presumido = l[C_PRESUMIDO].inteiro() != 0;
-        i.ehCst3 = l[C_CST3].inteiro() != 0;
+        i.valorItemArredondado = A::ler(l[C_VALOR_ITEM_ARREDONDADO]);
+        i.cupom = (r & R_CUPOM) != 0;
+        i.ativo = (r & R_ATIVO) != 0;
+        i.entradaTipo = (r & R_ENTRADA_TIPO) != 0;
+        i.pf = (r & R_PF) != 0;
+        i.tipo36 = (r & R_TIPO36) != 0;
+        i.presumido = (r & R_PRESUMIDO) != 0;
+        i.ehCst3 = (r & R_CST3) != 0;
         return i;
+    }
+
+    // The base a coupon item takes from its product: the whole amount (rounded) for CST 1, 2
+    // and 3, and for CST 5 with a rate; 0 otherwise (a null CST or rate decides nothing).
+    static std::optional<N> baseCupom(const ItemPassagem<A>& i, int k) {
+        const auto& cst = i.proCst[k];
+        const bool comBase = cst && (*cst == 1 || *cst == 2 || *cst == 3 ||
+                                     (*cst == 5 && maiorQueZero(i.proAliq[k], A::zero())));
+        return comBase ? i.valorItemArredondado : std::optional<N>(A::zero());
+    }
+    // A taxed sale's: the whole amount for CST 1 and 2, 0 otherwise.
+    static std::optional<N> baseSaida(const ItemPassagem<A>& i, int k) {
+        const auto& cst = i.proCst[k];
+        return cst && (*cst == 1 || *cst == 2) ? i.valorItemArredondado : std::optional<N>(A::zero());
     }
 
     // The rules in the order the recalculation has always applied them; each sees what the
@@ -392,14 +415,14 @@ private:
                     Imposto<A>& t = i.imp(k);
                     t.cst = i.proCst[k];
                     t.aliq = i.proAliq[k];
-                    t.base = i.proBaseCupom[k];
+                    t.base = baseCupom(i, k);
                     t.valor = i.proValor[k];
                 }
             }
             // Then coupon items whose two bases differ.
             for (auto& i : n.itens)
                 if (i.cupom && difere(i.pis.base, i.cofins.base))
-                    for (int k = 0; k < 2; ++k) i.imp(k).base = i.proBaseCupom[k];
+                    for (int k = 0; k < 2; ++k) i.imp(k).base = baseCupom(i, k);
         }
         if (o.NfVenda) {
             // Sales whose operation type carries the tax: items without a positive amount and
@@ -410,7 +433,7 @@ private:
                     if (i.destaca[k] && (!(zero < valorOuZero(t.valor)) || !(zero < valorOuZero(t.base)))) {
                         t.cst = i.proCst[k];
                         t.aliq = i.proAliq[k];
-                        t.base = i.proBaseSaida[k];
+                        t.base = baseSaida(i, k);
                         t.valor = i.proValor[k];
                     }
                 }
