@@ -236,10 +236,11 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     // Driven from the period's documents, each followed by its items: the document's sums are
-    // complete when the next document starts.
+    // complete when the next document starts. The operation type is looked up once per
+    // document (a LEFT JOIN keeps the order written).
     return "SELECT " + colunas +
-           " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK"
-           " LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
+           " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
+           " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
            " WHERE N.DIA" + f.entre() + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
 }
 
