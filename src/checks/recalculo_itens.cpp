@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct Real {
     static N sobreCem(N a) { return a / 100; }
     static N mais(N a, N b) { return a + b; }
     static N zero() { return 0.0; }
+    // CAST(q AS INTEGER): toward zero, saturated as SQLite saturates.
+    static long long truncar(N q) {
+        if (q >= 9.2e18) return std::numeric_limits<long long>::max();
+        if (q <= -9.2e18) return std::numeric_limits<long long>::min();
+        return static_cast<long long>(q);
+    }
+    static N deInteiro(long long i) { return static_cast<double>(i); }
 };
 
 // Exact decimal with 12 places: rates have 6, amounts 4, a rate times an amount over 100 has
@@ -120,60 +128,66 @@ struct Exato {
         return N{p};
     }
     static N sobreCem(N a) { return N{a.v / 100}; }
+    static long long truncar(N q) { return static_cast<long long>(q.v / potencia(CASAS)); }
+    static N deInteiro(long long i) { return N{static_cast<__int128>(i) * potencia(CASAS)}; }
     static N mais(N a, N b) { return N{a.v + b.v}; }
     static N zero() { return N{}; }
 };
 
 // ---------------------------------------------------------------- the read
 
-// Columns of the pass's read, in this order.
+// Columns of the pass's read, in this order: the stored values as they are, so that the
+// database only walks the rows and every rule is decided here.
 enum Coluna {
-    C_ID, C_NOTA, C_ITEM_LINK,
+    // the document and its operation type (null when the type is not registered)
+    C_NOTA, C_TIPO, C_TIPO_IMPRESSAO, C_SITUACAO, C_SITUACAOECF, C_FLAG, C_CNPJ_FORNECEDOR,
+    C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS,
+    C_TIPO_ENTRADA, C_TIPO_TERCEIROS, C_TIPO_PIS, C_TIPO_COFINS, C_TIPO_CST_PIS, C_TIPO_CST_COFINS,
+    // the item (C_ITEM_LINK null: a document without items)
+    C_ID, C_ITEM_LINK, C_ITEM_TIPO, C_ITEM_SITUACAO, C_ITEM_SITUACAOECF, C_QUANTIDADE,
+    C_VALOR, C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS,
     C_CST_PIS, C_BASE_PIS, C_ALIQ_PIS, C_VALOR_PIS,
     C_CST_COFINS, C_BASE_COFINS, C_ALIQ_COFINS, C_VALOR_COFINS, C_CST_IPI,
-    C_VALOR_ITEM,
-    C_PRO_CST_PIS, C_PRO_ALIQ_PIS, C_PRO_CST_COFINS, C_PRO_ALIQ_COFINS,
-    C_VALOR_ITEM_ARREDONDADO, C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS, C_CST3_PIS, C_CST3_COFINS,
-    C_REGRAS,   // the bits below, one column: the rules that apply to the row
-    C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS,
+    // its product (C_PRO null: not in the register)
+    C_PRO, C_PRO_CST_PIS, C_PRO_ALIQ_PIS, C_PRO_VALOR_PIS, C_PRO_CST_COFINS, C_PRO_ALIQ_COFINS, C_PRO_VALOR_COFINS,
     C_TOTAL
 };
-
-// Which rules apply to an item or its document, as far as the register and the document
-// decide (the rest depends on the values the pass itself changes).
-enum Regra : long long {
-    R_CUPOM = 1 << 0, R_DESTACA_PIS = 1 << 1, R_DESTACA_COFINS = 1 << 2, R_NAO_DESTACA_PIS = 1 << 3,
-    R_NAO_DESTACA_COFINS = 1 << 4, R_ATIVO = 1 << 5, R_ENTRADA_TIPO = 1 << 6, R_PF = 1 << 7, R_TIPO36 = 1 << 8,
-    R_PRESUMIDO = 1 << 9, R_CST3 = 1 << 10, R_NOTA_ENTRADA = 1 << 11, R_NOTA_TOTAIS = 1 << 12,
-};
-
-// The item's PIS/COFINS amount: value, IPI, freight and other expenses, a null part as 0.
-const char* const VALOR_ITEM =
-    "(COALESCE(I.VALOR,0) + COALESCE(I.VALOR_IPI,0) + COALESCE(I.RATEIO_FRETE,0) + COALESCE(I.RATEIO_DESPACESS,0))";
 
 std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     const FiltroPeriodo f{db, run, unidades};
     const bool pg = db.TipoBancoDados == TipoBanco::PostgreSQL;
-    const std::string V = f.V(), F = f.F();
     // Amounts go as text on PostgreSQL: the layer would turn NUMERIC into double.
-    auto num = [&](const std::string& e) { return pg ? " CAST(" + e + " AS TEXT) " : " " + e + " "; };
-    // A condition as 1 or 0: a null (unknown) condition selects nothing, as in a WHERE.
-    auto cond = [](const std::string& c) { return " (CASE WHEN " + c + " THEN 1 ELSE 0 END) "; };
-    auto R = [&](const std::string& e) { return db.Con_ArredondaDinheiro(e); };
-    const std::string qInt = [&] {
-        const std::string q = "COALESCE(I.QUANTIDADE,0)";
-        const std::string inteiro = db.Con_ComoInteiro(q);
-        return "(CASE WHEN " + q + " > " + inteiro + " THEN " + inteiro + " + 1 ELSE " + inteiro + " END)";
-    }();
-    const std::string saida = "N.TIPO_IMPRESSAO IN (1,4,6) AND N.TIPO NOT IN (5,6,36,37,45) AND T.ENTRADA = " + F +
-                              " AND N.SITUACAO = " + F;
-    const std::string vendaOuCupom = "N.TIPO_IMPRESSAO IN (1,2,4,6)";
-    const std::string porUnidade = "P.SITUACAO_TRIBUTARIA_PIS = 3 AND P.SITUACAO_TRIBUTARIA_COFINS = 3";
+    auto num = [&](const std::string& e) { return pg ? "CAST(" + e + " AS TEXT)" : e; };
     std::vector<std::string> c(C_TOTAL);
-    std::vector<std::pair<Regra, std::string>> regras;
-    c[C_ID] = pg ? "CAST(I.ctid AS TEXT)" : "I.rowid";
     c[C_NOTA] = "N.LINK";
+    c[C_TIPO] = "N.TIPO";
+    c[C_TIPO_IMPRESSAO] = "N.TIPO_IMPRESSAO";
+    c[C_SITUACAO] = "N.SITUACAO";
+    c[C_SITUACAOECF] = "N.SITUACAOECF";
+    c[C_FLAG] = "N.FLAG";
+    c[C_CNPJ_FORNECEDOR] = db.Con_Len("FO.CNPJ");
+    c[C_NOTA_BASE_PIS] = num("N.BASE_PIS");
+    c[C_NOTA_BASE_COFINS] = num("N.BASE_COFINS");
+    c[C_NOTA_VALOR_PIS] = num("N.VALOR_PIS");
+    c[C_NOTA_VALOR_COFINS] = num("N.VALOR_COFINS");
+    c[C_TIPO_ENTRADA] = "T.ENTRADA";
+    c[C_TIPO_TERCEIROS] = "T.NOTA_TERCEIROS";
+    c[C_TIPO_PIS] = "T.PIS";
+    c[C_TIPO_COFINS] = "T.COFINS";
+    c[C_TIPO_CST_PIS] = "T.CST_PIS";
+    c[C_TIPO_CST_COFINS] = "T.CST_COFINS";
+    c[C_ID] = pg ? "CAST(I.ctid AS TEXT)" : "I.rowid";
     c[C_ITEM_LINK] = "I.LINK";
+    c[C_ITEM_TIPO] = "I.TIPO";
+    c[C_ITEM_SITUACAO] = "I.SITUACAO";
+    c[C_ITEM_SITUACAOECF] = "I.SITUACAOECF";
+    c[C_QUANTIDADE] = num("I.QUANTIDADE");
+    c[C_VALOR] = num("I.VALOR");
+    c[C_VALOR_IPI] = num("I.VALOR_IPI");
+    c[C_RATEIO_FRETE] = num("I.RATEIO_FRETE");
+    c[C_RATEIO_DESPACESS] = num("I.RATEIO_DESPACESS");
+    c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
+    c[C_PRO] = "P.CODIGO";
     for (const char* t : {"PIS", "COFINS"}) {
         const bool pis = std::string(t) == "PIS";
         const std::string T(t);
@@ -181,67 +195,47 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
         c[pis ? C_BASE_PIS : C_BASE_COFINS] = num("I.BASE_" + T);
         c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = num("I.ALIQUOTA_" + T);
         c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = num("I.VALOR_" + T);
-        const std::string cst = "P.SITUACAO_TRIBUTARIA_" + T, aliq = "P.ALIQUOTA_" + T;
-        c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = cst;
-        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = num(aliq);
-        // Rounding costs: only the rows of the documents that can use the value compute it.
-        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] =
-            num("CASE WHEN " + vendaOuCupom + " THEN " + R("(" + aliq + " * " + VALOR_ITEM + ") / 100") + " END");
-        c[pis ? C_CST3_PIS : C_CST3_COFINS] =
-            num("CASE WHEN " + porUnidade + " THEN " + R("COALESCE(P.VALOR_" + T + ",0) * " + qInt) + " END");
-        regras.push_back({pis ? R_DESTACA_PIS : R_DESTACA_COFINS, saida + " AND T." + T + " = " + V + " AND P.CODIGO IS NOT NULL"});
-        regras.push_back({pis ? R_NAO_DESTACA_PIS : R_NAO_DESTACA_COFINS,
-                          saida + " AND T." + T + " = " + F + " AND T.CST_" + T + " IS NULL"});
+        c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = "P.SITUACAO_TRIBUTARIA_" + T;
+        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = num("P.ALIQUOTA_" + T);
+        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = num("P.VALOR_" + T);
     }
-    c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
-    c[C_VALOR_ITEM] = num(VALOR_ITEM);
-    c[C_VALOR_ITEM_ARREDONDADO] = num("CASE WHEN " + vendaOuCupom + " THEN " + R(VALOR_ITEM) + " END");
-    regras.push_back({R_CUPOM, "N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2 AND N.SITUACAOECF = " + F + " AND N.FLAG = " + V +
-                      " AND P.CODIGO IS NOT NULL"});
-    regras.push_back({R_ATIVO, "I.SITUACAO = " + F});
-    regras.push_back({R_ENTRADA_TIPO, "I.SITUACAO = " + F + " AND (I.TIPO IN (5,6,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V});
-    regras.push_back({R_PF, "(N.TIPO IN (5,6,37) OR (T.ENTRADA = " + V + " AND T.NOTA_TERCEIROS = " + F +
-                   ")) AND N.SITUACAO = " + F +
-                   " AND EXISTS (SELECT 1 FROM TABELA_FOR FO WHERE FO.CODIGO = N.FORNECEDOR AND " + db.Con_Len("FO.CNPJ") +
-                   " = 11)"});
-    regras.push_back({R_TIPO36, "N.TIPO IN (36) AND N.SITUACAO = " + F});
-    regras.push_back({R_PRESUMIDO, "(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.TIPO <> 45 AND I.SITUACAO = " + F});
-    regras.push_back({R_CST3, "P.SITUACAO_TRIBUTARIA_PIS = 3 AND P.SITUACAO_TRIBUTARIA_COFINS = 3 AND ("
-                     "(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2 AND I.SITUACAOECF = " + F + ") OR "
-                     "(N.TIPO_IMPRESSAO IN (1,4,6) AND N.TIPO NOT IN (5,6,36,37,45) AND N.SITUACAO = " + F +
-                     " AND (T.PIS = " + V + " OR T.COFINS = " + V + ")) OR (" + db.Con_IsNull("N.TIPO_IMPRESSAO") +
-                     " AND N.TIPO IN (1,2) AND N.SITUACAO = " + F + "))"});
-    regras.push_back({R_NOTA_ENTRADA, "(N.TIPO IN (5,6,36,37) OR T.ENTRADA = " + V + ") AND N.FLAG = " + V});
-    // The document groups whose totals are the sums of their items.
-    const OpcoesGeracao& o = run.opcoes;
-    auto tipos = [&](bool entrada) {
-        return " N.TIPO_NOTA IN (SELECT CODIGO FROM TABELA_NOTAS WHERE ENTRADA = " + db.Con_Boolean(entrada) + ")";
-    };
-    std::vector<std::string> grupos;
-    if (o.NfVenda) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO IN (1,4,6) AND" + tipos(false) + ")");
-    if (o.NfCupom) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2)");
-    // Model 02 notes: their items' amounts (by quantity under CST 03) are summed the same way.
-    if (o.NfVendaNaoECF) grupos.push_back("(" + db.Con_IsNull("N.TIPO_IMPRESSAO") + " AND N.TIPO IN (1,2))");
-    if (o.NfEntrada) grupos.push_back("(N.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
-    std::string algum;
-    for (const std::string& g : grupos) algum += (algum.empty() ? "" : " OR ") + g;
-    if (!algum.empty()) regras.push_back({R_NOTA_TOTAIS, "N.FLAG = " + V + " AND N.SITUACAO = " + F + " AND (" + algum + ")"});
-    for (const auto& [bit, condicao] : regras)
-        c[C_REGRAS] += (c[C_REGRAS].empty() ? "" : " + ") + cond(condicao) + "* " + std::to_string(static_cast<long long>(bit));
-    c[C_NOTA_BASE_PIS] = num("N.BASE_PIS");
-    c[C_NOTA_BASE_COFINS] = num("N.BASE_COFINS");
-    c[C_NOTA_VALOR_PIS] = num("N.VALOR_PIS");
-    c[C_NOTA_VALOR_COFINS] = num("N.VALOR_COFINS");
-
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     // Driven from the period's documents, each followed by its items: the document's sums are
-    // complete when the next document starts. The operation type is looked up once per
-    // document (a LEFT JOIN keeps the order written).
+    // complete when the next document starts. The operation type and the supplier are looked
+    // up once per document (a LEFT JOIN keeps the order written); both are keyed by CODIGO.
     return "SELECT " + colunas +
            " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
+           " LEFT JOIN TABELA_FOR FO ON FO.CODIGO = N.FORNECEDOR"
            " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
            " WHERE N.DIA" + f.entre() + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
+}
+
+// The stored flags and codes, and the conditions over them as a WHERE takes them: a null
+// (unknown) comparison selects nothing, so "= k", "<> k", "IN" and "NOT IN" are all false
+// on a null, and AND/OR of such truths are the SQL ones.
+using Inteiro = std::optional<long long>;
+constexpr long long V = -1, F = 0;   // the stored booleans
+
+Inteiro lerInteiro(const Valor& v) {
+    if (v.nulo()) return std::nullopt;
+    if (v.ehTexto()) {
+        // A text that is no number equals no code.
+        const std::string t = v.texto();
+        char* fim = nullptr;
+        const long long i = std::strtoll(t.c_str(), &fim, 10);
+        if (t.empty() || *fim != '\0') return std::numeric_limits<long long>::min();
+        return i;
+    }
+    return v.inteiro();
+}
+bool igual(const Inteiro& x, long long k) { return x && *x == k; }
+bool diferente(const Inteiro& x, long long k) { return x && *x != k; }
+bool em(const Inteiro& x, std::initializer_list<long long> l) {
+    return x && std::find(l.begin(), l.end(), *x) != l.end();
+}
+bool foraDe(const Inteiro& x, std::initializer_list<long long> l) {
+    return x && std::find(l.begin(), l.end(), *x) == l.end();
 }
 
 // ---------------------------------------------------------------- the rules
@@ -272,7 +266,7 @@ struct ItemPassagem {
 template <class A>
 struct NotaPassagem {
     using N = typename A::N;
-    std::string link;
+    long long link = 0;
     bool entrada = false, totais = false;
     std::optional<N> base[2], valor[2], baseLida[2], valorLido[2];
     std::vector<ItemPassagem<A>> itens;
@@ -312,7 +306,7 @@ public:
         bool aberta = false;
         while (leitor->proximo()) {
             const Leitor& l = *leitor;
-            const std::string link = l[C_NOTA].texto();
+            const long long link = l[C_NOTA].inteiro();
             if (!aberta || link != nota.link) {
                 if (aberta && !fechar(nota)) return false;
                 abrir(nota, l);
@@ -326,16 +320,30 @@ public:
     }
 
 private:
-    static std::optional<long long> inteiro(const Valor& v) {
-        if (v.nulo()) return std::nullopt;
-        return v.inteiro();
-    }
-
     void abrir(NotaPassagem<A>& n, const Leitor& l) {
-        n.link = l[C_NOTA].texto();
-        const long long r = l[C_REGRAS].inteiro();
-        n.entrada = (r & R_NOTA_ENTRADA) != 0;
-        n.totais = (r & R_NOTA_TOTAIS) != 0;
+        n.link = l[C_NOTA].inteiro();
+        d_.tipo = lerInteiro(l[C_TIPO]);
+        d_.impressao = lerInteiro(l[C_TIPO_IMPRESSAO]);
+        d_.situacao = lerInteiro(l[C_SITUACAO]);
+        d_.situacaoEcf = lerInteiro(l[C_SITUACAOECF]);
+        d_.flag = lerInteiro(l[C_FLAG]);
+        d_.cnpj = lerInteiro(l[C_CNPJ_FORNECEDOR]);
+        d_.entrada = lerInteiro(l[C_TIPO_ENTRADA]);
+        d_.terceiros = lerInteiro(l[C_TIPO_TERCEIROS]);
+        d_.destaca[0] = lerInteiro(l[C_TIPO_PIS]);
+        d_.destaca[1] = lerInteiro(l[C_TIPO_COFINS]);
+        d_.cst[0] = lerInteiro(l[C_TIPO_CST_PIS]);
+        d_.cst[1] = lerInteiro(l[C_TIPO_CST_COFINS]);
+        const Documento& d = d_;
+        n.entrada = (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)) && igual(d.flag, V);
+        // The document groups whose totals are the sums of their items.
+        const OpcoesGeracao& o = run_.opcoes;
+        const bool grupo = (o.NfVenda && diferente(d.tipo, 45) && em(d.impressao, {1, 4, 6}) && igual(d.entrada, F)) ||
+                           (o.NfCupom && diferente(d.tipo, 45) && igual(d.impressao, 2)) ||
+                           // model 02 notes: their items' amounts (by quantity under CST 03) too
+                           (o.NfVendaNaoECF && !d.impressao && em(d.tipo, {1, 2})) ||
+                           (o.NfEntrada && (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)));
+        n.totais = igual(d.flag, V) && igual(d.situacao, F) && grupo;
         n.base[0] = n.baseLida[0] = A::ler(l[C_NOTA_BASE_PIS]);
         n.base[1] = n.baseLida[1] = A::ler(l[C_NOTA_BASE_COFINS]);
         n.valor[0] = n.valorLido[0] = A::ler(l[C_NOTA_VALOR_PIS]);
@@ -344,40 +352,65 @@ private:
     }
 
     ItemPassagem<A> lerItem(const Leitor& l) {
+        const Documento& d = d_;
         ItemPassagem<A> i;
         i.id = l[C_ID];
         const Coluna cst[2] = {C_CST_PIS, C_CST_COFINS}, base[2] = {C_BASE_PIS, C_BASE_COFINS},
                      aliq[2] = {C_ALIQ_PIS, C_ALIQ_COFINS}, valor[2] = {C_VALOR_PIS, C_VALOR_COFINS},
                      proCst[2] = {C_PRO_CST_PIS, C_PRO_CST_COFINS}, proAliq[2] = {C_PRO_ALIQ_PIS, C_PRO_ALIQ_COFINS},
-                     proValor[2] = {C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS},
-                     cst3[2] = {C_CST3_PIS, C_CST3_COFINS};
-        const long long r = l[C_REGRAS].inteiro();
-        const Regra destaca[2] = {R_DESTACA_PIS, R_DESTACA_COFINS}, nao[2] = {R_NAO_DESTACA_PIS, R_NAO_DESTACA_COFINS};
+                     proValor[2] = {C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS};
+        // The product's unit amounts count only for the products taxed per unit.
+        const bool temProduto = !l[C_PRO].nulo();
+        const Inteiro tipoItem = lerInteiro(l[C_ITEM_TIPO]), situacao = lerInteiro(l[C_ITEM_SITUACAO]),
+                      situacaoEcf = lerInteiro(l[C_ITEM_SITUACAOECF]);
+        const bool saida = em(d.impressao, {1, 4, 6}) && foraDe(d.tipo, {5, 6, 36, 37, 45}) && igual(d.entrada, F) &&
+                           igual(d.situacao, F);
+        const bool vendaOuCupom = em(d.impressao, {1, 2, 4, 6});
+
+        // The item's amount: value, IPI, freight and other expenses, a null part as 0, added
+        // in that order.
+        const N zero = A::zero();
+        N vi = zero;
+        for (Coluna parte : {C_VALOR, C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS})
+            vi = A::mais(vi, A::ler(l[parte]).value_or(zero));
+        i.valorItem = vi;
+        // The quantity rounded up to a whole number (a whole number stays).
+        const N q = A::ler(l[C_QUANTIDADE]).value_or(zero);
+        long long qInteira = A::truncar(q);
+        if (A::deInteiro(qInteira) < q) ++qInteira;
+        if (vendaOuCupom) i.valorItemArredondado = A::arredondar(vi);
+
         for (int k = 0; k < 2; ++k) {
             Imposto<A>& t = i.imp(k);
-            t.cst = inteiro(l[cst[k]]);
+            t.cst = lerInteiro(l[cst[k]]);
             t.base = A::ler(l[base[k]]);
             t.aliq = A::ler(l[aliq[k]]);
             t.valor = A::ler(l[valor[k]]);
-            i.proCst[k] = inteiro(l[proCst[k]]);
+            i.proCst[k] = lerInteiro(l[proCst[k]]);
             i.proAliq[k] = A::ler(l[proAliq[k]]);
-            i.proValor[k] = A::ler(l[proValor[k]]);
-            i.cst3[k] = A::ler(l[cst3[k]]);
-            i.destaca[k] = (r & destaca[k]) != 0;
-            i.naoDestaca[k] = (r & nao[k]) != 0;
+            if (vendaOuCupom && i.proAliq[k]) i.proValor[k] = A::arredondar(A::sobreCem(A::vezes(*i.proAliq[k], vi)));
+            i.destaca[k] = saida && igual(d.destaca[k], V) && temProduto;
+            i.naoDestaca[k] = saida && igual(d.destaca[k], F) && !d.cst[k];
         }
+        i.ehCst3 = igual(i.proCst[0], 3) && igual(i.proCst[1], 3) &&
+                   ((diferente(d.tipo, 45) && igual(d.impressao, 2) && igual(situacaoEcf, F)) ||
+                    (em(d.impressao, {1, 4, 6}) && foraDe(d.tipo, {5, 6, 36, 37, 45}) && igual(d.situacao, F) &&
+                     (igual(d.destaca[0], V) || igual(d.destaca[1], V))) ||
+                    (!d.impressao && em(d.tipo, {1, 2}) && igual(d.situacao, F)));
+        if (i.ehCst3)
+            for (int k = 0; k < 2; ++k)
+                i.cst3[k] = A::arredondar(A::vezes(A::ler(l[proValor[k]]).value_or(zero), A::deInteiro(qInteira)));
         i.pisLido = i.pis;
         i.cofinsLido = i.cofins;
-        i.cstIpi = i.cstIpiLido = inteiro(l[C_CST_IPI]);
-        i.valorItem = A::ler(l[C_VALOR_ITEM]);
-        i.valorItemArredondado = A::ler(l[C_VALOR_ITEM_ARREDONDADO]);
-        i.cupom = (r & R_CUPOM) != 0;
-        i.ativo = (r & R_ATIVO) != 0;
-        i.entradaTipo = (r & R_ENTRADA_TIPO) != 0;
-        i.pf = (r & R_PF) != 0;
-        i.tipo36 = (r & R_TIPO36) != 0;
-        i.presumido = (r & R_PRESUMIDO) != 0;
-        i.ehCst3 = (r & R_CST3) != 0;
+        i.cstIpi = i.cstIpiLido = lerInteiro(l[C_CST_IPI]);
+        i.cupom = diferente(d.tipo, 45) && igual(d.impressao, 2) && igual(d.situacaoEcf, F) && igual(d.flag, V) &&
+                  temProduto;
+        i.ativo = igual(situacao, F);
+        i.entradaTipo = i.ativo && (em(tipoItem, {5, 6, 37}) || igual(d.entrada, V)) && igual(d.flag, V);
+        i.pf = (em(d.tipo, {5, 6, 37}) || (igual(d.entrada, V) && igual(d.terceiros, F))) && igual(d.situacao, F) &&
+               igual(d.cnpj, 11);
+        i.tipo36 = em(d.tipo, {36}) && igual(d.situacao, F);
+        i.presumido = (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)) && diferente(d.tipo, 45) && i.ativo;
         return i;
     }
 
@@ -566,6 +599,10 @@ private:
     const ExecucaoSPED& run_;
     std::string unidades_;
     std::unique_ptr<Comando> gravaItem_, gravaNota_;
+    // The document being read: its columns and its operation type's.
+    struct Documento {
+        Inteiro tipo, impressao, situacao, situacaoEcf, flag, cnpj, entrada, terceiros, destaca[2], cst[2];
+    } d_;
 };
 
 }  // namespace
