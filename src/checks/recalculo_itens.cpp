@@ -10,6 +10,7 @@
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "checks/contexto_critica.h"
+#include "checks/recalculo_conjunto.h"
 #include "checks/filtro_periodo.h"
 #include "db/backend.h"
 #include "efd/blocks/bloco_c.h"
@@ -32,14 +33,12 @@ ConversaoCST tabelaConversao(bool ehIPI) {
 
 const char* const CST_ST = "(10,30,60,70,201,202,203,500)";
 
-// ---------------------------------------------------------------- the engines' arithmetic
+// ---------------------------------------------------------------- the engine's arithmetic
 //
-// The pass computes in C++ what the database would compute, bit for bit: on SQLite the
-// amounts are REAL and rounded by ARREDONDA_DINHEIRO (arredondarDinheiro); on PostgreSQL they
-// are NUMERIC, read as text and kept as exact decimals, rounded half away from zero as ROUND
-// does. Everything that depends only on the register (the product's values, the item's
-// amount) is computed by the database in the same read; C++ computes only what depends on
-// values an earlier rule of the pass may have changed.
+// The pass computes in C++ what SQLite computed in the set-based statements, bit for bit: the
+// amounts are REAL (double), added and multiplied in the statements' order and rounded by the
+// same function as ARREDONDA_DINHEIRO (arredondarDinheiro). The rules take the arithmetic as a
+// parameter, so that another engine's (exact decimals for NUMERIC) can be put in its place.
 
 struct Real {
     using N = double;
@@ -60,78 +59,6 @@ struct Real {
         return static_cast<long long>(q);
     }
     static N deInteiro(long long i) { return static_cast<double>(i); }
-};
-
-// Exact decimal with 12 places: rates have 6, amounts 4, a rate times an amount over 100 has
-// at most 12.
-struct Exato {
-    struct N {
-        __int128 v = 0;
-        friend bool operator==(N a, N b) { return a.v == b.v; }
-        friend bool operator!=(N a, N b) { return a.v != b.v; }
-        friend bool operator<(N a, N b) { return a.v < b.v; }
-        friend bool operator>(N a, N b) { return a.v > b.v; }
-        friend bool operator<=(N a, N b) { return a.v <= b.v; }
-    };
-    static constexpr int CASAS = 12;
-    static __int128 potencia(int n) {
-        __int128 p = 1;
-        while (n-- > 0) p *= 10;
-        return p;
-    }
-    static std::optional<N> ler(const Valor& v) {
-        if (v.nulo()) return std::nullopt;
-        if (v.ehInteiro()) return N{static_cast<__int128>(v.inteiro()) * potencia(CASAS)};
-        const std::string s = v.texto();
-        size_t i = 0;
-        bool negativo = false;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+')) negativo = s[i++] == '-';
-        __int128 inteiro = 0, fracao = 0;
-        int casas = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) inteiro = inteiro * 10 + (s[i] - '0');
-        if (i < s.size() && s[i] == '.')
-            for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-                if (casas < CASAS) fracao = fracao * 10 + (s[i] - '0'), ++casas;
-        const __int128 r = inteiro * potencia(CASAS) + fracao * potencia(CASAS - casas);
-        return N{negativo ? -r : r};
-    }
-    static std::string texto(N n) {
-        __int128 a = n.v < 0 ? -n.v : n.v;
-        const __int128 p = potencia(CASAS);
-        __int128 inteiro = a / p, fracao = a % p;
-        std::string i;
-        do {
-            i.insert(i.begin(), static_cast<char>('0' + static_cast<int>(inteiro % 10)));
-            inteiro /= 10;
-        } while (inteiro > 0);
-        std::string f(CASAS, '0');
-        for (int k = CASAS - 1; k >= 0; --k, fracao /= 10) f[k] = static_cast<char>('0' + static_cast<int>(fracao % 10));
-        while (!f.empty() && f.back() == '0') f.pop_back();
-        return (n.v < 0 ? "-" : "") + i + (f.empty() ? "" : "." + f);
-    }
-    static Valor gravar(const std::optional<N>& n) { return n ? Valor(texto(*n)) : Valor(); }
-    static N arredondar(N n) {
-        const __int128 unidade = potencia(CASAS - 2);
-        __int128 q = n.v / unidade;
-        const __int128 r = n.v % unidade;
-        if ((r < 0 ? -r : r) * 2 >= unidade) q += n.v < 0 ? -1 : 1;
-        return N{q * unidade};
-    }
-    static N vezes(N a, N b) {
-        // The product has 24 places: trailing zeros go first so that it fits in 128 bits.
-        __int128 x = a.v, y = b.v;
-        int casas = 2 * CASAS;
-        while (casas > CASAS && x != 0 && x % 10 == 0) x /= 10, --casas;
-        while (casas > CASAS && y != 0 && y % 10 == 0) y /= 10, --casas;
-        __int128 p = x * y;
-        for (; casas > CASAS; --casas) p /= 10;
-        return N{p};
-    }
-    static N sobreCem(N a) { return N{a.v / 100}; }
-    static long long truncar(N q) { return static_cast<long long>(q.v / potencia(CASAS)); }
-    static N deInteiro(long long i) { return N{static_cast<__int128>(i) * potencia(CASAS)}; }
-    static N mais(N a, N b) { return N{a.v + b.v}; }
-    static N zero() { return N{}; }
 };
 
 // ---------------------------------------------------------------- the read
@@ -155,9 +82,6 @@ enum Coluna {
 
 std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     const FiltroPeriodo f{db, run, unidades};
-    const bool pg = db.TipoBancoDados == TipoBanco::PostgreSQL;
-    // Amounts go as text on PostgreSQL: the layer would turn NUMERIC into double.
-    auto num = [&](const std::string& e) { return pg ? "CAST(" + e + " AS TEXT)" : e; };
     std::vector<std::string> c(C_TOTAL);
     c[C_NOTA] = "N.LINK";
     c[C_TIPO] = "N.TIPO";
@@ -166,38 +90,38 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
     c[C_SITUACAOECF] = "N.SITUACAOECF";
     c[C_FLAG] = "N.FLAG";
     c[C_CNPJ_FORNECEDOR] = db.Con_Len("FO.CNPJ");
-    c[C_NOTA_BASE_PIS] = num("N.BASE_PIS");
-    c[C_NOTA_BASE_COFINS] = num("N.BASE_COFINS");
-    c[C_NOTA_VALOR_PIS] = num("N.VALOR_PIS");
-    c[C_NOTA_VALOR_COFINS] = num("N.VALOR_COFINS");
+    c[C_NOTA_BASE_PIS] = "N.BASE_PIS";
+    c[C_NOTA_BASE_COFINS] = "N.BASE_COFINS";
+    c[C_NOTA_VALOR_PIS] = "N.VALOR_PIS";
+    c[C_NOTA_VALOR_COFINS] = "N.VALOR_COFINS";
     c[C_TIPO_ENTRADA] = "T.ENTRADA";
     c[C_TIPO_TERCEIROS] = "T.NOTA_TERCEIROS";
     c[C_TIPO_PIS] = "T.PIS";
     c[C_TIPO_COFINS] = "T.COFINS";
     c[C_TIPO_CST_PIS] = "T.CST_PIS";
     c[C_TIPO_CST_COFINS] = "T.CST_COFINS";
-    c[C_ID] = pg ? "CAST(I.ctid AS TEXT)" : "I.rowid";
+    c[C_ID] = "I.rowid";
     c[C_ITEM_LINK] = "I.LINK";
     c[C_ITEM_TIPO] = "I.TIPO";
     c[C_ITEM_SITUACAO] = "I.SITUACAO";
     c[C_ITEM_SITUACAOECF] = "I.SITUACAOECF";
-    c[C_QUANTIDADE] = num("I.QUANTIDADE");
-    c[C_VALOR] = num("I.VALOR");
-    c[C_VALOR_IPI] = num("I.VALOR_IPI");
-    c[C_RATEIO_FRETE] = num("I.RATEIO_FRETE");
-    c[C_RATEIO_DESPACESS] = num("I.RATEIO_DESPACESS");
+    c[C_QUANTIDADE] = "I.QUANTIDADE";
+    c[C_VALOR] = "I.VALOR";
+    c[C_VALOR_IPI] = "I.VALOR_IPI";
+    c[C_RATEIO_FRETE] = "I.RATEIO_FRETE";
+    c[C_RATEIO_DESPACESS] = "I.RATEIO_DESPACESS";
     c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
     c[C_PRO] = "P.CODIGO";
     for (const char* t : {"PIS", "COFINS"}) {
         const bool pis = std::string(t) == "PIS";
         const std::string T(t);
         c[pis ? C_CST_PIS : C_CST_COFINS] = "I.SITUACAO_TRIBUTARIA_" + T;
-        c[pis ? C_BASE_PIS : C_BASE_COFINS] = num("I.BASE_" + T);
-        c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = num("I.ALIQUOTA_" + T);
-        c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = num("I.VALOR_" + T);
+        c[pis ? C_BASE_PIS : C_BASE_COFINS] = "I.BASE_" + T;
+        c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = "I.ALIQUOTA_" + T;
+        c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = "I.VALOR_" + T;
         c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = "P.SITUACAO_TRIBUTARIA_" + T;
-        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = num("P.ALIQUOTA_" + T);
-        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = num("P.VALOR_" + T);
+        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = "P.ALIQUOTA_" + T;
+        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = "P.VALOR_" + T;
     }
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
@@ -291,9 +215,8 @@ public:
         : db_(db), run_(run), unidades_(unidades) {}
 
     bool executar() {
-        const bool pg = db_.TipoBancoDados == TipoBanco::PostgreSQL;
         // The row's own address: (LINK, ITEM) need not be unique (ITEM may be null).
-        const std::string onde = pg ? " WHERE ctid = CAST(? AS TID)" : " WHERE rowid = ?";
+        const std::string onde = " WHERE rowid = ?";
         gravaItem_ = db_.Preparar("UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_PIS = ?, BASE_PIS = ?, ALIQUOTA_PIS = ?, "
                                   "VALOR_PIS = ?, SITUACAO_TRIBUTARIA_COFINS = ?, BASE_COFINS = ?, ALIQUOTA_COFINS = ?, "
                                   "VALOR_COFINS = ?, SITUACAO_TRIBUTARIA_IPI = ?" + onde);
@@ -611,7 +534,13 @@ private:
 
 bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     try {
-        if (db.TipoBancoDados == TipoBanco::PostgreSQL) return Passagem<Exato>(db, run, unidades).executar();
+        // The server works without sending the month's rows: there the set-based statements,
+        // each a pass inside the server, cost less than one pass through the program.
+        if (db.TipoBancoDados == TipoBanco::PostgreSQL) {
+            if (!conjunto::Fun_Atualizar_Nota2_PIS_COFINS(db, run, unidades)) return false;
+            conjunto::Sub_Valor_Negatico_COFINS(db, run, unidades);
+            return conjunto::Fun_Atualizar_Nota1_PIS_COFINS(db, run, unidades);
+        }
         return Passagem<Real>(db, run, unidades).executar();
     } catch (...) {
         reportarErroPasso("Module.Fun_Atualizar_Nota2_PIS_COFINS");

@@ -17,12 +17,14 @@ namespace zelta {
 
 // ---- items and documents
 
-// The period's items and documents in one pass: one read of the items joined with their
-// document, operation type and product, the rules applied per item in their historical order
-// (coupons; sales with and without the tax; entries: bases, sales CSTs, purchases from
-// individuals, type 36, presumed credit; per-unit products), then the document's negative
-// COFINS total and the totals of the enabled groups as sums of the items. Only rows whose
-// values change are written. Stops at the first statement the database refuses.
+// The period's items and documents. On SQLite in one pass: one read of the items joined with
+// their document, operation type, supplier and product, the rules applied per item in their
+// historical order (coupons; sales with and without the tax; entries: bases, sales CSTs,
+// purchases from individuals, type 36, presumed credit; per-unit products), then the
+// document's negative COFINS total and the totals of the enabled groups as sums of the items.
+// On PostgreSQL the same rules as set-based statements inside the server
+// (checks/recalculo_conjunto.h). Only rows whose values change are written. Stops at the first
+// statement the database refuses.
 bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
 // Documents of the period without a business unit get unit 1.
 bool Fun_Notas_Sem_Unidade(Camada_BaseDados& db, const ExecucaoSPED& run);

@@ -1,7 +1,7 @@
-// The one-pass recalculation of the period's items and documents against the former
-// statements (support/recalculo_referencia): the same data, rich in the cases the rules tell
-// apart, recalculated by each on a copy, must leave every column of the documents, items and
-// products the same, on each engine and for several runs (units, document groups).
+// The one-pass recalculation of the period's items and documents (SQLite's) against the
+// set-based statements (PostgreSQL's, and SQLite's before): the same data, rich in the cases
+// the rules tell apart, recalculated by each on a copy, must leave every column of the
+// documents, items and products the same, for several runs (units, document groups).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "db/esquema.h"
 #include "efd/execucao.h"
 #include "support/banco_teste.h"
-#include "support/recalculo_referencia.h"
+#include "checks/recalculo_conjunto.h"
 
 namespace zelta::teste {
 namespace {
@@ -178,7 +178,8 @@ const Rodada RODADAS[] = {
     {"so vendas e modelo 02", true, "1", true, false, false, true},
 };
 
-TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosAnteriores) {
+TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
+    if (pg()) GTEST_SKIP() << "PostgreSQL recalcula com os próprios comandos de conjunto";
     dados(20261113, 400);
     guardar();
     for (const Rodada& r : RODADAS) {
@@ -197,7 +198,8 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosAnteriores) {
         const auto antes = conteudo();
         std::vector<std::string> esperado[2], obtido[2];
         for (auto& e : esperado) {
-            ASSERT_TRUE(referencia::RecalcularPeriodo(db, run, run.unidades));
+            ASSERT_TRUE(conjunto::RecalcularPeriodo(db, run, run.unidades));
+            ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
             e = conteudo();
         }
         restaurar();
@@ -221,8 +223,11 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosAnteriores) {
     }
 }
 
-// A pass over data it already recalculated writes nothing: every rule of the fixture's
-// documents, where the rules settle, run a second time without a row written.
+// A recalculation of data it already recalculated changes nothing and, in one pass, writes
+// nothing: where two rules take turns on an item (a type 36 coupon of a product taxed per
+// unit: zeroed, then priced by quantity), the pass writes only the net change, none. The
+// set-based statements write such an item twice and back, so on PostgreSQL only the values
+// are compared.
 TEST_P(RecalculoDiferencial, SegundaPassagemNaoGrava) {
     dados(7, 300);
     run.usaUN = false;
@@ -232,7 +237,7 @@ TEST_P(RecalculoDiferencial, SegundaPassagemNaoGrava) {
     const auto depois = conteudo();
     const long long gravados = db.RegistrosGravados;
     ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades));
-    EXPECT_EQ(db.RegistrosGravados, gravados);
+    if (!pg()) EXPECT_EQ(db.RegistrosGravados, gravados);
     EXPECT_EQ(conteudo(), depois);
 }
 

@@ -1,7 +1,4 @@
-// The recalculation of a period's items and documents as it was written before the one-pass
-// form of checks/recalculo_itens.cpp: one set-based UPDATE per rule, run in order. Kept only as
-// the reference of the tests, which run both over copies of the same data and compare them.
-#include "support/recalculo_referencia.h"
+#include "checks/recalculo_conjunto.h"
 
 #include "checks/recalculo_itens.h"
 
@@ -13,7 +10,7 @@
 #include "checks/contexto_critica.h"
 #include "checks/filtro_periodo.h"
 
-namespace zelta::referencia {
+namespace zelta::conjunto {
 
 namespace {
 
@@ -224,21 +221,23 @@ bool Fun_Atualizar_Base_Pis_Cofins_Entradas(Camada_BaseDados& db, const Execucao
         // that has a repaired item counts, repaired or not.
         const auto s = regra("I");
         // Sums of REAL values carry binary noise (0.6699999999999999): rounded to cents again.
-        executar(db, "UPDATE TABELA_NOTA1 SET BASE_PIS = " + db.Con_ArredondaDinheiro("COALESCE(S.P,0)") +
-                         ", BASE_COFINS = " + db.Con_ArredondaDinheiro("COALESCE(S.C,0)") + " FROM "
+        const std::string novaP = db.Con_ArredondaDinheiro("COALESCE(S.P,0)"), novaC = db.Con_ArredondaDinheiro("COALESCE(S.C,0)");
+        executar(db, "UPDATE TABELA_NOTA1 SET BASE_PIS = " + novaP + ", BASE_COFINS = " + novaC + " FROM "
                      "(SELECT I.LINK, SUM(CASE WHEN " + s.muda + " THEN " + s.novoPis + " ELSE I.BASE_PIS END) AS P, "
                      "SUM(CASE WHEN " + s.muda + " THEN " + s.novoCofins + " ELSE I.BASE_COFINS END) AS C "
                      "FROM TABELA_NOTA2 I INNER JOIN TABELA_NOTA1 N ON N.LINK = I.LINK "
                      "LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA WHERE" + ehEntrada("N", "T", f.V()) +
                      " AND N.FLAG = " + f.V() + f.periodo("N.DIA") + f.un("N.UNIDADE_NEGOCIO") +
                      " GROUP BY I.LINK HAVING MAX(CASE WHEN " + s.muda + " THEN 1 ELSE 0 END) = 1) S "
-                     "WHERE S.LINK = TABELA_NOTA1.LINK");
+                     "WHERE S.LINK = TABELA_NOTA1.LINK AND (TABELA_NOTA1.BASE_PIS IS DISTINCT FROM " + novaP +
+                     " OR TABELA_NOTA1.BASE_COFINS IS DISTINCT FROM " + novaC + ")");
 
         const auto r = regra("TABELA_NOTA2");
         executar(db, "UPDATE TABELA_NOTA2 SET BASE_PIS = " + r.novoPis + ", BASE_COFINS = " + r.novoCofins +
                          " FROM" + NOTA1_COM_TIPOS + "WHERE" + LIGA_NOTA1 + " AND" +
                          ehEntrada("TABELA_NOTA1", "TABELA_NOTAS", f.V()) + " AND TABELA_NOTA1.FLAG = " + f.V() +
-                         f.periodo() + f.un() + " AND " + r.muda);
+                         f.periodo() + f.un() + " AND " + r.muda + " AND (TABELA_NOTA2.BASE_PIS IS DISTINCT FROM (" +
+                         r.novoPis + ") OR TABELA_NOTA2.BASE_COFINS IS DISTINCT FROM (" + r.novoCofins + "))");
         return true;
     } catch (...) {
         reportarErroPasso("Modulo_SPED.Fun_Atualizar_Base_Pis_Cofins_Entradas");
@@ -416,8 +415,6 @@ bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
                              ") S WHERE TABELA_NOTA1.LINK = S.LINK AND (TABELA_NOTA1.VALOR_PIS IS DISTINCT FROM S.P"
                              " OR TABELA_NOTA1.VALOR_COFINS IS DISTINCT FROM S.C)");
         }
-        executar(db, "UPDATE TABELA_NOTA1 SET UNIDADE_NEGOCIO = 1 WHERE TABELA_NOTA1.SITUACAO = " + f.F() +
-                         " AND TABELA_NOTA1.UNIDADE_NEGOCIO IS NULL" + f.periodo());
         return true;
     } catch (...) {
         reportarErroPasso("Module.Fun_Atualizar_Nota1_PIS_COFINS");
@@ -425,9 +422,9 @@ bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& ru
     }
 }
 
-}  // namespace zelta::referencia
+}  // namespace zelta::conjunto
 
-namespace zelta::referencia {
+namespace zelta::conjunto {
 
 bool RecalcularPeriodo(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     if (!Fun_Atualizar_Nota2_PIS_COFINS(db, run, unidades)) return false;
@@ -435,4 +432,4 @@ bool RecalcularPeriodo(Camada_BaseDados& db, const ExecucaoSPED& run, const std:
     return Fun_Atualizar_Nota1_PIS_COFINS(db, run, unidades);
 }
 
-}  // namespace zelta::referencia
+}  // namespace zelta::conjunto
