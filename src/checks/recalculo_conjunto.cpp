@@ -109,26 +109,14 @@ std::string ehEntrada(const std::string& nota1, const std::string& notas, const 
     return " (" + nota1 + ".TIPO IN (5,6,36,37) OR " + notas + ".ENTRADA = " + v + ") ";
 }
 
-// The CASE that converts a CST column (null as `seNulo`) as Fun_Converter_CST does.
-std::string converterCstSql(const std::string& coluna, int seNulo, bool ehIPI);
-
-struct ConversaoCST {
-    const int* de;
-    const int* para;
-    size_t n;
-};
-
-ConversaoCST tabelaConversao(bool ehIPI) {
-    static const int ipiDe[] = {50, 51, 52, 53, 54, 99}, ipiPara[] = {0, 1, 2, 3, 4, 49};
-    static const int pcDe[] = {1, 2, 3, 4, 6, 5, 7, 8, 9, 49}, pcPara[] = {50, 50, 50, 73, 73, 75, 71, 74, 72, 98};
-    return ehIPI ? ConversaoCST{ipiDe, ipiPara, 6} : ConversaoCST{pcDe, pcPara, 10};
-}
-
+// The CASE that converts a CST column (null as `seNulo`) as Fun_Converter_CST does (CSTs
+// have two digits).
 std::string converterCstSql(const std::string& coluna, int seNulo, bool ehIPI) {
     const std::string valor = "COALESCE(" + coluna + "," + std::to_string(seNulo) + ")";
-    const ConversaoCST t = tabelaConversao(ehIPI);
     std::string s = " (CASE " + valor;
-    for (size_t i = 0; i < t.n; ++i) s += " WHEN " + std::to_string(t.de[i]) + " THEN " + std::to_string(t.para[i]);
+    for (int cst = 0; cst < 100; ++cst)
+        if (Fun_Converter_CST(cst, ehIPI) != cst)
+            s += " WHEN " + std::to_string(cst) + " THEN " + std::to_string(Fun_Converter_CST(cst, ehIPI));
     return s + " ELSE " + valor + " END) ";
 }
 
