@@ -23,16 +23,35 @@ const Aliquota ALIQUOTAS[] = {
 
 }  // namespace
 
-std::vector<std::string> Fun_Produtos_Aliquotas_Invalidas(Camada_BaseDados& db, const ExecucaoSPED& run) {
+ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSPED& run) {
     const FiltroPeriodo f{db, run, run.unidades};
+    const std::string un = f.un("TABELA_NOTA2.UNIDADE_NEGOCIO");
+    // un is " AND <column> IN (...)": the same test as a value of the group.
+    const std::string dasUnidades = un.empty() ? std::string("1") : "MAX(CASE WHEN " + un.substr(5) + " THEN 1 ELSE 0 END)";
+    auto rs = db.CONSULTA_Carregar("SELECT TABELA_NOTA2.CODIGO, " + dasUnidades +
+                                       " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND "
+                                       "TABELA_NOTA2.DIA" + f.entre() + " GROUP BY TABELA_NOTA2.CODIGO",
+                                   true);
+    ProdutosDoPeriodo p;
+    for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+        const auto& l = rs->linha(i);
+        p.todos.push_back(l[0].texto());
+        if (l[1].inteiro() != 0) p.dasUnidades.push_back(l[0].texto());
+    }
+    return p;
+}
+
+std::vector<std::string> Fun_Produtos_Aliquotas_Invalidas(Camada_BaseDados& db, const std::vector<std::string>& codigos) {
+    if (codigos.empty()) return {};
     std::string colunas = "TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO";
     for (const auto& a : ALIQUOTAS) {
         colunas += std::string(", TABELA_PRO.") + a.coluna;
         if (a.cst) colunas += std::string(", TABELA_PRO.") + a.cst;
     }
-    auto rs = db.CONSULTA_Carregar("SELECT " + colunas + " FROM TABELA_PRO WHERE TABELA_PRO.CODIGO IN (SELECT "
-                                   "TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 WHERE TABELA_NOTA2.DIA" + f.entre() +
-                                       f.un("TABELA_NOTA2.UNIDADE_NEGOCIO") + ") ORDER BY TABELA_PRO.CODIGO",
+    std::string lista;
+    for (const std::string& c : codigos) lista += (lista.empty() ? "" : ",") + db.Con_Texto(c);
+    auto rs = db.CONSULTA_Carregar("SELECT " + colunas + " FROM TABELA_PRO WHERE TABELA_PRO.CODIGO IN (" + lista +
+                                       ") ORDER BY TABELA_PRO.CODIGO",
                                    true);
     std::vector<std::string> r;
     const Currency cem = Currency::deInteiro(100);

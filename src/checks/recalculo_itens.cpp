@@ -1,116 +1,23 @@
 #include "checks/recalculo_itens.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
 #include "checks/contexto_critica.h"
+#include "checks/recalculo_conjunto.h"
 #include "checks/filtro_periodo.h"
+#include "db/backend.h"
 #include "efd/blocks/bloco_c.h"
 
 namespace zelta {
 
 namespace {
-
-constexpr int TEMPO_ITENS = 1200;
-constexpr int TEMPO_ENTRADAS = 6000;
-
-// The PIS/COFINS amount of an item: value, IPI, freight and other expenses. A null part counts
-// as 0, so one missing column does not leave the item without base.
-const char* const VALOR_ITEM =
-    "(COALESCE(TABELA_NOTA2.VALOR,0) + COALESCE(TABELA_NOTA2.VALOR_IPI,0) + "
-    "COALESCE(TABELA_NOTA2.RATEIO_FRETE,0) + COALESCE(TABELA_NOTA2.RATEIO_DESPACESS,0))";
-
-// The joins of an UPDATE of TABELA_NOTA2 written after its FROM (both engines take
-// UPDATE ... SET ... FROM ... WHERE; the FROM tables cannot name the target in their ON, so
-// the links to the items go into the WHERE).
-const char* const LIGA_NOTA1 = " TABELA_NOTA1.LINK = TABELA_NOTA2.LINK ";
-const char* const LIGA_PRO = " AND TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO ";
-const char* const NOTA1_COM_TIPOS =
-    " TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA ";
-
-// The sales that are no entries, as the sales statements select them.
-const char* const SAIDA_NAO_ENTRADA = " AND (TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTAS.ENTRADA = ";
-
-void executar(Camada_BaseDados& db, const std::string& sql, int tempo = TEMPO_ITENS) {
-    // The layer treats a refused statement itself (message and log); the routine goes on.
-    db.COMANDO_Executar(sql, false, tempo);
-}
-
-// Columns of an item and the values a statement gives them.
-using Atribuicoes = std::vector<std::pair<std::string, std::string>>;
-
-std::string textoSet(const Atribuicoes& a) {
-    std::string s;
-    for (const auto& [coluna, valor] : a) s += (s.empty() ? "" : ", ") + coluna + " = " + valor;
-    return s;
-}
-
-// True for a row where at least one column would change: rows that already hold the new
-// values are left alone, so a recalculation of unchanged data writes nothing (no rewritten
-// pages, no dead rows on the server). IS DISTINCT FROM treats null as a value in both engines.
-std::string mudaAlguma(const Atribuicoes& a, const std::string& tabela = "TABELA_NOTA2") {
-    std::string s;
-    for (const auto& [coluna, valor] : a)
-        s += (s.empty() ? "" : " OR ") + tabela + "." + coluna + " IS DISTINCT FROM (" + valor + ")";
-    return " (" + s + ") ";
-}
-
-// The tax's CST, rate, base and amount from the product: the base is the whole item amount
-// for the CSTs in `cstsComBase` (and, with `cst5ComAliquota`, CST 5 with a rate).
-Atribuicoes colunasDoProduto(const Camada_BaseDados& db, const std::string& t, const std::string& cstsComBase,
-                              bool cst5ComAliquota, bool zeroArredondado) {
-    const std::string cstPro = "TABELA_PRO.SITUACAO_TRIBUTARIA_" + t;
-    const std::string aliqPro = "TABELA_PRO.ALIQUOTA_" + t;
-    std::string comBase = cstPro + " IN (" + cstsComBase + ")";
-    if (cst5ComAliquota) comBase = "(" + comBase + " OR (" + cstPro + " = 5 AND " + aliqPro + " > 0))";
-    return {{"SITUACAO_TRIBUTARIA_" + t, cstPro},
-            {"ALIQUOTA_" + t, aliqPro},
-            {"BASE_" + t, db.Con_IIf(comBase, db.Con_ArredondaDinheiro(VALOR_ITEM),
-                                     zeroArredondado ? db.Con_ArredondaDinheiro("0") : "0")},
-            {"VALOR_" + t, db.Con_ArredondaDinheiro("(" + aliqPro + " * " + VALOR_ITEM + ") / 100")}};
-}
-
-std::pair<std::string, std::string> baseDoProduto(const Camada_BaseDados& db, const std::string& t) {
-    const std::string cstPro = "TABELA_PRO.SITUACAO_TRIBUTARIA_" + t;
-    return {"BASE_" + t,
-            db.Con_IIf("(" + cstPro + " IN (1,2,3) OR (" + cstPro + " = 5 AND TABELA_PRO.ALIQUOTA_" + t + " > 0))",
-                      db.Con_ArredondaDinheiro(VALOR_ITEM), db.Con_ArredondaDinheiro("0"))};
-}
-
-// The item's CST or rate is not the product's (a null on the item where the product has a
-// value counts as different).
-std::string difereDoProduto(const std::string& t) {
-    const std::string cst = "SITUACAO_TRIBUTARIA_" + t, aliq = "ALIQUOTA_" + t;
-    return "TABELA_NOTA2." + cst + " <> TABELA_PRO." + cst + " OR TABELA_NOTA2." + aliq + " <> TABELA_PRO." + aliq +
-           " OR (TABELA_NOTA2." + aliq + " IS NULL AND TABELA_PRO." + aliq + " IS NOT NULL)" + " OR (TABELA_NOTA2." +
-           cst + " IS NULL AND TABELA_PRO." + cst + " IS NOT NULL)";
-}
-
-// Coupons: items whose CSTs or rates left the product's, then items whose two bases differ.
-void atualizarCupons(Camada_BaseDados& db, const FiltroPeriodo& f) {
-    const std::string onde = " FROM TABELA_NOTA1, TABELA_PRO WHERE" + std::string(LIGA_NOTA1) + LIGA_PRO +
-                             " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
-                             " AND TABELA_NOTA1.SITUACAOECF = " + f.F() + " AND TABELA_NOTA1.FLAG = " + f.V() +
-                             f.periodo() + f.un();
-    Atribuicoes a = colunasDoProduto(db, "PIS", "1,2,3", true, true);
-    for (auto& c : colunasDoProduto(db, "COFINS", "1,2,3", true, true)) a.push_back(std::move(c));
-    executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + onde + " AND (" + difereDoProduto("PIS") + " OR " +
-                     difereDoProduto("COFINS") + ") AND" + mudaAlguma(a));
-    const Atribuicoes bases{baseDoProduto(db, "PIS"), baseDoProduto(db, "COFINS")};
-    executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(bases) + onde +
-                     " AND TABELA_NOTA2.BASE_PIS <> TABELA_NOTA2.BASE_COFINS AND" + mudaAlguma(bases));
-}
-
-// "(TIPO IN (5,6,36,37) OR the type is an entry)" over the given documents and types.
-std::string ehEntrada(const std::string& nota1, const std::string& notas, const std::string& v) {
-    return " (" + nota1 + ".TIPO IN (5,6,36,37) OR " + notas + ".ENTRADA = " + v + ") ";
-}
-
-// The CASE that converts a CST column (null as `seNulo`) as Fun_Converter_CST does.
-std::string converterCstSql(const std::string& coluna, int seNulo, bool ehIPI);
 
 struct ConversaoCST {
     const int* de;
@@ -124,122 +31,530 @@ ConversaoCST tabelaConversao(bool ehIPI) {
     return ehIPI ? ConversaoCST{ipiDe, ipiPara, 6} : ConversaoCST{pcDe, pcPara, 10};
 }
 
-std::string converterCstSql(const std::string& coluna, int seNulo, bool ehIPI) {
-    const std::string valor = "COALESCE(" + coluna + "," + std::to_string(seNulo) + ")";
-    const ConversaoCST t = tabelaConversao(ehIPI);
-    std::string s = " (CASE " + valor;
-    for (size_t i = 0; i < t.n; ++i) s += " WHEN " + std::to_string(t.de[i]) + " THEN " + std::to_string(t.para[i]);
-    return s + " ELSE " + valor + " END) ";
+const char* const CST_ST = "(10,30,60,70,201,202,203,500)";
+
+// ---------------------------------------------------------------- the engine's arithmetic
+//
+// The pass computes in C++ what SQLite computed in the set-based statements, bit for bit: the
+// amounts are REAL (double), added and multiplied in the statements' order and rounded by the
+// same function as ARREDONDA_DINHEIRO (arredondarDinheiro). The rules take the arithmetic as a
+// parameter, so that another engine's (exact decimals for NUMERIC) can be put in its place.
+
+struct Real {
+    using N = double;
+    static std::optional<N> ler(const Valor& v) {
+        if (v.nulo()) return std::nullopt;
+        return v.real();
+    }
+    static Valor gravar(const std::optional<N>& n) { return n ? Valor(*n) : Valor(); }
+    static N arredondar(N v) { return arredondarDinheiro(v); }
+    static N vezes(N a, N b) { return a * b; }
+    static N sobreCem(N a) { return a / 100; }
+    static N mais(N a, N b) { return a + b; }
+    static N zero() { return 0.0; }
+    // CAST(q AS INTEGER): toward zero, saturated as SQLite saturates.
+    static long long truncar(N q) {
+        if (q >= 9.2e18) return std::numeric_limits<long long>::max();
+        if (q <= -9.2e18) return std::numeric_limits<long long>::min();
+        return static_cast<long long>(q);
+    }
+    static N deInteiro(long long i) { return static_cast<double>(i); }
+};
+
+// ---------------------------------------------------------------- the read
+
+// Columns of the pass's read, in this order: the stored values as they are, so that the
+// database only walks the rows and every rule is decided here.
+enum Coluna {
+    // the document and its operation type (null when the type is not registered)
+    C_NOTA, C_TIPO, C_TIPO_IMPRESSAO, C_SITUACAO, C_SITUACAOECF, C_FLAG, C_CNPJ_FORNECEDOR,
+    C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS,
+    C_TIPO_ENTRADA, C_TIPO_TERCEIROS, C_TIPO_PIS, C_TIPO_COFINS, C_TIPO_CST_PIS, C_TIPO_CST_COFINS,
+    // the item (C_ITEM_LINK null: a document without items)
+    C_ID, C_ITEM_LINK, C_ITEM_TIPO, C_ITEM_SITUACAO, C_ITEM_SITUACAOECF, C_QUANTIDADE,
+    C_VALOR, C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS,
+    C_CST_PIS, C_BASE_PIS, C_ALIQ_PIS, C_VALOR_PIS,
+    C_CST_COFINS, C_BASE_COFINS, C_ALIQ_COFINS, C_VALOR_COFINS, C_CST_IPI,
+    // its product (C_PRO null: not in the register)
+    C_PRO, C_PRO_CST_PIS, C_PRO_ALIQ_PIS, C_PRO_VALOR_PIS, C_PRO_CST_COFINS, C_PRO_ALIQ_COFINS, C_PRO_VALOR_COFINS,
+    C_TOTAL
+};
+
+std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
+    const FiltroPeriodo f{db, run, unidades};
+    std::vector<std::string> c(C_TOTAL);
+    c[C_NOTA] = "N.LINK";
+    c[C_TIPO] = "N.TIPO";
+    c[C_TIPO_IMPRESSAO] = "N.TIPO_IMPRESSAO";
+    c[C_SITUACAO] = "N.SITUACAO";
+    c[C_SITUACAOECF] = "N.SITUACAOECF";
+    c[C_FLAG] = "N.FLAG";
+    c[C_CNPJ_FORNECEDOR] = db.Con_Len("FO.CNPJ");
+    c[C_NOTA_BASE_PIS] = "N.BASE_PIS";
+    c[C_NOTA_BASE_COFINS] = "N.BASE_COFINS";
+    c[C_NOTA_VALOR_PIS] = "N.VALOR_PIS";
+    c[C_NOTA_VALOR_COFINS] = "N.VALOR_COFINS";
+    c[C_TIPO_ENTRADA] = "T.ENTRADA";
+    c[C_TIPO_TERCEIROS] = "T.NOTA_TERCEIROS";
+    c[C_TIPO_PIS] = "T.PIS";
+    c[C_TIPO_COFINS] = "T.COFINS";
+    c[C_TIPO_CST_PIS] = "T.CST_PIS";
+    c[C_TIPO_CST_COFINS] = "T.CST_COFINS";
+    c[C_ID] = "I.rowid";
+    c[C_ITEM_LINK] = "I.LINK";
+    c[C_ITEM_TIPO] = "I.TIPO";
+    c[C_ITEM_SITUACAO] = "I.SITUACAO";
+    c[C_ITEM_SITUACAOECF] = "I.SITUACAOECF";
+    c[C_QUANTIDADE] = "I.QUANTIDADE";
+    c[C_VALOR] = "I.VALOR";
+    c[C_VALOR_IPI] = "I.VALOR_IPI";
+    c[C_RATEIO_FRETE] = "I.RATEIO_FRETE";
+    c[C_RATEIO_DESPACESS] = "I.RATEIO_DESPACESS";
+    c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
+    c[C_PRO] = "P.CODIGO";
+    for (const char* t : {"PIS", "COFINS"}) {
+        const bool pis = std::string(t) == "PIS";
+        const std::string T(t);
+        c[pis ? C_CST_PIS : C_CST_COFINS] = "I.SITUACAO_TRIBUTARIA_" + T;
+        c[pis ? C_BASE_PIS : C_BASE_COFINS] = "I.BASE_" + T;
+        c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = "I.ALIQUOTA_" + T;
+        c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = "I.VALOR_" + T;
+        c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = "P.SITUACAO_TRIBUTARIA_" + T;
+        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = "P.ALIQUOTA_" + T;
+        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = "P.VALOR_" + T;
+    }
+    std::string colunas;
+    for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
+    // Driven from the period's documents, each followed by its items: the document's sums are
+    // complete when the next document starts. The operation type and the supplier are looked
+    // up once per document (a LEFT JOIN keeps the order written); both are keyed by CODIGO.
+    return "SELECT " + colunas +
+           " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
+           " LEFT JOIN TABELA_FOR FO ON FO.CODIGO = N.FORNECEDOR"
+           " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
+           " WHERE N.DIA" + f.entre() + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
 }
 
-const char* const CST_ST = "(10,30,60,70,201,202,203,500)";
+// The stored flags and codes, and the conditions over them as a WHERE takes them: a null
+// (unknown) comparison selects nothing, so "= k", "<> k", "IN" and "NOT IN" are all false
+// on a null, and AND/OR of such truths are the SQL ones.
+using Inteiro = std::optional<long long>;
+constexpr long long V = -1, F = 0;   // the stored booleans
+
+Inteiro lerInteiro(const Valor& v) {
+    if (v.nulo()) return std::nullopt;
+    if (v.ehTexto()) {
+        // A text that is no number equals no code.
+        const std::string t = v.texto();
+        char* fim = nullptr;
+        const long long i = std::strtoll(t.c_str(), &fim, 10);
+        if (t.empty() || *fim != '\0') return std::numeric_limits<long long>::min();
+        return i;
+    }
+    return v.inteiro();
+}
+bool igual(const Inteiro& x, long long k) { return x && *x == k; }
+bool diferente(const Inteiro& x, long long k) { return x && *x != k; }
+bool em(const Inteiro& x, std::initializer_list<long long> l) {
+    return x && std::find(l.begin(), l.end(), *x) != l.end();
+}
+bool foraDe(const Inteiro& x, std::initializer_list<long long> l) {
+    return x && std::find(l.begin(), l.end(), *x) == l.end();
+}
+
+// ---------------------------------------------------------------- the rules
+
+template <class A>
+struct Imposto {
+    using N = typename A::N;
+    std::optional<long long> cst;
+    std::optional<N> base, aliq, valor;
+    bool operator==(const Imposto& o) const { return cst == o.cst && base == o.base && aliq == o.aliq && valor == o.valor; }
+};
+
+template <class A>
+struct ItemPassagem {
+    using N = typename A::N;
+    Valor id;
+    Imposto<A> pis, cofins, pisLido, cofinsLido;
+    std::optional<long long> cstIpi, cstIpiLido;
+    std::optional<N> valorItem;
+    // The product's values (null when the item has none in the register).
+    std::optional<long long> proCst[2];
+    std::optional<N> proAliq[2], proValor[2], cst3[2];
+    std::optional<N> valorItemArredondado;
+    bool cupom, destaca[2], naoDestaca[2], ativo, entradaTipo, pf, tipo36, presumido, ehCst3;
+    Imposto<A>& imp(int k) { return k == 0 ? pis : cofins; }
+};
+
+template <class A>
+struct NotaPassagem {
+    using N = typename A::N;
+    long long link = 0;
+    bool entrada = false, totais = false;
+    std::optional<N> base[2], valor[2], baseLida[2], valorLido[2];
+    std::vector<ItemPassagem<A>> itens;
+};
+
+// a <> b in SQL: true only when both are known and differ.
+template <class T>
+bool difere(const std::optional<T>& a, const std::optional<T>& b) {
+    return a && b && !(*a == *b);
+}
+
+template <class T>
+bool maiorQueZero(const std::optional<T>& a, const T& zero) {
+    return a && zero < *a;
+}
+
+template <class A>
+class Passagem {
+public:
+    using N = typename A::N;
+    Passagem(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades)
+        : db_(db), run_(run), unidades_(unidades) {}
+
+    bool executar() {
+        // The row's own address: (LINK, ITEM) need not be unique (ITEM may be null).
+        const std::string onde = " WHERE rowid = ?";
+        gravaItem_ = db_.Preparar("UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_PIS = ?, BASE_PIS = ?, ALIQUOTA_PIS = ?, "
+                                  "VALOR_PIS = ?, SITUACAO_TRIBUTARIA_COFINS = ?, BASE_COFINS = ?, ALIQUOTA_COFINS = ?, "
+                                  "VALOR_COFINS = ?, SITUACAO_TRIBUTARIA_IPI = ?" + onde);
+        gravaNota_ = db_.Preparar("UPDATE TABELA_NOTA1 SET BASE_PIS = ?, BASE_COFINS = ?, VALOR_PIS = ?, VALOR_COFINS = ? "
+                                  "WHERE LINK = ?");
+        if (!gravaItem_ || !gravaNota_) return false;
+        auto leitor = db_.CONSULTA_Abrir(sqlLeitura(db_, run_, unidades_));
+        if (!leitor) return false;
+        NotaPassagem<A> nota;
+        bool aberta = false;
+        while (leitor->proximo()) {
+            const Leitor& l = *leitor;
+            const long long link = l[C_NOTA].inteiro();
+            if (!aberta || link != nota.link) {
+                if (aberta && !fechar(nota)) return false;
+                abrir(nota, l);
+                aberta = true;
+            }
+            if (!l[C_ITEM_LINK].nulo()) nota.itens.push_back(lerItem(l));
+        }
+        if (leitor->falhou()) return false;
+        if (aberta && !fechar(nota)) return false;
+        return true;
+    }
+
+private:
+    void abrir(NotaPassagem<A>& n, const Leitor& l) {
+        n.link = l[C_NOTA].inteiro();
+        d_.tipo = lerInteiro(l[C_TIPO]);
+        d_.impressao = lerInteiro(l[C_TIPO_IMPRESSAO]);
+        d_.situacao = lerInteiro(l[C_SITUACAO]);
+        d_.situacaoEcf = lerInteiro(l[C_SITUACAOECF]);
+        d_.flag = lerInteiro(l[C_FLAG]);
+        d_.cnpj = lerInteiro(l[C_CNPJ_FORNECEDOR]);
+        d_.entrada = lerInteiro(l[C_TIPO_ENTRADA]);
+        d_.terceiros = lerInteiro(l[C_TIPO_TERCEIROS]);
+        d_.destaca[0] = lerInteiro(l[C_TIPO_PIS]);
+        d_.destaca[1] = lerInteiro(l[C_TIPO_COFINS]);
+        d_.cst[0] = lerInteiro(l[C_TIPO_CST_PIS]);
+        d_.cst[1] = lerInteiro(l[C_TIPO_CST_COFINS]);
+        const Documento& d = d_;
+        n.entrada = (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)) && igual(d.flag, V);
+        // The document groups whose totals are the sums of their items.
+        const OpcoesGeracao& o = run_.opcoes;
+        const bool grupo = (o.NfVenda && diferente(d.tipo, 45) && em(d.impressao, {1, 4, 6}) && igual(d.entrada, F)) ||
+                           (o.NfCupom && diferente(d.tipo, 45) && igual(d.impressao, 2)) ||
+                           // model 02 notes: their items' amounts (by quantity under CST 03) too
+                           (o.NfVendaNaoECF && !d.impressao && em(d.tipo, {1, 2})) ||
+                           (o.NfEntrada && (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)));
+        n.totais = igual(d.flag, V) && igual(d.situacao, F) && grupo;
+        n.base[0] = n.baseLida[0] = A::ler(l[C_NOTA_BASE_PIS]);
+        n.base[1] = n.baseLida[1] = A::ler(l[C_NOTA_BASE_COFINS]);
+        n.valor[0] = n.valorLido[0] = A::ler(l[C_NOTA_VALOR_PIS]);
+        n.valor[1] = n.valorLido[1] = A::ler(l[C_NOTA_VALOR_COFINS]);
+        n.itens.clear();
+    }
+
+    ItemPassagem<A> lerItem(const Leitor& l) {
+        const Documento& d = d_;
+        ItemPassagem<A> i;
+        i.id = l[C_ID];
+        const Coluna cst[2] = {C_CST_PIS, C_CST_COFINS}, base[2] = {C_BASE_PIS, C_BASE_COFINS},
+                     aliq[2] = {C_ALIQ_PIS, C_ALIQ_COFINS}, valor[2] = {C_VALOR_PIS, C_VALOR_COFINS},
+                     proCst[2] = {C_PRO_CST_PIS, C_PRO_CST_COFINS}, proAliq[2] = {C_PRO_ALIQ_PIS, C_PRO_ALIQ_COFINS},
+                     proValor[2] = {C_PRO_VALOR_PIS, C_PRO_VALOR_COFINS};
+        // The product's unit amounts count only for the products taxed per unit.
+        const bool temProduto = !l[C_PRO].nulo();
+        const Inteiro tipoItem = lerInteiro(l[C_ITEM_TIPO]), situacao = lerInteiro(l[C_ITEM_SITUACAO]),
+                      situacaoEcf = lerInteiro(l[C_ITEM_SITUACAOECF]);
+        const bool saida = em(d.impressao, {1, 4, 6}) && foraDe(d.tipo, {5, 6, 36, 37, 45}) && igual(d.entrada, F) &&
+                           igual(d.situacao, F);
+        const bool vendaOuCupom = em(d.impressao, {1, 2, 4, 6});
+
+        // The item's amount: value, IPI, freight and other expenses, a null part as 0, added
+        // in that order.
+        const N zero = A::zero();
+        N vi = zero;
+        for (Coluna parte : {C_VALOR, C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS})
+            vi = A::mais(vi, A::ler(l[parte]).value_or(zero));
+        i.valorItem = vi;
+        // The quantity rounded up to a whole number (a whole number stays).
+        const N q = A::ler(l[C_QUANTIDADE]).value_or(zero);
+        long long qInteira = A::truncar(q);
+        if (A::deInteiro(qInteira) < q) ++qInteira;
+        if (vendaOuCupom) i.valorItemArredondado = A::arredondar(vi);
+
+        for (int k = 0; k < 2; ++k) {
+            Imposto<A>& t = i.imp(k);
+            t.cst = lerInteiro(l[cst[k]]);
+            t.base = A::ler(l[base[k]]);
+            t.aliq = A::ler(l[aliq[k]]);
+            t.valor = A::ler(l[valor[k]]);
+            i.proCst[k] = lerInteiro(l[proCst[k]]);
+            i.proAliq[k] = A::ler(l[proAliq[k]]);
+            if (vendaOuCupom && i.proAliq[k]) i.proValor[k] = A::arredondar(A::sobreCem(A::vezes(*i.proAliq[k], vi)));
+            i.destaca[k] = saida && igual(d.destaca[k], V) && temProduto;
+            i.naoDestaca[k] = saida && igual(d.destaca[k], F) && !d.cst[k];
+        }
+        i.ehCst3 = igual(i.proCst[0], 3) && igual(i.proCst[1], 3) &&
+                   ((diferente(d.tipo, 45) && igual(d.impressao, 2) && igual(situacaoEcf, F)) ||
+                    (em(d.impressao, {1, 4, 6}) && foraDe(d.tipo, {5, 6, 36, 37, 45}) && igual(d.situacao, F) &&
+                     (igual(d.destaca[0], V) || igual(d.destaca[1], V))) ||
+                    (!d.impressao && em(d.tipo, {1, 2}) && igual(d.situacao, F)));
+        if (i.ehCst3)
+            for (int k = 0; k < 2; ++k)
+                i.cst3[k] = A::arredondar(A::vezes(A::ler(l[proValor[k]]).value_or(zero), A::deInteiro(qInteira)));
+        i.pisLido = i.pis;
+        i.cofinsLido = i.cofins;
+        i.cstIpi = i.cstIpiLido = lerInteiro(l[C_CST_IPI]);
+        i.cupom = diferente(d.tipo, 45) && igual(d.impressao, 2) && igual(d.situacaoEcf, F) && igual(d.flag, V) &&
+                  temProduto;
+        i.ativo = igual(situacao, F);
+        i.entradaTipo = i.ativo && (em(tipoItem, {5, 6, 37}) || igual(d.entrada, V)) && igual(d.flag, V);
+        i.pf = (em(d.tipo, {5, 6, 37}) || (igual(d.entrada, V) && igual(d.terceiros, F))) && igual(d.situacao, F) &&
+               igual(d.cnpj, 11);
+        i.tipo36 = em(d.tipo, {36}) && igual(d.situacao, F);
+        i.presumido = (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)) && diferente(d.tipo, 45) && i.ativo;
+        return i;
+    }
+
+    // The base a coupon item takes from its product: the whole amount (rounded) for CST 1, 2
+    // and 3, and for CST 5 with a rate; 0 otherwise (a null CST or rate decides nothing).
+    static std::optional<N> baseCupom(const ItemPassagem<A>& i, int k) {
+        const auto& cst = i.proCst[k];
+        const bool comBase = cst && (*cst == 1 || *cst == 2 || *cst == 3 ||
+                                     (*cst == 5 && maiorQueZero(i.proAliq[k], A::zero())));
+        return comBase ? i.valorItemArredondado : std::optional<N>(A::zero());
+    }
+    // A taxed sale's: the whole amount for CST 1 and 2, 0 otherwise.
+    static std::optional<N> baseSaida(const ItemPassagem<A>& i, int k) {
+        const auto& cst = i.proCst[k];
+        return cst && (*cst == 1 || *cst == 2) ? i.valorItemArredondado : std::optional<N>(A::zero());
+    }
+
+    // The rules in the order the recalculation has always applied them; each sees what the
+    // ones before it wrote.
+    bool fechar(NotaPassagem<A>& n) {
+        const OpcoesGeracao& o = run_.opcoes;
+        const N zero = A::zero();
+        auto valorOuZero = [&](const std::optional<N>& v) { return v ? *v : zero; };
+        if (o.NfCupom) {
+            // Coupons: items whose CST or rate left the product's take the product's values.
+            for (auto& i : n.itens) {
+                if (!i.cupom) continue;
+                bool difereProduto = false;
+                for (int k = 0; k < 2; ++k) {
+                    const Imposto<A>& t = i.imp(k);
+                    difereProduto = difereProduto || difere(t.cst, i.proCst[k]) || difere(t.aliq, i.proAliq[k]) ||
+                                    (!t.aliq && i.proAliq[k]) || (!t.cst && i.proCst[k]);
+                }
+                if (!difereProduto) continue;
+                for (int k = 0; k < 2; ++k) {
+                    Imposto<A>& t = i.imp(k);
+                    t.cst = i.proCst[k];
+                    t.aliq = i.proAliq[k];
+                    t.base = baseCupom(i, k);
+                    t.valor = i.proValor[k];
+                }
+            }
+            // Then coupon items whose two bases differ.
+            for (auto& i : n.itens)
+                if (i.cupom && difere(i.pis.base, i.cofins.base))
+                    for (int k = 0; k < 2; ++k) i.imp(k).base = baseCupom(i, k);
+        }
+        if (o.NfVenda) {
+            // Sales whose operation type carries the tax: items without a positive amount and
+            // base take the product's; types that carry neither the tax nor a CST: CST 49.
+            for (int k = 0; k < 2; ++k)
+                for (auto& i : n.itens) {
+                    Imposto<A>& t = i.imp(k);
+                    if (i.destaca[k] && (!(zero < valorOuZero(t.valor)) || !(zero < valorOuZero(t.base)))) {
+                        t.cst = i.proCst[k];
+                        t.aliq = i.proAliq[k];
+                        t.base = baseSaida(i, k);
+                        t.valor = i.proValor[k];
+                    }
+                }
+            for (int k = 0; k < 2; ++k)
+                for (auto& i : n.itens)
+                    if (i.naoDestaca[k]) i.imp(k) = Imposto<A>{49, zero, zero, zero};
+        }
+        if (o.NfEntrada && !entradas(n)) return false;
+        for (auto& i : n.itens)
+            if (i.ehCst3) {
+                i.pis.valor = i.cst3[0];
+                i.cofins.valor = i.cst3[1];
+            }
+
+        // The document: a negative COFINS total becomes 0, then the groups' totals become the
+        // sums of their items' rounded amounts, rounded again.
+        if (n.valor[1] && *n.valor[1] < zero) n.valor[1] = zero;
+        if (n.totais)
+            for (int k = 0; k < 2; ++k) {
+                N soma = zero;
+                for (auto& i : n.itens)
+                    if (i.ativo) soma = A::mais(soma, A::arredondar(valorOuZero(i.imp(k).valor)));
+                n.valor[k] = A::arredondar(soma);
+            }
+
+        for (auto& i : n.itens) {
+            if (i.pis == i.pisLido && i.cofins == i.cofinsLido && i.cstIpi == i.cstIpiLido) continue;
+            auto cst = [](const std::optional<long long>& c) { return c ? Valor(*c) : Valor(); };
+            gravaItem_->bind(1, cst(i.pis.cst)).bind(2, A::gravar(i.pis.base)).bind(3, A::gravar(i.pis.aliq))
+                .bind(4, A::gravar(i.pis.valor)).bind(5, cst(i.cofins.cst)).bind(6, A::gravar(i.cofins.base))
+                .bind(7, A::gravar(i.cofins.aliq)).bind(8, A::gravar(i.cofins.valor)).bind(9, cst(i.cstIpi))
+                .bind(10, i.id);
+            if (!gravaItem_->executar()) return false;
+        }
+        if (n.base[0] != n.baseLida[0] || n.base[1] != n.baseLida[1] || n.valor[0] != n.valorLido[0] ||
+            n.valor[1] != n.valorLido[1]) {
+            gravaNota_->bind(1, A::gravar(n.base[0])).bind(2, A::gravar(n.base[1])).bind(3, A::gravar(n.valor[0]))
+                .bind(4, A::gravar(n.valor[1])).bind(5, Valor(n.link));
+            if (!gravaNota_->executar()) return false;
+        }
+        return true;
+    }
+
+    bool entradas(NotaPassagem<A>& n) {
+        const N zero = A::zero();
+        auto valorOuZero = [&](const std::optional<N>& v) { return v ? *v : zero; };
+        // Bases: the smaller of an item's PIS and COFINS bases becomes the larger, rounded;
+        // the document's bases become the sums of its items when one of them changed.
+        if (n.entrada) {
+            struct Novo {
+                bool muda;
+                std::optional<N> pis, cofins;
+            };
+            std::vector<Novo> novos;
+            bool algum = false;
+            for (auto& i : n.itens) {
+                const N p = valorOuZero(i.pis.base), c = valorOuZero(i.cofins.base);
+                Novo x{i.ativo && p != c, i.pis.base, i.cofins.base};
+                if (x.muda) {
+                    if (c < p) x.cofins = A::arredondar(p);
+                    else x.pis = A::arredondar(c);
+                }
+                algum = algum || x.muda;
+                novos.push_back(x);
+            }
+            if (algum) {
+                for (int k = 0; k < 2; ++k) {
+                    std::optional<N> soma;
+                    for (const Novo& x : novos) {
+                        const std::optional<N>& v = k == 0 ? x.pis : x.cofins;
+                        if (v) soma = soma ? A::mais(*soma, *v) : *v;
+                    }
+                    n.base[k] = A::arredondar(valorOuZero(soma));
+                }
+                for (size_t j = 0; j < n.itens.size(); ++j)
+                    if (novos[j].muda) {
+                        n.itens[j].pis.base = novos[j].pis;
+                        n.itens[j].cofins.base = novos[j].cofins;
+                    }
+            }
+        }
+        // Documents with an item that still carries an outgoing CST: every item gets entry CSTs
+        // and zeros where its rates, amounts and bases are null.
+        bool converter = false;
+        for (auto& i : n.itens) {
+            auto menor50 = [](const std::optional<long long>& c) { return !c || *c < 50; };
+            if (i.entradaTipo && (menor50(i.pis.cst) || menor50(i.cofins.cst) || !i.cstIpi || *i.cstIpi > 49)) {
+                converter = true;
+                break;
+            }
+        }
+        if (converter)
+            for (auto& i : n.itens) {
+                i.cstIpi = Fun_Converter_CST(static_cast<int>(i.cstIpi.value_or(49)), true);
+                for (int k = 0; k < 2; ++k) {
+                    Imposto<A>& t = i.imp(k);
+                    t.cst = Fun_Converter_CST(static_cast<int>(t.cst.value_or(98)), false);
+                    t.aliq = valorOuZero(t.aliq);
+                    t.valor = valorOuZero(t.valor);
+                    t.base = valorOuZero(t.base);
+                }
+            }
+        auto temValorOuBase = [&](const ItemPassagem<A>& i) {
+            return maiorQueZero(i.pis.valor, zero) || maiorQueZero(i.cofins.valor, zero) ||
+                   maiorQueZero(i.pis.base, zero) || maiorQueZero(i.cofins.base, zero);
+        };
+        auto zerar = [&](ItemPassagem<A>& i) { i.pis = i.cofins = Imposto<A>{98, zero, zero, zero}; };
+        // Purchases from individuals, then type 36 purchases: CST 98 and zeros.
+        for (auto& i : n.itens)
+            if (i.pf && temValorOuBase(i)) zerar(i);
+        for (auto& i : n.itens) {
+            auto menor50 = [](const std::optional<long long>& c) { return c && *c < 50; };
+            if (i.tipo36 && (temValorOuBase(i) || menor50(i.pis.cst) || menor50(i.cofins.cst) || !i.pis.aliq ||
+                             !i.cofins.aliq || !i.pis.cst || !i.cofins.cst))
+                zerar(i);
+        }
+        // Presumed credit (PIS CST 60 to 67): amounts from the item's own rates.
+        for (auto& i : n.itens)
+            if (i.presumido && i.pis.cst && *i.pis.cst >= 60 && *i.pis.cst <= 67)
+                for (int k = 0; k < 2; ++k) {
+                    Imposto<A>& t = i.imp(k);
+                    if (t.aliq && i.valorItem) t.valor = A::arredondar(A::sobreCem(A::vezes(*t.aliq, *i.valorItem)));
+                    else t.valor.reset();
+                }
+        return true;
+    }
+
+    Camada_BaseDados& db_;
+    const ExecucaoSPED& run_;
+    std::string unidades_;
+    std::unique_ptr<Comando> gravaItem_, gravaNota_;
+    // The document being read: its columns and its operation type's.
+    struct Documento {
+        Inteiro tipo, impressao, situacao, situacaoEcf, flag, cnpj, entrada, terceiros, destaca[2], cst[2];
+    } d_;
+};
 
 }  // namespace
 
-// ---------------------------------------------------------------- items
+// ---------------------------------------------------------------- items and documents
 
-bool Fun_Atualizar_Nota2_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
+bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
     try {
-        const OpcoesGeracao& o = run.opcoes;
-        if (o.NfCupom) atualizarCupons(db, FiltroPeriodo{db, run, unidades});
-        if (o.NfVenda) {
-            for (const char* t : {"PIS", "COFINS"})
-                if (!Fun_Saidas_Destaca_PIS_COFINS(db, run, t, unidades)) return false;
-            for (const char* t : {"PIS", "COFINS"})
-                if (!Fun_Saidas_Nao_Destaca_PIS_COFINS(db, run, t, unidades)) return false;
+        // The server works without sending the month's rows: there the set-based statements,
+        // each a pass inside the server, cost less than one pass through the program.
+        if (db.TipoBancoDados == TipoBanco::PostgreSQL) {
+            if (!conjunto::Fun_Atualizar_Nota2_PIS_COFINS(db, run, unidades)) return false;
+            conjunto::Sub_Valor_Negatico_COFINS(db, run, unidades);
+            return conjunto::Fun_Atualizar_Nota1_PIS_COFINS(db, run, unidades);
         }
-        if (o.NfEntrada) {
-            if (!Fun_Atualizar_Base_Pis_Cofins_Entradas(db, run, unidades)) return false;
-            if (!Fun_Entradas_Tipo(db, run, unidades)) return false;
-            if (!Fun_Entradas_PF_PIS_COFINS(db, run, unidades)) return false;
-            if (!Fun_Entradas_Tipo36_PIS_COFINS(db, run, unidades)) return false;
-            if (!Fun_Entradas_Cred_Presumido_PIS_COFINS(db, run, unidades)) return false;
-        }
-        fAtualiza_Nota2_CST3(db, run, unidades);
-        return true;
+        return Passagem<Real>(db, run, unidades).executar();
     } catch (...) {
         reportarErroPasso("Module.Fun_Atualizar_Nota2_PIS_COFINS");
         return false;
     }
 }
 
-bool Fun_Saidas_Destaca_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& t,
-                                   const std::string& unidades) {
+bool Fun_Notas_Sem_Unidade(Camada_BaseDados& db, const ExecucaoSPED& run) {
     try {
-        const FiltroPeriodo f{db, run, unidades};
-        // Items that already have a positive amount and base keep them.
-        const Atribuicoes a = colunasDoProduto(db, t, "1,2", false, false);
-        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) +
-                         " FROM TABELA_NOTA1, TABELA_NOTAS, TABELA_PRO WHERE" + LIGA_NOTA1 +
-                         " AND TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA" + LIGA_PRO +
-                         " AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) " + SAIDA_NAO_ENTRADA + f.F() + ") "
-                         " AND TABELA_NOTAS." + t + " = " + f.V() + " AND TABELA_NOTA1.SITUACAO = " + f.F() +
-                         " AND (COALESCE(TABELA_NOTA2.VALOR_" + t + ",0) <= 0 OR COALESCE(TABELA_NOTA2.BASE_" + t +
-                         ",0) <= 0) " + f.periodo() + f.un() + ") AND" + mudaAlguma(a));
-        return true;
+        const FiltroPeriodo f{db, run, {}};
+        return db.COMANDO_Executar("UPDATE TABELA_NOTA1 SET UNIDADE_NEGOCIO = 1 WHERE TABELA_NOTA1.SITUACAO = " + f.F() +
+                                   " AND TABELA_NOTA1.UNIDADE_NEGOCIO IS NULL" + f.periodo());
     } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Saidas_Destaca_PIS_COFINS");
-        return false;
-    }
-}
-
-bool Fun_Saidas_Nao_Destaca_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& t,
-                                       const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        const Atribuicoes a{{"SITUACAO_TRIBUTARIA_" + t, "49"}, {"ALIQUOTA_" + t, "0"}, {"VALOR_" + t, "0"}, {"BASE_" + t, "0"}};
-        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM TABELA_NOTA1, TABELA_NOTAS WHERE" + LIGA_NOTA1 +
-                         " AND TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA AND (TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) " +
-                         SAIDA_NAO_ENTRADA + f.F() + ") AND TABELA_NOTAS." + t + " = " + f.F() +
-                         " AND TABELA_NOTAS.CST_" + t + " IS NULL AND TABELA_NOTA1.SITUACAO = " + f.F() + f.periodo() +
-                         f.un() + ") AND" + mudaAlguma(a));
-        return true;
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Saidas_Nao_Destaca_PIS_COFINS");
-        return false;
-    }
-}
-
-bool Fun_Atualizar_Base_Pis_Cofins_Entradas(Camada_BaseDados& db, const ExecucaoSPED& run,
-                                            const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        // An item is repaired when it is not cancelled and its bases (null as 0) differ: the
-        // smaller column takes the larger value, rounded to cents.
-        auto regra = [&](const std::string& i) {
-            const std::string p = "COALESCE(" + i + ".BASE_PIS,0)", c = "COALESCE(" + i + ".BASE_COFINS,0)";
-            struct {
-                std::string muda, novoPis, novoCofins;
-            } r;
-            r.muda = "(" + i + ".SITUACAO = " + f.F() + " AND " + p + " <> " + c + ")";
-            r.novoPis = "CASE WHEN " + c + " < " + p + " THEN " + i + ".BASE_PIS ELSE " + db.Con_ArredondaDinheiro(c) + " END";
-            r.novoCofins =
-                "CASE WHEN " + c + " < " + p + " THEN " + db.Con_ArredondaDinheiro(p) + " ELSE " + i + ".BASE_COFINS END";
-            return r;
-        };
-
-        // The documents first, with the sums their items will have: every item of a document
-        // that has a repaired item counts, repaired or not.
-        const auto s = regra("I");
-        // Sums of REAL values carry binary noise (0.6699999999999999): rounded to cents again.
-        executar(db, "UPDATE TABELA_NOTA1 SET BASE_PIS = " + db.Con_ArredondaDinheiro("COALESCE(S.P,0)") +
-                         ", BASE_COFINS = " + db.Con_ArredondaDinheiro("COALESCE(S.C,0)") + " FROM "
-                     "(SELECT I.LINK, SUM(CASE WHEN " + s.muda + " THEN " + s.novoPis + " ELSE I.BASE_PIS END) AS P, "
-                     "SUM(CASE WHEN " + s.muda + " THEN " + s.novoCofins + " ELSE I.BASE_COFINS END) AS C "
-                     "FROM TABELA_NOTA2 I INNER JOIN TABELA_NOTA1 N ON N.LINK = I.LINK "
-                     "LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA WHERE" + ehEntrada("N", "T", f.V()) +
-                     " AND N.FLAG = " + f.V() + f.periodo("N.DIA") + f.un("N.UNIDADE_NEGOCIO") +
-                     " GROUP BY I.LINK HAVING MAX(CASE WHEN " + s.muda + " THEN 1 ELSE 0 END) = 1) S "
-                     "WHERE S.LINK = TABELA_NOTA1.LINK");
-
-        const auto r = regra("TABELA_NOTA2");
-        executar(db, "UPDATE TABELA_NOTA2 SET BASE_PIS = " + r.novoPis + ", BASE_COFINS = " + r.novoCofins +
-                         " FROM" + NOTA1_COM_TIPOS + "WHERE" + LIGA_NOTA1 + " AND" +
-                         ehEntrada("TABELA_NOTA1", "TABELA_NOTAS", f.V()) + " AND TABELA_NOTA1.FLAG = " + f.V() +
-                         f.periodo() + f.un() + " AND " + r.muda);
-        return true;
-    } catch (...) {
-        reportarErroPasso("Modulo_SPED.Fun_Atualizar_Base_Pis_Cofins_Entradas");
+        reportarErroPasso("Module.Fun_Atualizar_Nota1_PIS_COFINS");
         return false;
     }
 }
@@ -249,185 +564,6 @@ int Fun_Converter_CST(int cst, bool ehIPI) {
     for (size_t i = 0; i < t.n; ++i)
         if (t.de[i] == cst) return t.para[i];
     return cst;
-}
-
-bool Fun_Entradas_Tipo(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        // Documents with an item that still carries an outgoing CST (type 36 is left to its own
-        // routine); all their items are converted.
-        const std::string documentos =
-            "SELECT N.LINK FROM TABELA_NOTA1 N INNER JOIN TABELA_NOTA2 I ON I.LINK = N.LINK "
-            "LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA WHERE I.SITUACAO = " + f.F() +
-            " AND ((I.SITUACAO_TRIBUTARIA_PIS < 50 OR I.SITUACAO_TRIBUTARIA_PIS IS NULL) "
-            " OR (I.SITUACAO_TRIBUTARIA_COFINS < 50 OR I.SITUACAO_TRIBUTARIA_COFINS IS NULL) "
-            " OR (I.SITUACAO_TRIBUTARIA_IPI > 49 OR I.SITUACAO_TRIBUTARIA_IPI IS NULL)) "
-            " AND (I.TIPO IN (5,6,37) OR T.ENTRADA = " + f.V() + ")" + f.periodo("N.DIA") +
-            f.un("N.UNIDADE_NEGOCIO") + " AND N.FLAG = " + f.V();
-        Atribuicoes a{{"SITUACAO_TRIBUTARIA_IPI", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_IPI", 49, true)},
-                      {"SITUACAO_TRIBUTARIA_PIS", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS", 98, false)},
-                      {"SITUACAO_TRIBUTARIA_COFINS", converterCstSql("TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS", 98, false)}};
-        for (const char* col : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "VALOR_PIS", "VALOR_COFINS", "BASE_PIS", "BASE_COFINS"})
-            a.push_back({col, std::string("COALESCE(TABELA_NOTA2.") + col + ",0)"});
-        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " WHERE TABELA_NOTA2.LINK IN (" + documentos + ") AND" +
-                         mudaAlguma(a),
-                 TEMPO_ENTRADAS);
-        return true;
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Entradas_Tipo");
-        return false;
-    }
-}
-
-namespace {
-
-const char* const ZERA_PIS_COFINS =
-    "SITUACAO_TRIBUTARIA_PIS = 98, SITUACAO_TRIBUTARIA_COFINS = 98, ALIQUOTA_PIS = 0, ALIQUOTA_COFINS = 0, "
-    "VALOR_PIS = 0, VALOR_COFINS = 0, BASE_PIS = 0, BASE_COFINS = 0";
-
-const char* const TEM_VALOR_OU_BASE =
-    "(TABELA_NOTA2.VALOR_PIS > 0 OR TABELA_NOTA2.VALOR_COFINS > 0 OR TABELA_NOTA2.BASE_PIS > 0 "
-    "OR TABELA_NOTA2.BASE_COFINS > 0)";
-
-}  // namespace
-
-bool Fun_Entradas_PF_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        executar(db, std::string("UPDATE TABELA_NOTA2 SET ") + ZERA_PIS_COFINS + " FROM" + NOTA1_COM_TIPOS +
-                         "INNER JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR WHERE" + LIGA_NOTA1 +
-                         " AND ((TABELA_NOTA1.TIPO IN (5,6,37) OR (TABELA_NOTAS.ENTRADA = " + f.V() +
-                         " AND TABELA_NOTAS.NOTA_TERCEIROS = " + f.F() + ")) AND TABELA_NOTA1.SITUACAO = " + f.F() +
-                         f.periodo() + ") AND (" + db.Con_Len("TABELA_FOR.CNPJ") + " = 11) AND " + TEM_VALOR_OU_BASE +
-                         f.un());
-        return true;
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Entradas_PF_PIS_COFINS");
-        return false;
-    }
-}
-
-bool Fun_Entradas_Tipo36_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        executar(db, std::string("UPDATE TABELA_NOTA2 SET ") + ZERA_PIS_COFINS + " FROM TABELA_NOTA1 WHERE" + LIGA_NOTA1 +
-                         " AND (TABELA_NOTA1.TIPO IN (36) AND (" + TEM_VALOR_OU_BASE +
-                         " OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS < 50 OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS < 50"
-                         " OR TABELA_NOTA2.ALIQUOTA_PIS IS NULL OR TABELA_NOTA2.ALIQUOTA_COFINS IS NULL"
-                         " OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IS NULL OR TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS IS NULL)"
-                         " AND TABELA_NOTA1.SITUACAO = " + f.F() + f.periodo() + f.un() + ")");
-        return true;
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Entradas_Tipo36_PIS_COFINS");
-        return false;
-    }
-}
-
-bool Fun_Entradas_Cred_Presumido_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run,
-                                            const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        Atribuicoes a;
-        for (const char* t : {"PIS", "COFINS"})
-            a.push_back({std::string("VALOR_") + t,
-                         db.Con_ArredondaDinheiro(std::string("(TABELA_NOTA2.ALIQUOTA_") + t + " * " + VALOR_ITEM + ") / 100")});
-        executar(db, "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM" + NOTA1_COM_TIPOS + "WHERE" + LIGA_NOTA1 + " AND" +
-                         ehEntrada("TABELA_NOTA1", "TABELA_NOTAS", f.V()) + " AND TABELA_NOTA1.TIPO <> 45 "
-                         " AND TABELA_NOTA2.SITUACAO = " + f.F() +
-                         " AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IN (60,61,62,63,64,65,66,67) " + f.periodo() + f.un() +
-                         " AND" + mudaAlguma(a));
-        return true;
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.Fun_Entradas_Cred_Presumido_PIS_COFINS");
-        return false;
-    }
-}
-
-void fAtualiza_Nota2_CST3(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        // The quantity rounded up to a whole number (a whole number stays).
-        const std::string q = "COALESCE(TABELA_NOTA2.QUANTIDADE,0)";
-        const std::string inteiro = db.Con_ComoInteiro(q);
-        const std::string qInteira = "(CASE WHEN " + q + " > " + inteiro + " THEN " + inteiro + " + 1 ELSE " + inteiro + " END)";
-        Atribuicoes a;
-        for (const char* t : {"PIS", "COFINS"})
-            a.push_back({std::string("VALOR_") + t,
-                         db.Con_ArredondaDinheiro(std::string("COALESCE(TABELA_PRO.VALOR_") + t + ",0) * " + qInteira)});
-        // Each item takes its own quantity, so two items of one product in a note each get
-        // their own amount.
-        const std::string inicio = "UPDATE TABELA_NOTA2 SET " + textoSet(a) + " FROM" + NOTA1_COM_TIPOS +
-                                   ", TABELA_PRO WHERE" + LIGA_NOTA1 + LIGA_PRO +
-                                   " AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS = 3 AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS = 3 " +
-                                   f.periodo() + f.un() + " AND" + mudaAlguma(a);
-        executar(db, inicio + " AND TABELA_NOTA1.TIPO <> 45 AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
-                              " AND TABELA_NOTA2.SITUACAOECF = " + f.F());
-        const std::string vendas = " AND TABELA_NOTA1.TIPO NOT IN (5,6,36,37,45) AND TABELA_NOTA1.SITUACAO = " + f.F();
-        // NFC-e (6) state both taxes by quantity like the other notes: its PIS too.
-        executar(db, inicio + " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)" + vendas + " AND TABELA_NOTAS.PIS = " + f.V());
-        executar(db, inicio + " AND TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6)" + vendas + " AND TABELA_NOTAS.COFINS = " + f.V());
-        // Model 02 notes (no printing kind) are written by quantity too, whatever their type.
-        executar(db, inicio + " AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
-                              " AND TABELA_NOTA1.TIPO IN (1,2) AND TABELA_NOTA1.SITUACAO = " + f.F());
-    } catch (...) {
-        reportarErroPasso("ModuloLocal.fAtualiza_Nota2_CST3");
-    }
-}
-
-// ---------------------------------------------------------------- documents
-
-void Sub_Valor_Negatico_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        // Only the period being recalculated: other months (closed, perhaps already filed)
-        // keep what they have.
-        const FiltroPeriodo f{db, run, unidades};
-        executar(db, "UPDATE TABELA_NOTA1 SET VALOR_COFINS = 0 WHERE VALOR_COFINS < 0 " + f.periodo() + f.un());
-    } catch (...) {
-        reportarErroPasso("frmRecalcVal.Sub_Valor_Negatico_COFINS");
-    }
-}
-
-bool Fun_Atualizar_Nota1_PIS_COFINS(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
-    try {
-        const FiltroPeriodo f{db, run, unidades};
-        const OpcoesGeracao& o = run.opcoes;
-        // The groups' documents in one statement: the totals do not depend on the group.
-        auto tipos = [&](bool entrada) {
-            return " N.TIPO_NOTA IN (SELECT CODIGO FROM TABELA_NOTAS WHERE ENTRADA = " + db.Con_Boolean(entrada) + ")";
-        };
-        std::vector<std::string> grupos;
-        if (o.NfVenda) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO IN (1,4,6) AND" + tipos(false) + ")");
-        if (o.NfCupom) grupos.push_back("(N.TIPO <> 45 AND N.TIPO_IMPRESSAO = 2)");
-        // Model 02 notes: their items' amounts (by quantity under CST 03) are summed the same way.
-        if (o.NfVendaNaoECF) grupos.push_back("(" + db.Con_IsNull("N.TIPO_IMPRESSAO") + " AND N.TIPO IN (1,2))");
-        if (o.NfEntrada) grupos.push_back("(N.TIPO IN (5,6,36,37) OR" + tipos(true) + ")");
-        if (!grupos.empty()) {
-            std::string algum;
-            for (const std::string& g : grupos) algum += (algum.empty() ? "" : " OR ") + g;
-            // The sum of the rounded amounts of the items that are not cancelled, rounded again
-            // (a sum of REAL values carries binary noise on SQLite: 0.6699999999999999); a
-            // document without such items gets 0. One pass over the period's items, and only
-            // documents whose totals differ are written.
-            auto soma = [&](const char* t) {
-                return db.Con_ArredondaDinheiro("COALESCE(SUM(" +
-                                                db.Con_ArredondaDinheiro(std::string("COALESCE(I.") + t + ",0)") + "),0)");
-            };
-            const std::string totais =
-                "SELECT N.LINK AS LINK, " + soma("VALOR_PIS") + " AS P, " + soma("VALOR_COFINS") +
-                " AS C FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK AND I.SITUACAO = " + f.F() +
-                " WHERE N.FLAG = " + f.V() + " AND N.SITUACAO = " + f.F() + f.periodo("N.DIA") +
-                f.un("N.UNIDADE_NEGOCIO") + " AND (" + algum + ") GROUP BY N.LINK";
-            executar(db, "UPDATE TABELA_NOTA1 SET VALOR_PIS = S.P, VALOR_COFINS = S.C FROM (" + totais +
-                             ") S WHERE TABELA_NOTA1.LINK = S.LINK AND (TABELA_NOTA1.VALOR_PIS IS DISTINCT FROM S.P"
-                             " OR TABELA_NOTA1.VALOR_COFINS IS DISTINCT FROM S.C)");
-        }
-        executar(db, "UPDATE TABELA_NOTA1 SET UNIDADE_NEGOCIO = 1 WHERE TABELA_NOTA1.SITUACAO = " + f.F() +
-                         " AND TABELA_NOTA1.UNIDADE_NEGOCIO IS NULL" + f.periodo());
-        return true;
-    } catch (...) {
-        reportarErroPasso("Module.Fun_Atualizar_Nota1_PIS_COFINS");
-        return false;
-    }
 }
 
 // ---------------------------------------------------------------- purchases' CFOPs

@@ -146,7 +146,10 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         }
 
         // Bad product rates would be copied into every item of the month: nothing is written.
-        const auto aliquotas = Fun_Produtos_Aliquotas_Invalidas(db, run);
+        // The month's products, in one read of its items: the rates are checked for the run's
+        // units, and the automatic form normalises them all.
+        const ProdutosDoPeriodo produtos = Fun_Produtos_Do_Periodo(db, run);
+        const auto aliquotas = Fun_Produtos_Aliquotas_Invalidas(db, produtos.dasUnidades);
         if (!aliquotas.empty()) return recusarAliquotas(aliquotas, automatico, rotulo);
 
         controles(false);
@@ -163,26 +166,19 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
         // The automatic form normalises the products of the period's items only: the month's
         // file needs no more, and its cost then follows the month, not the register. The
         // stand-alone form normalises the whole register, as the operator asked.
-        std::vector<std::string> doPeriodo;
-        if (automatico) {
-            auto codigos = db.CONSULTA_Carregar("SELECT DISTINCT TABELA_NOTA2.CODIGO FROM TABELA_NOTA2 WHERE "
-                                                "TABELA_NOTA2.CODIGO IS NOT NULL AND TABELA_NOTA2.DIA BETWEEN " +
-                                                    db.Con_DataHora(run.inicio) + " AND " + db.Con_DataHora(fimDia, true),
-                                                true);
-            for (long i = 0; codigos && i < codigos->RecordCount(); ++i) doPeriodo.push_back(codigos->linha(i)[0].texto());
-        }
+        const std::vector<std::string>& doPeriodo = produtos.todos;
         if (!transacao.falhou() && Fun_Atualizar_Produtos(db, barra, automatico ? &doPeriodo : nullptr) &&
             !transacao.falhou()) {
             fase = "Atualizando Itens";
             rotulo("Atualizando Itens...");
             barra(0, 100);
             tela.processarEventos();
-            if (Fun_Atualizar_Nota2_PIS_COFINS(db, run, run.unidades) && !transacao.falhou()) {
+            // The items and their documents' totals in one read of the period.
+            if (Fun_Recalcular_Itens_Notas(db, run, run.unidades) && !transacao.falhou()) {
                 fase = "Atualizando Notas";
                 rotulo("Atualizando Notas...");
                 barra(0, 100);
-                Sub_Valor_Negatico_COFINS(db, run, run.unidades);
-                if (Fun_Atualizar_Nota1_PIS_COFINS(db, run, run.unidades)) resultado = ResultadoRecalculo::Concluido;
+                if (Fun_Notas_Sem_Unidade(db, run)) resultado = ResultadoRecalculo::Concluido;
             }
         }
         if (resultado != ResultadoRecalculo::Concluido || transacao.falhou()) {

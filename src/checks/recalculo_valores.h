@@ -52,8 +52,8 @@ Periodo PeriodoDoMes(int mes, int ano);
 // refuses undoes all of it, and the run's falhaExecucao names the phase and the engine's
 // error (shown by the stand-alone form). automatico: the run's period, units and options as they are;
 // otherwise the month and year given, the units of the run loaded anew and the five
-// document groups all set. In order: the product register (Fun_Atualizar_Produtos), the
-// items (Fun_Atualizar_Nota2_PIS_COFINS), the negative COFINS totals and the document totals.
+// document groups all set. In order: the product register (Fun_Atualizar_Produtos), then the
+// items and the document totals in one pass (Fun_Recalcular_Itens_Notas).
 ResultadoRecalculo Recalcular_Valores(bool automatico, int mes, int ano, const AcompanhamentoRecalculo& a);
 // The same over the session's business database and the given run, both current while it
 // works.

@@ -58,6 +58,35 @@ std::string textoDeReal(double v) {
     return s;
 }
 
+namespace {
+
+// a × 10^casas rounded to a whole number exactly as printf("%.*f") rounds the decimal
+// expansion (ties to even), without formatting it: a is m × 2^-s with a 53-bit m, and the
+// product m × 10^casas fits in 128 bits for casas up to 19. False when it does not apply.
+bool escaladoComoPrintf(double a, int casas, unsigned long long& n) {
+    static const unsigned long long potencias[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                                   10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                                   100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                                   100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                                   100000000000000000ULL, 1000000000000000000ULL,
+                                                   10000000000000000000ULL};
+    if (casas < 0 || casas > 19) return false;
+    int e = 0;
+    const double f = std::frexp(a, &e);   // a = f × 2^e, f in [0.5, 1)
+    const auto m = static_cast<unsigned long long>(std::ldexp(f, 53));
+    const int s = 53 - e;
+    if (s <= 0 || s > 120) return false;
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * potencias[casas];
+    unsigned __int128 q = p >> s;
+    const unsigned __int128 resto = p - (q << s), metade = static_cast<unsigned __int128>(1) << (s - 1);
+    if (resto > metade || (resto == metade && (q & 1))) ++q;
+    if (q > ~0ULL) return false;
+    n = static_cast<unsigned long long>(q);
+    return true;
+}
+
+}  // namespace
+
 double arredondarDinheiro(double v) {
     if (!std::isfinite(v) || v == 0) return v;
     double a = std::fabs(v);
@@ -65,6 +94,18 @@ double arredondarDinheiro(double v) {
     int exp10 = static_cast<int>(std::floor(std::log10(a)));
     int casas = 14 - exp10;
     if (casas <= 2) return v;
+    // The digits of the 15-significant-digit text below, computed instead of printed (the
+    // text is what costs in a recalculation of a million items).
+    unsigned long long n = 0;
+    if (escaladoComoPrintf(a, casas, n)) {
+        unsigned long long escala = 1;
+        for (int i = 0; i < casas - 3; ++i) escala *= 10;
+        const unsigned long long milesimos = n / escala;   // the whole part and three decimals
+        long long centavos = static_cast<long long>(milesimos / 10);
+        if (milesimos % 10 >= 5) ++centavos;
+        double r = static_cast<double>(centavos) / 100.0;
+        return v < 0 ? -r : r;
+    }
     char buf[128];
     std::snprintf(buf, sizeof buf, "%.*f", casas, a);
     std::string s = buf;

@@ -130,9 +130,9 @@ TEST_P(RecalculoDemo, GravaSoOQueMudaEDeixaValoresEArquivoComoEram) {
     }
     ASSERT_NE(valores(), original);
 
-    // Each spoilt row is written once, nothing else: the entry's document gets its PIS base
-    // from the spoilt item (and back), so it counts too.
-    EXPECT_EQ(recalcular(false), 5);
+    // Each spoilt row is written once, nothing else: the entry's document, whose base is the
+    // sum its repaired item gives back, is not written.
+    EXPECT_EQ(recalcular(false), 4);
     EXPECT_EQ(valores(), original);
     EXPECT_EQ(arquivo(), arquivoOriginal);
 

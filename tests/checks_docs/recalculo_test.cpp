@@ -1,11 +1,15 @@
 // The recalculation of the period's items and documents and the CFOP repairs, on both engines:
 // what each routine leaves in the database.
 #include "checks/recalculo_itens.h"
+#include "checks/recalculo_conjunto.h"
 
 #include "checks/criticas_documentos.h"
 #include "fixture_docs.h"
 
 namespace zelta::teste {
+// The rules one at a time, as the set-based statements apply them (the one-pass routine is
+// compared with them in corrections/recalculo_diferencial_test.cpp).
+using namespace zelta::conjunto;
 namespace {
 
 class Recalculo : public DocsTeste {
@@ -245,6 +249,8 @@ TEST_P(Recalculo, TotaisDasNotas) {
     EXPECT_EQ(valor("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 1"), "3,12");
     EXPECT_EQ(valor("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = 1"), "2,01");
     EXPECT_EQ(valor("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 2"), "0,00");
+    EXPECT_EQ(numero("SELECT UNIDADE_NEGOCIO FROM TABELA_NOTA1 WHERE LINK = 4"), -999);
+    ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
     EXPECT_EQ(numero("SELECT UNIDADE_NEGOCIO FROM TABELA_NOTA1 WHERE LINK = 4"), 1);
 }
 
