@@ -237,7 +237,9 @@ TEST_P(RecalculoDiferencial, SegundaPassagemNaoGrava) {
     const auto depois = conteudo();
     const long long gravados = db.RegistrosGravados;
     ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades));
-    if (!pg()) EXPECT_EQ(db.RegistrosGravados, gravados);
+    if (!pg()) {
+        EXPECT_EQ(db.RegistrosGravados, gravados);
+    }
     EXPECT_EQ(conteudo(), depois);
 }
 
