@@ -2,7 +2,9 @@
 // data (nulls, bars, apostrophes) never breaks a line.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 #include "efd/blocks/bloco_0.h"
 #include "support/geracao_teste.h"
@@ -276,6 +278,20 @@ ZELTA_MOTORES(Bloco0);
 
 namespace {
 
+// A record's fields (joined by a blank) split by establishment: the head office's lines come
+// before the second 0140, the branch's after it.
+std::pair<std::vector<std::string>, std::vector<std::string>> porEstabelecimento(
+    const LeitorArquivoEfd& l, const char* reg, std::initializer_list<const char*> campos) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> r;
+    const auto filial = l.doTipo("0140").at(1)->linha;
+    for (const auto* p : l.doTipo(reg)) {
+        std::string v;
+        for (const char* c : campos) v += (v.empty() ? "" : " ") + p->campo(c);
+        (p->linha < filial ? r.first : r.second).push_back(v);
+    }
+    return r;
+}
+
 // The units (0190) and items (0200) of a unit come from one read of its items; a write made
 // between the two is not missed.
 TEST_P(Bloco0, UnidadesEProdutosDeUmaLeituraSemPerderOQueMudou) {
@@ -327,10 +343,7 @@ TEST_P(Bloco0, ParticipantesDeCadaUnidadeDeUmaLeitura) {
     prepararExecucao("01/03/2024", "31/03/2024", o);
     const LeitorArquivoEfd l = escrever();
     ASSERT_EQ(l.doTipo("0140").size(), 2u);
-    const auto filial = l.doTipo("0140")[1]->linha;
-    std::vector<std::string> matriz, daFilial;
-    for (const auto* p : l.doTipo("0150"))
-        (p->linha < filial ? matriz : daFilial).push_back(p->campo("COD_PART") + " " + p->campo("NOME"));
+    const auto [matriz, daFilial] = porEstabelecimento(l, "0150", {"COD_PART", "NOME"});
     EXPECT_EQ(matriz, (std::vector<std::string>{"11222333000262 FILIAL", "11444777000161 CLIENTE"}));
     EXPECT_EQ(daFilial, (std::vector<std::string>{"11222333000181 EMPRESA TESTE LTDA", "22333444000181 FORNECEDOR"}));
 }
@@ -356,9 +369,7 @@ TEST_P(Bloco0, ItensDaTransferenciaNasDuasUnidades) {
     prepararExecucao("01/03/2024", "31/03/2024", o);
     const LeitorArquivoEfd l = escrever();
     ASSERT_EQ(l.doTipo("0140").size(), 2u);
-    const auto filial = l.doTipo("0140")[1]->linha;
-    std::vector<std::string> matriz, daFilial;
-    for (const auto* p : l.doTipo("0200")) (p->linha < filial ? matriz : daFilial).push_back(p->campo("COD_ITEM"));
+    const auto [matriz, daFilial] = porEstabelecimento(l, "0200", {"COD_ITEM"});
     EXPECT_EQ(matriz, (std::vector<std::string>{"1", "5"}));
     EXPECT_EQ(daFilial, (std::vector<std::string>{"5"}));
 }
