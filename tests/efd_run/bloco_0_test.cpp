@@ -252,6 +252,12 @@ TEST_P(Bloco0, CodigoDeIncidenciaPelasAliquotas) {
         EXPECT_EQ(l.primeiro("0110")->campo("COD_INC_TRIB"), c.codigo);
         EXPECT_EQ(l.primeiro("0110")->campo("IND_REG_CUM"), c.regCum);
     }
+    // Items that cannot be read give no regime, and block 0 stops rather than state one.
+    dados().executar("DROP TABLE TABELA_PRO");
+    prepararExecucao();
+    EXPECT_EQ(Fun_Verifica_Incidencia_Tributaria(), "");
+    abrirArquivo();
+    EXPECT_FALSE(Fun_Bloco_0());
 }
 
 TEST_P(Bloco0, ContabilistaAusenteFechaOArquivo) {

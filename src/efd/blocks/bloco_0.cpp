@@ -146,6 +146,7 @@ bool Fun_Bloco_0() {
 
         if (!Fun_Imprimir_Contabilista()) return falhar();
         r.codIncTrib = Fun_Verifica_Incidencia_Tributaria();
+        if (r.codIncTrib.empty()) return falhar();
         Fun_Reg0110(r.codIncTrib);
         r.mensagem("OK!", true);
 

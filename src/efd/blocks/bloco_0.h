@@ -15,7 +15,8 @@ bool Fun_Imprimir_Contabilista();
 // The 0500 records; also fills the CFOP-to-account table and the sales account of the run.
 bool Fun_Imprimir_Conta_Contabil();
 // COD_INC_TRIB from the PIS/COFINS rates of the period's products: "1" non-cumulative only,
-// "2" cumulative only, "3" both.
+// "2" cumulative only, "3" both; empty when the items could not be read (reported), so the
+// block stops instead of stating a regime nobody checked.
 std::string Fun_Verifica_Incidencia_Tributaria();
 
 // The records of one establishment (unit code). The participants are read with one query over

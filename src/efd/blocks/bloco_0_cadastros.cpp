@@ -499,7 +499,7 @@ std::string Fun_Verifica_Incidencia_Tributaria() {
     } catch (const std::exception& e) {
         itensLidos() = {};
         Sub_Reportar_Excecao(e, "ModuloLocal.Fun_Verifica_Incidencia_Tributaria");
-        return "1";
+        return {};
     }
 }
 
