@@ -122,6 +122,9 @@ public:
     virtual void contarPassos(bool /*ligar*/) {}
     virtual long long passos() const { return -1; }
     virtual std::string errosServidor() const { return {}; }
+    // Whether another connection opened with the same text reaches the same data (not so for
+    // a database in memory).
+    virtual bool compartilhavel() const { return true; }
     virtual void limparErrosServidor() {}
 };
 

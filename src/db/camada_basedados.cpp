@@ -113,6 +113,7 @@ bool Camada_BaseDados::BASE_Definir(const std::string& local, const std::string&
         std::unique_ptr<Backend> b = ehConexaoPostgres(local) ? criarBackendPostgres() : criarBackendSqlite();
         b->abrir(local, senha, criarSeAusente, EsperaOcupadoMs);
         backend_ = std::move(b);
+        localAbertura_ = local;
         TipoBancoDados = backend_->tipo();
         static std::atomic<unsigned long long> aberturas{0};
         aberturas_ = ++aberturas;
@@ -342,7 +343,10 @@ bool Camada_BaseDados::IniciarTransacao() {
     if (!aberto()) return false;
     bool ok = comRepeticao(*this, vida_, false, "Camada_BaseDados.IniciarTransacao", "BEGIN",
                            [&] { backend_->iniciarTransacao(); });
-    if (ok) EmTransacao = true;
+    if (ok) {
+        EmTransacao = true;
+        gravadosAoIniciar_ = RegistrosGravados;
+    }
     return ok;
 }
 

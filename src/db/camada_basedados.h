@@ -267,7 +267,10 @@ public:
                const std::string& rotina, const std::string& sql);
 
 private:
+    friend class ConexaoLeitura;
     std::unique_ptr<Backend> backend_;
+    std::string localAbertura_;            // as given to BASE_Definir (may hold the password)
+    long long gravadosAoIniciar_ = 0;      // RegistrosGravados when the transaction began
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);   // lets Leitores/Comandos see the layer die
     struct Par { std::string campo, valor; };
     std::vector<Par> pares_;

@@ -423,6 +423,10 @@ public:
         executarSql(db(), "ROLLBACK");
     }
     bool podeRepetirEmTransacao() const override { return true; }
+    bool compartilhavel() const override {
+        const char* arquivo = con_ ? sqlite3_db_filename(con_->db, "main") : nullptr;
+        return arquivo && *arquivo;
+    }
 
 private:
     sqlite3* db() const {

@@ -1,0 +1,69 @@
+#include "db/leitura_paralela.h"
+
+#include <exception>
+#include <thread>
+
+#include "db/backend.h"
+
+namespace zelta {
+
+ConexaoLeitura::~ConexaoLeitura() = default;
+
+bool ConexaoLeitura::possivel(const Camada_BaseDados& db) {
+    if (!db.backend_ || !db.backend_->compartilhavel() || db.localAbertura_.empty()) return false;
+    // Writes of an open transaction are seen by that connection alone.
+    return !db.EmTransacao || db.RegistrosGravados == db.gravadosAoIniciar_;
+}
+
+std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_BaseDados& db, int n) {
+    std::vector<std::unique_ptr<ConexaoLeitura>> r;
+    if (n < 1 || !possivel(db)) return r;
+    try {
+        for (int i = 0; i < n; ++i) {
+            std::unique_ptr<ConexaoLeitura> c(new ConexaoLeitura);
+            c->tipo_ = db.TipoBancoDados;
+            c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
+            c->backend_->abrir(db.localAbertura_, db.BancoDados_Senha, false, db.EsperaOcupadoMs);
+            r.push_back(std::move(c));
+        }
+    } catch (const ErroBanco&) {
+        r.clear();
+    }
+    return r;
+}
+
+std::unique_ptr<Leitor> ConexaoLeitura::consultar(const std::string& sql) {
+    Relator relator;
+    relator.chamadorTrataErro = true;   // no layer behind it: every failure is thrown
+    relator.rotina = "ConexaoLeitura.consultar";
+    relator.sql = sql;
+    auto l = backend_->abrirLeitor(sql, {}, relator, false);
+    if (!l) throw ErroBanco(erro::GENERICO, "a leitura não pôde ser aberta");
+    return l;
+}
+
+void emParalelo(int n, const std::function<void(int)>& tarefa) {
+    if (n <= 0) return;
+    std::vector<std::exception_ptr> erros(static_cast<size_t>(n));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(n - 1));
+    auto rodar = [&](int i) {
+        try {
+            tarefa(i);
+        } catch (...) {
+            erros[static_cast<size_t>(i)] = std::current_exception();
+        }
+    };
+    for (int i = 0; i + 1 < n; ++i) threads.emplace_back(rodar, i);
+    rodar(n - 1);
+    for (auto& t : threads) t.join();
+    for (auto& e : erros)
+        if (e) std::rethrow_exception(e);
+}
+
+int leiturasSimultaneas() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 4u));
+}
+
+}  // namespace zelta

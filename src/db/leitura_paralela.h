@@ -1,0 +1,53 @@
+#pragma once
+// Reads that run in other threads while the program's connection goes on: another connection
+// to the same database, opened from the same connection text and password, that only reads.
+// It reaches what the program's connection has committed, so it is only handed out while that
+// connection has nothing uncommitted of its own; a database in memory has no other connection.
+//
+// A failure is thrown as ErroBanco in the thread that reads (no dialog, no retry): the caller
+// takes it back to its own thread (emParalelo does) and reports it there as usual.
+//
+//   std::vector<std::unique_ptr<ConexaoLeitura>> cons = ConexaoLeitura::abrir(db, 2);
+//   if (cons.size() == 2) emParalelo(2, [&](int i) { auto l = cons[i]->consultar(sql[i]); ... });
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/camada_basedados.h"
+
+namespace zelta {
+
+class Backend;
+
+class ConexaoLeitura {
+public:
+    ~ConexaoLeitura();
+    ConexaoLeitura(const ConexaoLeitura&) = delete;
+    ConexaoLeitura& operator=(const ConexaoLeitura&) = delete;
+
+    // Whether db's data can be read from other connections now (open, not in memory, nothing
+    // written in its open transaction).
+    static bool possivel(const Camada_BaseDados& db);
+    // n other connections to db's database; empty when not possible or when any fails to open
+    // (the caller then reads on db itself).
+    static std::vector<std::unique_ptr<ConexaoLeitura>> abrir(const Camada_BaseDados& db, int n);
+
+    TipoBanco tipo() const { return tipo_; }
+    // Streams a statement's rows; throws ErroBanco on failure (also from proximo()).
+    std::unique_ptr<Leitor> consultar(const std::string& sql);
+
+private:
+    ConexaoLeitura() = default;
+    std::unique_ptr<Backend> backend_;
+    TipoBanco tipo_ = TipoBanco::SQLite;
+};
+
+// Runs tarefa(0) ... tarefa(n - 1), each in a thread of its own but the last, which runs in the
+// calling thread; returns when all ended and rethrows the first exception any of them threw.
+void emParalelo(int n, const std::function<void(int)>& tarefa);
+
+// How many reads are worth running at once on this machine (at least 1).
+int leiturasSimultaneas();
+
+}  // namespace zelta

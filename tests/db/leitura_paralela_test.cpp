@@ -1,0 +1,89 @@
+// Reads on other connections: they see what the program's connection committed, never what it
+// has only written in an open transaction, and a failure reaches the thread that asked.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "db/leitura_paralela.h"
+#include "support/banco_teste.h"
+
+namespace zelta {
+namespace {
+
+class LeituraParalela : public teste::BancoTeste {};
+
+TEST_P(LeituraParalela, OutrasConexoesLeemOQueFoiConfirmado) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER, V VARCHAR(10))"));
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K, V) VALUES (" + std::to_string(i) + ", 'v" +
+                                        std::to_string(i) + "')"));
+    auto cons = ConexaoLeitura::abrir(db, 2);
+    ASSERT_EQ(cons.size(), 2u);
+    EXPECT_EQ(cons[0]->tipo(), db.TipoBancoDados);
+    // Each half of the table read at once; the sums and the texts as the program's connection has them.
+    long long soma[2] = {0, 0};
+    int linhas[2] = {0, 0};
+    emParalelo(2, [&](int i) {
+        auto l = cons[static_cast<size_t>(i)]->consultar(std::string("SELECT K, V FROM T_PAR WHERE K ") +
+                                                         (i == 0 ? "<= 150" : "> 150") + " ORDER BY K");
+        while (l->proximo()) {
+            EXPECT_EQ((*l)[1].texto(), "v" + std::to_string((*l)[0].inteiro()));
+            soma[i] += (*l)[0].inteiro();
+            ++linhas[i];
+        }
+        EXPECT_FALSE(l->falhou());
+    });
+    EXPECT_EQ(linhas[0], 150);
+    EXPECT_EQ(linhas[1], 150);
+    EXPECT_EQ(soma[0] + soma[1], 300LL * 301 / 2);
+}
+
+TEST_P(LeituraParalela, NadaDeOutraConexaoComEscritaPorConfirmar) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+    ASSERT_TRUE(db.IniciarTransacao());
+    // A transaction that has not written yet reads the same data from anywhere.
+    EXPECT_TRUE(ConexaoLeitura::possivel(db));
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (1)"));
+    EXPECT_FALSE(ConexaoLeitura::possivel(db));
+    EXPECT_TRUE(ConexaoLeitura::abrir(db, 2).empty());
+    ASSERT_TRUE(db.ConfirmarTransacao());
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    ASSERT_EQ(cons.size(), 1u);
+    auto l = cons[0]->consultar("SELECT COUNT(*) FROM T_PAR");
+    ASSERT_TRUE(l->proximo());
+    EXPECT_EQ((*l)[0].inteiro(), 1);
+}
+
+TEST_P(LeituraParalela, FalhaChegaAQuemPediu) {
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    ASSERT_EQ(cons.size(), 1u);
+    EXPECT_THROW(emParalelo(2,
+                            [&](int i) {
+                                if (i == 0) cons[0]->consultar("SELECT * FROM TABELA_QUE_NAO_EXISTE")->proximo();
+                            }),
+                 ErroBanco);
+    // Every task ends before the first failure is passed on.
+    std::atomic<int> fim{0};
+    EXPECT_THROW(emParalelo(3,
+                            [&](int i) {
+                                if (i == 2) throw std::runtime_error("falhou");
+                                ++fim;
+                            }),
+                 std::runtime_error);
+    EXPECT_EQ(fim.load(), 2);
+}
+
+ZELTA_MOTORES(LeituraParalela);
+
+TEST(LeituraParalelaMemoria, BaseEmMemoriaNaoTemOutraConexao) {
+    Camada_BaseDados mem;
+    ASSERT_TRUE(mem.BASE_Definir(":memory:", {}, true, true));
+    EXPECT_FALSE(ConexaoLeitura::possivel(mem));
+    EXPECT_TRUE(ConexaoLeitura::abrir(mem, 1).empty());
+    Camada_BaseDados fechada;
+    EXPECT_FALSE(ConexaoLeitura::possivel(fechada));
+}
+
+}  // namespace
+}  // namespace zelta
