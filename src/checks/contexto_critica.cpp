@@ -21,14 +21,20 @@ void ContextoCritica::fimPasso() {
     run.mensagem("OK!", true);
 }
 
-std::string ContextoCritica::dataInicial() const {
+Data ContextoCritica::inicioDoPeriodo() const {
     auto d = Data::analisar(run.dataInicial);
-    return db.Con_DataHora(d ? d->soData() : run.inicio.soData());
+    return d ? d->soData() : run.inicio.soData();
 }
 
-std::string ContextoCritica::dataFinal() const {
+Data ContextoCritica::fimDoPeriodo() const {
     auto d = Data::analisar(run.dataFinal);
-    Data f = d ? *d : run.fim;
+    return d ? d->soData() : run.fim.soData();
+}
+
+std::string ContextoCritica::dataInicial() const { return db.Con_DataHora(inicioDoPeriodo()); }
+
+std::string ContextoCritica::dataFinal() const {
+    const Data f = fimDoPeriodo();
     return db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true);
 }
 

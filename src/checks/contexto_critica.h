@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/data.h"
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
 
@@ -32,6 +33,9 @@ struct ContextoCritica {
     bool fimPeloRoteiro = false;
     bool fimPendente = false;
 
+    // The period's first and last days (no time of day).
+    Data inicioDoPeriodo() const;
+    Data fimDoPeriodo() const;
     // Period literals: the start as a date, the end with 23:59:59.
     std::string dataInicial() const;
     std::string dataFinal() const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "base/texto.h"
 #include "checks/passos_documentos.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/bloco_c.h"
 
 namespace zelta {
@@ -85,7 +87,10 @@ const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::strin
     return c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado ? c.itensDoPeriodo.get() : nullptr;
 }
 
-std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) {
+namespace {
+
+// The statement of the read; `recorte` narrows the period to a part of it (empty: the whole).
+std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte) {
     Camada_BaseDados& db = c.db;
     const FiltroPeriodo f = filtroDoPasso(c, unidades);
     const std::string V = f.V(), F = f.F();
@@ -163,12 +168,128 @@ std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades
         " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
         " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-        " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
+        " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + recorte + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
 
     return sql;
 }
 
-const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades) {
+// What one part of the read gathers, in its own thread: nothing here reaches the session, the
+// log or the check's context.
+struct Parcial {
+    explicit Parcial(const LeituraDadosNotas& modelo) : dadosNotas(modelo) {}
+    ItensDoPeriodo r;
+    // Products met for the first time in this part, in the order met: their code as text (what
+    // tells two products apart), their register row and whether the file cannot take it.
+    struct Produto {
+        std::string codigo;
+        std::vector<Valor> linha;
+        bool problema = false;
+    };
+    std::vector<Produto> produtos;
+    std::unordered_set<std::string> produtosVistos;
+    LeituraDadosNotas dadosNotas;
+};
+
+void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
+    ItensDoPeriodo& r = p.r;
+    const long long bits = x[C_MARCAS].inteiro();
+    auto m = [&](int marca) { return (bits >> marca & 1) != 0; };
+    const bool mPis = m(M_PIS), mCofins = m(M_COFINS), mCst5 = m(M_CST5), mCst4 = m(M_CST4);
+    if (mPis || mCofins || mCst5 || mCst4) {
+        ItensDoPeriodo::Venda& v = r.vendas[chave({x[C_CODIGO], (mPis || mCofins) ? x[C_NUMERO] : Valor()})];
+        v.descricao = x[C_DESCRICAO];
+        v.ncm = x[C_NCM];
+        v.pis |= mPis;
+        v.cofins |= mCofins;
+        v.cst5 |= mCst5;
+        v.cst4 |= mCst4;
+    }
+    if (m(M_SEM_CADASTRO)) r.semCadastro.insert(chave({x[C_CODIGO]}));
+    if (m(M_STS)) r.stsDiferentes.insert(chave({x[C_CODIGO], x[C_NUMERO], x[C_DESCRICAO], x[C_ST_PIS], x[C_ST_COFINS]}));
+    if (m(M_CST3_FORMULA)) r.cst3Formula.insert(chave({x[C_PRO], x[C_DESCRICAO]}));
+    if (m(M_CST3_SEM_VALOR)) {
+        auto& d = r.cst3SemValor[chave({x[C_CODIGO]})];
+        if (!x[C_DESCRICAO].nulo()) d.insert(chave({x[C_DESCRICAO]}));
+    }
+    if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
+    if (m(M_DOCUMENTO)) p.dadosNotas.linha(x, m(M_ITEM_ATIVO));
+    if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && p.produtosVistos.insert(x[C_PRO].texto()).second) {
+        std::vector<Valor> linha{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
+        const bool problema = !Problemas_Cadastro_Produto(linha).empty();
+        p.produtos.push_back({x[C_PRO].texto(), std::move(linha), problema});
+    }
+    r.sondas |= static_cast<unsigned>(bits >> M_SONDAS) & 31u;
+    if (comNegativos) {
+        for (size_t k = 0; k < std::size(COLUNAS_NEGATIVAS_ITENS); ++k) {
+            if (!m(M_NEGATIVOS + static_cast<int>(k))) continue;
+            auto& nomes = r.negativos[COLUNAS_NEGATIVAS_ITENS[k]][chave({x[C_NOTA_NUMERO], x[C_NOTA_DIA]})];
+            if (!x[C_FORNECEDOR].nulo()) nomes.insert(chave({x[C_FORNECEDOR]}));
+        }
+    }
+}
+
+// The parts put together in their order: what one read of the whole period would have gathered
+// (the last row met gives a sale's description, the first one a product's register row, the
+// documents' report follows the documents' order).
+void juntar(ItensDoPeriodo& r, std::vector<Parcial>& partes) {
+    std::unordered_set<std::string> vistos;
+    for (Parcial& p : partes) {
+        ItensDoPeriodo& q = p.r;
+        for (auto& [k, v] : q.vendas) {
+            ItensDoPeriodo::Venda& d = r.vendas[k];
+            d.descricao = std::move(v.descricao);
+            d.ncm = std::move(v.ncm);
+            d.pis |= v.pis;
+            d.cofins |= v.cofins;
+            d.cst5 |= v.cst5;
+            d.cst4 |= v.cst4;
+        }
+        r.semCadastro.merge(q.semCadastro);
+        r.stsDiferentes.merge(q.stsDiferentes);
+        r.cst3Formula.merge(q.cst3Formula);
+        for (auto& [k, d] : q.cst3SemValor) r.cst3SemValor[k].merge(d);
+        r.cst4SemNatureza.merge(q.cst4SemNatureza);
+        for (auto& [coluna, notas] : q.negativos)
+            for (auto& [nota, nomes] : notas) r.negativos[coluna][nota].merge(nomes);
+        for (Parcial::Produto& pr : p.produtos)
+            if (vistos.insert(pr.codigo).second && pr.problema) {
+                ChaveValores k = chave({pr.linha[0]});
+                r.produtosDoPeriodo[std::move(k)] = std::move(pr.linha);
+            }
+        r.dadosNotas += p.dadosNotas.fim();
+        r.sondas |= q.sondas;
+    }
+}
+
+// Reads one part on a connection of its own (in a worker thread).
+void lerParte(ConexaoLeitura& con, const std::string& sql, Parcial& p, bool comNegativos) {
+    auto l = con.consultar(sql);
+    while (l->proximo()) lerLinha(*l, p, comNegativos);
+    if (l->falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos itens do período falhou");
+}
+
+// The period cut into n runs of whole days, as conditions on the document's day that follow
+// the whole period's: the first part has no lower bound and the last no upper one, so every row
+// of the period falls in exactly one part, and the parts follow each other in the read's order.
+std::vector<std::string> recortes(const ContextoCritica& c, int n) {
+    const Data inicio = c.inicioDoPeriodo(), fim = c.fimDoPeriodo();
+    const long dias = fim.serialDias() - inicio.serialDias() + 1;
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) {
+        std::string s;
+        if (i > 0) s += " AND TABELA_NOTA1.DIA >= " + c.db.Con_DataHora(inicio.somarDias(static_cast<int>(dias * i / n)), true);
+        if (i + 1 < n)
+            s += " AND TABELA_NOTA1.DIA < " + c.db.Con_DataHora(inicio.somarDias(static_cast<int>(dias * (i + 1) / n)), true);
+        r.push_back(s);
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
+
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades, int partes) {
     const std::string estado = estadoAtual(c, unidades);
     if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
     Camada_BaseDados& db = c.db;
@@ -177,53 +298,52 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     auto lido = std::make_shared<ItensDoPeriodo>();
     lido->estado = estado;
     lido->comNegativos = comNegativos;
-    ItensDoPeriodo& r = *lido;
-    std::unordered_set<std::string> produtosVistos;   // moved products whose register row was examined
-    LeituraDadosNotas dadosNotas(db);
-    auto l = db.CONSULTA_Abrir(sql, true);
-    if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
-    while (l->proximo()) {
-        const Leitor& x = *l;
-        const long long bits = x[C_MARCAS].inteiro();
-        auto m = [&](int marca) { return (bits >> marca & 1) != 0; };
-        const bool mPis = m(M_PIS), mCofins = m(M_COFINS), mCst5 = m(M_CST5), mCst4 = m(M_CST4);
-        if (mPis || mCofins || mCst5 || mCst4) {
-            ItensDoPeriodo::Venda& v =
-                r.vendas[chave({x[C_CODIGO], (mPis || mCofins) ? x[C_NUMERO] : Valor()})];
-            v.descricao = x[C_DESCRICAO];
-            v.ncm = x[C_NCM];
-            v.pis |= mPis;
-            v.cofins |= mCofins;
-            v.cst5 |= mCst5;
-            v.cst4 |= mCst4;
+    const LeituraDadosNotas modelo(db);
+
+    // Parts of at least one day each, on other connections, when the database lets them read
+    // what this one sees; otherwise (or for one part) the whole period here, as one read.
+    const long dias = c.fimDoPeriodo().serialDias() - c.inicioDoPeriodo().serialDias() + 1;
+    int n = static_cast<int>(std::min<long>(partes > 0 ? partes : leiturasSimultaneas(), std::max(dias, 1L)));
+    std::vector<std::unique_ptr<ConexaoLeitura>> conexoes;
+    // A watched job that already failed reads nothing more: the read below answers that failure.
+    if (n > 1 && !(db.VigiaAtiva() && db.FalhaDaVigia().houve())) conexoes = ConexaoLeitura::abrir(db, n);
+    std::vector<Parcial> lidas;
+    bool umaSo = conexoes.size() != static_cast<size_t>(n) || n < 2;
+    if (!umaSo) {
+        const std::vector<std::string> r = recortes(c, n);
+        std::vector<std::string> sqls;
+        for (const std::string& s : r) sqls.push_back(sqlItens(c, unidades, s));
+        lidas.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) lidas.emplace_back(modelo);
+        db.Erro_Limpar();
+        try {
+            emParalelo(n, [&](int i) {
+                const size_t k = static_cast<size_t>(i);
+                lerParte(*conexoes[k], sqls[k], lidas[k], comNegativos);
+            });
+        } catch (const ErroBanco& e) {
+            // Reported by this connection as if the whole period's read had failed here: the
+            // same error, log line and statement. It throws unless asked to try again, and then
+            // the period is read once more here.
+            if (!db.falha(e.numero, e.what(), true, "Camada_BaseDados.CONSULTA_Abrir", sql))
+                throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+            umaSo = true;
         }
-        if (m(M_SEM_CADASTRO)) r.semCadastro.insert(chave({x[C_CODIGO]}));
-        if (m(M_STS))
-            r.stsDiferentes.insert(chave({x[C_CODIGO], x[C_NUMERO], x[C_DESCRICAO], x[C_ST_PIS], x[C_ST_COFINS]}));
-        if (m(M_CST3_FORMULA)) r.cst3Formula.insert(chave({x[C_PRO], x[C_DESCRICAO]}));
-        if (m(M_CST3_SEM_VALOR)) {
-            auto& d = r.cst3SemValor[chave({x[C_CODIGO]})];
-            if (!x[C_DESCRICAO].nulo()) d.insert(chave({x[C_DESCRICAO]}));
-        }
-        if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
-        if (m(M_DOCUMENTO)) dadosNotas.linha(x, m(M_ITEM_ATIVO));
-        if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && produtosVistos.insert(x[C_PRO].texto()).second) {
-            std::vector<Valor> p{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
-            if (Problemas_Cadastro_Produto(p).size()) r.produtosDoPeriodo[chave({x[C_PRO]})] = std::move(p);
-        }
-        r.sondas |= static_cast<unsigned>(bits >> M_SONDAS) & 31u;
-        if (comNegativos) {
-            for (size_t k = 0; k < std::size(COLUNAS_NEGATIVAS_ITENS); ++k) {
-                if (!m(M_NEGATIVOS + static_cast<int>(k))) continue;
-                auto& nomes = r.negativos[COLUNAS_NEGATIVAS_ITENS[k]][chave({x[C_NOTA_NUMERO], x[C_NOTA_DIA]})];
-                if (!x[C_FORNECEDOR].nulo()) nomes.insert(chave({x[C_FORNECEDOR]}));
-            }
-        }
+        conexoes.clear();
     }
-    if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
-    r.dadosNotas = dadosNotas.fim();
+    if (umaSo) {
+        n = 1;
+        lidas.clear();
+        lidas.emplace_back(modelo);
+        auto l = db.CONSULTA_Abrir(sql, true);
+        if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+        while (l->proximo()) lerLinha(*l, lidas.front(), comNegativos);
+        if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    }
+    juntar(*lido, lidas);
+    lido->partes = n;
     c.itensDoPeriodo = lido;
-    return r;
+    return *lido;
 }
 
 std::vector<size_t> ordemDoBanco(Camada_BaseDados& db, const std::vector<std::vector<Valor>>& linhas,

@@ -59,6 +59,8 @@ struct ItensDoPeriodo {
     // would find nothing skips it.
     unsigned sondas = 0;
     bool tem(unsigned sonda) const { return (sondas & sonda) != 0; }
+    // In how many parts the period was read.
+    int partes = 1;
 };
 
 // What the steps whose statements usually find nothing ask of the shared read: whether any row
@@ -73,7 +75,10 @@ enum Sonda : unsigned {
 };
 
 // The period's items as read for the given units (read now unless already read in this run).
-const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades);
+// The period is read in `partes` runs of days at once, each on a connection of its own (0: as
+// many as the machine reads at once), when the database can be read from other connections;
+// otherwise in one read here. The result is the same either way.
+const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades, int partes = 0);
 // The statement of that read (for a report that names a statement the engine refused).
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades);
 // The same when already read and nothing was written since; nullptr otherwise.
