@@ -9,6 +9,7 @@
 #include "checks/inscricao_estadual.h"
 #include "checks/municipios_ibge.h"
 #include "checks/relatorio_validacao.h"
+#include "db/leitura_paralela.h"
 #include "errors/tratamento_erro.h"
 
 namespace zelta {
@@ -83,12 +84,8 @@ struct PartesDoPeriodo {
 
 namespace {
 
-const PartesDoPeriodo& partesDoPeriodo(ContextoCritica& c, const std::string& unidades, const Parte& p) {
-    std::shared_ptr<PartesDoPeriodo>& guardado = &p == &CLIENTES ? c.clientesDoPeriodo : c.fornecedoresDoPeriodo;
-    const std::string marca = c.db.MarcaAlteracoes();
-    const std::string estado = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
-    if (guardado && !estado.empty() && guardado->estado == estado) return *guardado;
-
+// The statement of one kind of party's read.
+std::string sqlPartes(const ContextoCritica& c, const std::string& unidades, const Parte& p) {
     const std::string t = p.tabela;
     const bool clientes = &p == &CLIENTES;
     // The documents' side, as each step selected them.
@@ -114,21 +111,79 @@ const PartesDoPeriodo& partesDoPeriodo(ContextoCritica& c, const std::string& un
     const std::string marcas = "(CASE WHEN 1 = 1 " + consumidor + " THEN DOCUMENTOS.M_CPF ELSE 0 END + CASE WHEN " +
                                semMunicipio + " THEN DOCUMENTOS.M_IBGE ELSE 0 END + CASE WHEN " + comIE +
                                " THEN DOCUMENTOS.M_IE ELSE 0 END)";
-    const std::string sql = "SELECT " + t + ".CODIGO, " + t + ".NOME, " + (clientes ? t + ".CIC" : std::string("NULL")) +
-                            ", " + t + ".CNPJ, " + t + ".UF, " + t + ".CIDADE, " + t + ".CODIGO_CIDADE, " + t + ".IE, " +
-                            marcas + " FROM " + documentos + " WHERE " + condicaoJuncao(p) + " ORDER BY " + t + ".CODIGO";
+    return "SELECT " + t + ".CODIGO, " + t + ".NOME, " + (clientes ? t + ".CIC" : std::string("NULL")) + ", " + t +
+           ".CNPJ, " + t + ".UF, " + t + ".CIDADE, " + t + ".CODIGO_CIDADE, " + t + ".IE, " + marcas + " FROM " +
+           documentos + " WHERE " + condicaoJuncao(p) + " ORDER BY " + t + ".CODIGO";
+}
 
+// The parties a read gives (only those some step looks at).
+void lerPartes(Leitor& l, PartesDoPeriodo& r) {
+    while (l.proximo()) {
+        if (l[P_MARCAS].inteiro() == 0) continue;
+        std::vector<Valor> linha;
+        for (int i = 0; i <= P_MARCAS; ++i) linha.push_back(l[i]);
+        r.linhas.push_back(std::move(linha));
+    }
+}
+
+const PartesDoPeriodo& partesDoPeriodo(ContextoCritica& c, const std::string& unidades, const Parte& p) {
+    const bool clientes = &p == &CLIENTES;
+    std::shared_ptr<PartesDoPeriodo>& guardado = clientes ? c.clientesDoPeriodo : c.fornecedoresDoPeriodo;
+    const std::string marca = c.db.MarcaAlteracoes();
+    const std::string estado = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
+    if (guardado && !estado.empty() && guardado->estado == estado) return *guardado;
+    const std::string sql = sqlPartes(c, unidades, p);
     auto lido = std::make_shared<PartesDoPeriodo>();
     lido->estado = estado;
-    auto l = c.db.CONSULTA_Abrir(sql, true);
-    if (!l) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
-    while (l->proximo()) {
-        if ((*l)[P_MARCAS].inteiro() == 0) continue;
-        std::vector<Valor> linha;
-        for (int i = 0; i <= P_MARCAS; ++i) linha.push_back((*l)[i]);
-        lido->linhas.push_back(std::move(linha));
+
+    // The clients' steps come first; when the suppliers' follow (entries or purchases) and the
+    // machine reads two statements at once, their read runs beside this one on other
+    // connections. It serves their steps if nothing is written in between; if it fails it is
+    // dropped, and their steps read (and report) on their own.
+    Camada_BaseDados& db = c.db;
+    const bool comFornecedores = clientes && (c.run.opcoes.NfEntrada || c.run.opcoes.NfCompra) && !estado.empty() &&
+                                 leiturasSimultaneas() > 1 && !(db.VigiaAtiva() && db.FalhaDaVigia().houve()) &&
+                                 !(c.fornecedoresDoPeriodo && c.fornecedoresDoPeriodo->estado == estado);
+    if (comFornecedores) {
+        auto conexoes = ConexaoLeitura::abrir(db, 2);
+        if (conexoes.size() == 2) {
+            const std::string sqlFornecedores = sqlPartes(c, unidades, FORNECEDORES);
+            auto fornecedores = std::make_shared<PartesDoPeriodo>();
+            fornecedores->estado = estado;
+            bool fornecedoresLidos = false;
+            db.Erro_Limpar();
+            try {
+                emParalelo(2, [&](int i) {
+                    if (i == 0) {
+                        auto l = conexoes[0]->consultar(sql);
+                        lerPartes(*l, *lido);
+                        if (l->falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos clientes do período falhou");
+                        return;
+                    }
+                    try {
+                        auto l = conexoes[1]->consultar(sqlFornecedores);
+                        lerPartes(*l, *fornecedores);
+                        fornecedoresLidos = !l->falhou();
+                    } catch (...) {
+                    }
+                });
+                if (fornecedoresLidos) c.fornecedoresDoPeriodo = fornecedores;
+                guardado = lido;
+                return *lido;
+            } catch (const ErroBanco& e) {
+                // Reported here as this read's own failure would be; read here again if asked.
+                if (!db.falha(e.numero, e.what(), true, "Camada_BaseDados.CONSULTA_Abrir", sql))
+                    throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+                lido = std::make_shared<PartesDoPeriodo>();
+                lido->estado = estado;
+            }
+        }
     }
-    if (l->falhou()) throw ErroBanco(c.db.ErroNumero, c.db.ErroDescricao);
+
+    auto l = db.CONSULTA_Abrir(sql, true);
+    if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+    lerPartes(*l, *lido);
+    if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     guardado = lido;
     return *lido;
 }

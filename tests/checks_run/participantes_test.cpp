@@ -10,6 +10,7 @@
 
 #include "checks/municipios_ibge.h"
 #include "db/bases_referencia.h"
+#include "db/leitura_paralela.h"
 #include "fixture_critica.h"
 
 namespace zelta::teste {
@@ -80,6 +81,38 @@ TEST_P(Participantes, FornecedoresCpfCnpj) {
     EXPECT_EQ(relatorio(), secao("++++++++++++++++++++++ FORNECEDORES - CNPJ +++++++++++++++++++++++",
                                  " Os seguintes fornecedores com CNPJ inválidos:",
                                  " - CURTO (4)\r\n - NULO (5)\r\n - CPFRUIM (6)\r\n"));
+}
+
+// With entries or purchases the suppliers' steps follow the clients': their read runs beside the
+// clients' (when the machine reads two at once) and serves them while nothing is written; a
+// repair in between makes them read again.
+TEST_P(Participantes, FornecedoresLidosComOsClientes) {
+    run.opcoes.NfCompra = true;
+    cliente(1, {{"NOME", "'PEDRO'"}});
+    fornecedor(4, {{"NOME", "'CURTO'"}, {"CNPJ", "'4182736500017'"}});
+    fornecedor(5, {{"NOME", "'NULO'"}});
+    for (bool reparo : {false, true}) {
+        SCOPED_TRACE(reparo);
+        c.clientesDoPeriodo.reset();
+        c.fornecedoresDoPeriodo.reset();
+        ASSERT_TRUE(rel.abrir(caminhoRelatorio));
+        EXPECT_FALSE(Fun_Verifica_Cli_CPF_CNPJ(c, "1"));
+        const PartesDoPeriodo* lidos = c.fornecedoresDoPeriodo.get();
+        if (leiturasSimultaneas() > 1) {
+            EXPECT_NE(lidos, nullptr);
+        }
+        if (reparo) exec("UPDATE TABELA_FOR SET CNPJ = '41827365000171' WHERE CODIGO = 4");
+        EXPECT_FALSE(Fun_Verifica_For_CPF_CNPJ(c, "1"));
+        // On a server shared with other sessions any write anywhere renews the read.
+        if (!pg() && !reparo) {
+            EXPECT_EQ(c.fornecedoresDoPeriodo.get(), lidos);
+        }
+        EXPECT_EQ(relatorio(), secao("+++++++++++++++++++++++ CLIENTES - CPF/CNPJ ++++++++++++++++++++++",
+                                     " Existem clientes com CPF/CNPJ inválidos:", " - PEDRO (1)\r\n") +
+                                   secao("++++++++++++++++++++++ FORNECEDORES - CNPJ +++++++++++++++++++++++",
+                                         " Os seguintes fornecedores com CNPJ inválidos:",
+                                         std::string(reparo ? "" : " - CURTO (4)\r\n") + " - NULO (5)\r\n"));
+    }
 }
 
 TEST_P(Participantes, InscricaoEstadual) {
