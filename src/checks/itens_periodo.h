@@ -7,7 +7,9 @@
 // products, never the rows), and each step reports it in its own order when its turn comes.
 //
 // Read by the first step that needs it and kept while nothing is written; a repair made in
-// between makes the next step read again.
+// between makes the next step read again. On a machine that reads several statements at once
+// the period is read in runs of days, each in a thread of its own on another connection, and
+// put together in their order: the same findings, in the same order, as one read.
 #include <map>
 #include <memory>
 #include <set>
