@@ -13,6 +13,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
+#include "efd/blocks/leitura_adiante.h"
 #include "efd/blocks/nota_interno.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -194,22 +195,6 @@ void indexar(CarregadorNotas::Impl::Lote& l) {
     }
 }
 
-// All the rows of a read of another connection, as the program's connection hands them.
-std::unique_ptr<RowSet> lerTudo(ConexaoLeitura& c, const std::string& sql) {
-    auto leitor = c.consultar(sql);
-    const Colunas colunas = leitor->colunas();
-    const int n = colunas.quantidade();
-    std::vector<std::vector<Valor>> linhas;
-    while (leitor->proximo()) {
-        std::vector<Valor> l;
-        l.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) l.push_back((*leitor)[i]);
-        linhas.push_back(std::move(l));
-    }
-    if (leitor->falhou()) throw ErroBanco(erro::GENERICO, "a leitura antecipada das notas falhou");
-    return std::make_unique<RowSet>(colunas, std::move(linhas));
-}
-
 // The read ahead itself, in its own thread: rows only, nothing of the run or the program's
 // connection. The links are the program's own numbers.
 CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string& sqlCab, const std::string& sqlItens,
@@ -218,8 +203,8 @@ CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string&
     std::string lista;
     for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
     CarregadorNotas::Impl::Lote lote;
-    lote.cab = lerTudo(c, sqlCab + lista + ")");
-    lote.itens = lerTudo(c, sqlItens + lista + fimItens);
+    lote.cab = Ler_Tudo(c, sqlCab + lista + ")");
+    lote.itens = Ler_Tudo(c, sqlItens + lista + fimItens);
     indexar(lote);
     return lote;
 }
