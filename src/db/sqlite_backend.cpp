@@ -306,6 +306,11 @@ public:
         if (!criar && !std::filesystem::exists(local, ec))
             throw ErroBanco(erro::ARQUIVO_NAO_ENCONTRADO,
                             descricaoErro(erro::ARQUIVO_NAO_ENCONTRADO) + " (" + local + ")");
+        // The engine's memory statistics (never read here) take one lock for the whole
+        // process at every allocation: connections read in other threads would queue on it.
+        // Only possible before the engine's first use, hence the first opening.
+        static const bool semEstatistica = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)semEstatistica;
         auto con = std::make_shared<ConexaoSqlite>();
         int flags = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0);
         int rc = sqlite3_open_v2(local.c_str(), &con->db, flags, nullptr);
