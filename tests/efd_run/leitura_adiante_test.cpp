@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/nota.h"
 #include "support/geracao_teste.h"
 
@@ -78,8 +79,9 @@ TEST(LeituraAdiante, LotesPequenosDaoOMesmoArquivo) {
             const auto emLotes = GerarArquivoEm(motor, empresa, p);
             ASSERT_TRUE(emLotes);
             EXPECT_EQ(*emLotes, *inteiro);
-            // Every batch after the first was read ahead.
-            EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho) - 1);
+            // Every batch after the first was read ahead (on a machine of more than one core).
+            if (leiturasSimultaneas() > 1)
+                EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho) - 1);
         }
     }
 }
@@ -101,7 +103,7 @@ TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
         ASSERT_TRUE(comFalha);
         EXPECT_EQ(*comFalha, *esperado);
         // After a failure the rest is read as it always was.
-        EXPECT_EQ(tentativas.load(), 2);
+        if (leiturasSimultaneas() > 1) EXPECT_EQ(tentativas.load(), 2);
     }
 }
 

@@ -307,7 +307,7 @@ void Fun_Ler_Participantes_Adiante() {
     if (!(r.opcoes.NfVenda || r.opcoes.NfEntrada || r.opcoes.NfCompra) || r.tabelaUnidades.empty()) return;
     try {
         Camada_BaseDados& db = banco();
-        if (!ConexaoLeitura::possivel(db)) return;
+        if (!ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
         ConsultasParticipantes q = consultasParticipantes(db, r.unidades);
         const std::string marca = db.MarcaAlteracoes();
         if (marca.empty()) return;

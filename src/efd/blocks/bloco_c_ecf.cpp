@@ -253,7 +253,7 @@ class DiasAdiante {
 public:
     DiasAdiante(Camada_BaseDados& db, long long unidade, std::vector<DiaDeImpressora> dias)
         : dias_(std::move(dias)), inicio_(dias_.size() / 2) {
-        if (dias_.size() < 2 || !ConexaoLeitura::possivel(db)) return;
+        if (dias_.size() < 2 || !ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
         try {
             std::vector<std::string> sqls;
             for (size_t k = inicio_; k < dias_.size(); ++k)

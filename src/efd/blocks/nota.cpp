@@ -219,8 +219,8 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
     }
     m.linksAdiante.clear();
     if (links.empty() || m.semAdiante) return;
-    // Writes not yet committed would not be seen there.
-    if (!ConexaoLeitura::possivel(db_)) return;
+    // Writes not yet committed would not be seen there; one core gains nothing by it.
+    if (!ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2) return;
     try {
         if (m.sqlCabAdiante.empty()) {
             if (!m.conferido) {
