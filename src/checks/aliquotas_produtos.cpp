@@ -1,7 +1,10 @@
 #include "checks/aliquotas_produtos.h"
 
+#include <map>
+
 #include "base/formato.h"
 #include "checks/filtro_periodo.h"
+#include "db/leitura_paralela.h"
 
 namespace zelta {
 
@@ -28,15 +31,44 @@ ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSP
     const std::string un = f.un("TABELA_NOTA2.UNIDADE_NEGOCIO");
     // un is " AND <column> IN (...)": the same test as a value of the group.
     const std::string dasUnidades = un.empty() ? std::string("1") : "MAX(CASE WHEN " + un.substr(5) + " THEN 1 ELSE 0 END)";
-    auto rs = db.CONSULTA_Carregar("SELECT TABELA_NOTA2.CODIGO, " + dasUnidades +
-                                       " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND "
-                                       "TABELA_NOTA2.DIA" + f.entre() + " GROUP BY TABELA_NOTA2.CODIGO",
-                                   true);
+    auto sql = [&](const std::string& dias) {
+        return "SELECT TABELA_NOTA2.CODIGO, " + dasUnidades +
+               " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND " + dias +
+               " GROUP BY TABELA_NOTA2.CODIGO";
+    };
+    // The month in parts at once on other connections, each part's groups merged by code; on
+    // the program's connection in one statement when that cannot be.
+    std::map<std::string, bool> codigos;
+    bool lido = false;
+    const std::vector<std::string> partes = f.partes("TABELA_NOTA2.DIA", leiturasSimultaneas());
+    auto conexoes = partes.size() > 1 ? ConexaoLeitura::abrir(db, static_cast<int>(partes.size()))
+                                      : std::vector<std::unique_ptr<ConexaoLeitura>>{};
+    if (conexoes.size() == partes.size() && partes.size() > 1) {
+        std::vector<std::vector<std::pair<std::string, bool>>> lidos(partes.size());
+        try {
+            emParalelo(static_cast<int>(partes.size()), [&](int i) {
+                const size_t k = static_cast<size_t>(i);
+                auto l = conexoes[k]->consultar(sql(partes[k]));
+                while (l->proximo()) lidos[k].emplace_back((*l)[0].texto(), (*l)[1].inteiro() != 0);
+            });
+            for (const auto& parte : lidos)
+                for (const auto& [codigo, daUnidade] : parte) codigos[codigo] = codigos[codigo] || daUnidade;
+            lido = true;
+        } catch (const ErroBanco&) {
+            codigos.clear();   // read again below, where a failure is reported as usual
+        }
+    }
+    if (!lido) {
+        auto rs = db.CONSULTA_Carregar(sql("TABELA_NOTA2.DIA" + f.entre()), true);
+        for (long i = 0; rs && i < rs->RecordCount(); ++i) {
+            const auto& l = rs->linha(i);
+            codigos[l[0].texto()] = l[1].inteiro() != 0;
+        }
+    }
     ProdutosDoPeriodo p;
-    for (long i = 0; rs && i < rs->RecordCount(); ++i) {
-        const auto& l = rs->linha(i);
-        p.todos.push_back(l[0].texto());
-        if (l[1].inteiro() != 0) p.dasUnidades.push_back(l[0].texto());
+    for (const auto& [codigo, daUnidade] : codigos) {
+        p.todos.push_back(codigo);
+        if (daUnidade) p.dasUnidades.push_back(codigo);
     }
     return p;
 }

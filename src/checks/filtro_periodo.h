@@ -3,6 +3,7 @@
 // period of the run (whole days, the end at 23:59:59), the business units (only when the
 // configuration uses them) and the engine's boolean literals.
 #include <string>
+#include <vector>
 
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
@@ -25,6 +26,10 @@ struct FiltroPeriodo {
     std::string unSempre(const std::string& coluna) const;
     std::string V() const { return db.Con_Boolean(true); }
     std::string F() const { return db.Con_Boolean(false); }
+    // The period cut into at most n consecutive runs of whole days, as conditions on coluna
+    // (" <coluna> >= <day> AND <coluna> < <next part's day> ", the first from the start and the
+    // last to the end as entre() has them): every value the period takes falls in exactly one.
+    std::vector<std::string> partes(const std::string& coluna, int n) const;
     // The first and last day of the period.
     Data inicio() const;
     Data fim() const;

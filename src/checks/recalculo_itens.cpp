@@ -1,6 +1,8 @@
 #include "checks/recalculo_itens.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "checks/recalculo_conjunto.h"
 #include "checks/filtro_periodo.h"
 #include "db/backend.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/bloco_c.h"
 
 namespace zelta {
@@ -80,7 +83,9 @@ enum Coluna {
     C_TOTAL
 };
 
-std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
+// dias: the condition on N.DIA of a part of the period ("" for the whole period).
+std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
+                       const std::string& dias = {}) {
     const FiltroPeriodo f{db, run, unidades};
     std::vector<std::string> c(C_TOTAL);
     c[C_NOTA] = "N.LINK";
@@ -132,7 +137,8 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
            " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
            " LEFT JOIN TABELA_FOR FO ON FO.CODIGO = N.FORNECEDOR"
            " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
-           " WHERE N.DIA" + f.entre() + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
+           " WHERE " + (dias.empty() ? "N.DIA" + f.entre() : dias) + f.un("N.UNIDADE_NEGOCIO") +
+           " ORDER BY N.DIA, N.LINK";
 }
 
 // The stored flags and codes, and the conditions over them as a WHERE takes them: a null
@@ -207,12 +213,30 @@ bool maiorQueZero(const std::optional<T>& a, const T& zero) {
     return a && zero < *a;
 }
 
+// The changes of a part of the period read on another connection, kept until every part is
+// read (the program's connection writes them then): the values bound to the item's and the
+// document's UPDATE, in that order.
+struct Gravacoes {
+    std::vector<std::array<Valor, 10>> itens;
+    std::vector<std::array<Valor, 5>> notas;
+    size_t limite = 0;
+    std::atomic<bool>* desistir = nullptr;   // set by the part that kept too many: all stop
+    bool excedeu() const { return itens.size() + notas.size() > limite; }
+};
+
 template <class A>
 class Passagem {
 public:
     using N = typename A::N;
     Passagem(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades)
         : db_(db), run_(run), unidades_(unidades) {}
+
+    // A part of the period, its rows read elsewhere: nothing is written, the changes are kept
+    // in g. False when they are more than g may keep (or another part's were).
+    bool executar(Leitor& fonte, Gravacoes& g) {
+        guardar_ = &g;
+        return percorrer(fonte) && !g.excedeu();
+    }
 
     bool executar() {
         // The row's own address: (LINK, ITEM) need not be unique (ITEM may be null).
@@ -224,25 +248,42 @@ public:
                                   "WHERE LINK = ?");
         if (!gravaItem_ || !gravaNota_) return false;
         auto leitor = db_.CONSULTA_Abrir(sqlLeitura(db_, run_, unidades_));
-        if (!leitor) return false;
+        return leitor && percorrer(*leitor);
+    }
+
+private:
+    bool percorrer(Leitor& leitor) {
         NotaPassagem<A> nota;
         bool aberta = false;
-        while (leitor->proximo()) {
-            const Leitor& l = *leitor;
+        while (leitor.proximo()) {
+            const Leitor& l = leitor;
             const long long link = l[C_NOTA].inteiro();
             if (!aberta || link != nota.link) {
                 if (aberta && !fechar(nota)) return false;
+                if (guardar_ && guardar_->desistir && guardar_->desistir->load(std::memory_order_relaxed)) return false;
                 abrir(nota, l);
                 aberta = true;
             }
             if (!l[C_ITEM_LINK].nulo()) nota.itens.push_back(lerItem(l));
         }
-        if (leitor->falhou()) return false;
+        if (leitor.falhou()) return false;
         if (aberta && !fechar(nota)) return false;
         return true;
     }
 
-private:
+    // The changed item's or document's values go to the database now, or are kept.
+    bool gravar(const Valor* v, size_t n, Comando* cmd) {
+        if (guardar_) {
+            if (n == 10) guardar_->itens.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
+            else guardar_->notas.push_back({v[0], v[1], v[2], v[3], v[4]});
+            if (!guardar_->excedeu()) return true;
+            if (guardar_->desistir) guardar_->desistir->store(true);
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k) cmd->bind(static_cast<int>(k + 1), v[k]);
+        return cmd->executar();
+    }
+
     void abrir(NotaPassagem<A>& n, const Leitor& l) {
         n.link = l[C_NOTA].inteiro();
         d_.tipo = lerInteiro(l[C_TIPO]);
@@ -419,17 +460,16 @@ private:
         for (auto& i : n.itens) {
             if (i.pis == i.pisLido && i.cofins == i.cofinsLido && i.cstIpi == i.cstIpiLido) continue;
             auto cst = [](const std::optional<long long>& c) { return c ? Valor(*c) : Valor(); };
-            gravaItem_->bind(1, cst(i.pis.cst)).bind(2, A::gravar(i.pis.base)).bind(3, A::gravar(i.pis.aliq))
-                .bind(4, A::gravar(i.pis.valor)).bind(5, cst(i.cofins.cst)).bind(6, A::gravar(i.cofins.base))
-                .bind(7, A::gravar(i.cofins.aliq)).bind(8, A::gravar(i.cofins.valor)).bind(9, cst(i.cstIpi))
-                .bind(10, i.id);
-            if (!gravaItem_->executar()) return false;
+            const Valor v[] = {cst(i.pis.cst),    A::gravar(i.pis.base),    A::gravar(i.pis.aliq),
+                               A::gravar(i.pis.valor), cst(i.cofins.cst), A::gravar(i.cofins.base),
+                               A::gravar(i.cofins.aliq), A::gravar(i.cofins.valor), cst(i.cstIpi), i.id};
+            if (!gravar(v, std::size(v), gravaItem_.get())) return false;
         }
         if (n.base[0] != n.baseLida[0] || n.base[1] != n.baseLida[1] || n.valor[0] != n.valorLido[0] ||
             n.valor[1] != n.valorLido[1]) {
-            gravaNota_->bind(1, A::gravar(n.base[0])).bind(2, A::gravar(n.base[1])).bind(3, A::gravar(n.valor[0]))
-                .bind(4, A::gravar(n.valor[1])).bind(5, Valor(n.link));
-            if (!gravaNota_->executar()) return false;
+            const Valor v[] = {A::gravar(n.base[0]), A::gravar(n.base[1]), A::gravar(n.valor[0]), A::gravar(n.valor[1]),
+                               Valor(n.link)};
+            if (!gravar(v, std::size(v), gravaNota_.get())) return false;
         }
         return true;
     }
@@ -522,17 +562,74 @@ private:
     const ExecucaoSPED& run_;
     std::string unidades_;
     std::unique_ptr<Comando> gravaItem_, gravaNota_;
+    Gravacoes* guardar_ = nullptr;
     // The document being read: its columns and its operation type's.
     struct Documento {
         Inteiro tipo, impressao, situacao, situacaoEcf, flag, cnpj, entrada, terceiros, destaca[2], cst[2];
     } d_;
 };
 
+// The pass over parts of the period read at once on other connections (the machine's other
+// cores), the changes then written through the program's connection. Answers false, having
+// written nothing, when it does not apply: fewer than two parts, no other connection (a
+// database in memory, uncommitted writes), a read that failed, or more changes than a part
+// may keep (a month never recalculated): the single pass then does the work, writing as it
+// reads, and reports a failure as usual. *ok: whether the changes were written.
+bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
+                      const PartesRecalculo& p, bool* ok) {
+    const int quantas = p.partes > 0 ? p.partes : leiturasSimultaneas();
+    if (quantas < 2) return false;
+    const std::vector<std::string> dias = FiltroPeriodo{db, run, unidades}.partes("N.DIA", quantas);
+    const int n = static_cast<int>(dias.size());
+    if (n < 2) return false;
+    auto conexoes = ConexaoLeitura::abrir(db, n);
+    if (static_cast<int>(conexoes.size()) != n) return false;
+    std::vector<std::string> sql;
+    for (const std::string& d : dias) sql.push_back(sqlLeitura(db, run, unidades, d));
+    std::atomic<bool> desistir{false};
+    std::vector<Gravacoes> g(static_cast<size_t>(n));
+    for (Gravacoes& x : g) {
+        x.limite = p.limiteGravacoes;
+        x.desistir = &desistir;
+    }
+    std::vector<char> completa(static_cast<size_t>(n), 0);
+    try {
+        emParalelo(n, [&](int i) {
+            const size_t k = static_cast<size_t>(i);
+            auto leitor = conexoes[k]->consultar(sql[k]);
+            completa[k] = Passagem<Real>(db, run, unidades).executar(*leitor, g[k]);
+        });
+    } catch (const ErroBanco&) {
+        return false;
+    }
+    for (char c : completa)
+        if (!c) return false;
+    conexoes.clear();   // no other reader while the program's connection writes
+    auto gravaItem = db.Preparar("UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_PIS = ?, BASE_PIS = ?, ALIQUOTA_PIS = ?, "
+                                 "VALOR_PIS = ?, SITUACAO_TRIBUTARIA_COFINS = ?, BASE_COFINS = ?, ALIQUOTA_COFINS = ?, "
+                                 "VALOR_COFINS = ?, SITUACAO_TRIBUTARIA_IPI = ? WHERE rowid = ?");
+    auto gravaNota = db.Preparar("UPDATE TABELA_NOTA1 SET BASE_PIS = ?, BASE_COFINS = ?, VALOR_PIS = ?, VALOR_COFINS = ? "
+                                 "WHERE LINK = ?");
+    *ok = gravaItem && gravaNota;
+    for (const Gravacoes& x : g) {
+        for (size_t j = 0; *ok && j < x.itens.size(); ++j) {
+            for (size_t c = 0; c < 10; ++c) gravaItem->bind(static_cast<int>(c + 1), x.itens[j][c]);
+            *ok = gravaItem->executar();
+        }
+        for (size_t j = 0; *ok && j < x.notas.size(); ++j) {
+            for (size_t c = 0; c < 5; ++c) gravaNota->bind(static_cast<int>(c + 1), x.notas[j][c]);
+            *ok = gravaNota->executar();
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- items and documents
 
-bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
+bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
+                                const PartesRecalculo& partes) {
     try {
         // The server works without sending the month's rows: there the set-based statements,
         // each a pass inside the server, cost less than one pass through the program.
@@ -541,6 +638,8 @@ bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, c
             conjunto::Sub_Valor_Negatico_COFINS(db, run, unidades);
             return conjunto::Fun_Atualizar_Nota1_PIS_COFINS(db, run, unidades);
         }
+        bool ok = false;
+        if (passagemEmPartes(db, run, unidades, partes, &ok)) return ok;
         return Passagem<Real>(db, run, unidades).executar();
     } catch (...) {
         reportarErroPasso("Module.Fun_Atualizar_Nota2_PIS_COFINS");

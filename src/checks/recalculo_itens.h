@@ -25,7 +25,14 @@ namespace zelta {
 // On PostgreSQL the same rules as set-based statements inside the server
 // (checks/recalculo_conjunto.h). Only rows whose values change are written. Stops at the first
 // statement the database refuses.
-bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades);
+// On SQLite the period is read in parts at once on other connections when it can be (see
+// PartesRecalculo), the changes written afterwards; the result is the single pass's.
+struct PartesRecalculo {
+    int partes = 0;                  // parts read at once; 0: as many as the machine reads at once
+    size_t limiteGravacoes = 20000;  // changes a part may keep; beyond, the single pass does the work
+};
+bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
+                                const PartesRecalculo& partes = {});
 // Documents of the period without a business unit get unit 1.
 bool Fun_Notas_Sem_Unidade(Camada_BaseDados& db, const ExecucaoSPED& run);
 // A sales CST turned into its entry CST (PIS/COFINS) or an entry IPI CST into the outgoing one

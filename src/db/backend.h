@@ -125,6 +125,9 @@ public:
     // Whether another connection opened with the same text reaches the same data (not so for
     // a database in memory).
     virtual bool compartilhavel() const { return true; }
+    // Called before abrir when the connection will only ever be used by one thread at a time:
+    // the engine may then leave out its own locking.
+    virtual void usoDeUmaThread() {}
     virtual void limparErrosServidor() {}
 };
 

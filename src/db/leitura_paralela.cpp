@@ -23,6 +23,7 @@ std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_
             std::unique_ptr<ConexaoLeitura> c(new ConexaoLeitura);
             c->tipo_ = db.TipoBancoDados;
             c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
+            c->backend_->usoDeUmaThread();
             c->backend_->abrir(db.localAbertura_, db.BancoDados_Senha, false, db.EsperaOcupadoMs);
             r.push_back(std::move(c));
         }

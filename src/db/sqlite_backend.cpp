@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 #include <cctype>
 #include <string>
 #include "base/texto.h"
@@ -297,6 +298,13 @@ private:
 
 // ---- the backend
 
+// Before the engine's first use: it keeps no count of its memory, which would take one lock
+// of the whole process at every allocation of every connection (reads run in several threads).
+void configurarMotor() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 class BackendSqlite : public Backend {
 public:
     TipoBanco tipo() const override { return TipoBanco::SQLite; }
@@ -312,7 +320,8 @@ public:
         static const bool semEstatistica = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
         (void)semEstatistica;
         auto con = std::make_shared<ConexaoSqlite>();
-        int flags = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0);
+        configurarMotor();
+        int flags = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0) | (umaThread_ ? SQLITE_OPEN_NOMUTEX : 0);
         int rc = sqlite3_open_v2(local.c_str(), &con->db, flags, nullptr);
         if (rc != SQLITE_OK) lancar(con->db, rc);
         sqlite3_extended_result_codes(con->db, 1);
@@ -428,6 +437,7 @@ public:
         executarSql(db(), "ROLLBACK");
     }
     bool podeRepetirEmTransacao() const override { return true; }
+    void usoDeUmaThread() override { umaThread_ = true; }
     bool compartilhavel() const override {
         const char* arquivo = con_ ? sqlite3_db_filename(con_->db, "main") : nullptr;
         return arquivo && *arquivo;
@@ -461,6 +471,7 @@ private:
 
     Conexao con_;
     long long passos_ = 0;
+    bool umaThread_ = false;
 };
 
 }  // namespace

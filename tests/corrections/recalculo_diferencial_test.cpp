@@ -124,8 +124,11 @@ protected:
             return k == listaCst.size() ? std::string("NULL") : listaCst[k];
         };
         for (int link = 1; link <= documentos; ++link) {
+            // Days on both sides of where the month is cut into parts, a date without its time
+            // and a time with a fraction of a second among them.
             const std::string dia = um({"'2026-11-05 00:00:00'", "'2026-11-30 18:00:00'", "'2026-11-15 00:00:00'",
-                                        "'2026-10-31 00:00:00'"});
+                                        "'2026-10-31 00:00:00'", "'2026-11-11'", "'2026-11-10 23:59:59.5'",
+                                        "'2026-11-21 00:00:00'"});
             const std::string base = dinheiro(true, false);
             exec("INSERT INTO TABELA_NOTA1 (LINK, NUMERO, TIPO, TIPO_IMPRESSAO, TIPO_NOTA, DIA, UNIDADE_NEGOCIO, "
                  "FORNECEDOR, SITUACAO, SITUACAOECF, FLAG, VALOR_PIS, VALOR_COFINS, BASE_PIS, BASE_COFINS) VALUES (" +
@@ -202,20 +205,27 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
             ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
             e = conteudo();
         }
-        restaurar();
-        for (auto& o : obtido) {
-            ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades));
-            ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
-            o = conteudo();
-        }
-        for (int passagem = 0; passagem < 2; ++passagem) {
-            ASSERT_EQ(esperado[passagem].size(), obtido[passagem].size());
-            int diferentes = 0;
-            for (size_t i = 0; i < esperado[passagem].size(); ++i)
-                if (esperado[passagem][i] != obtido[passagem][i] && ++diferentes <= 10)
-                    ADD_FAILURE() << "passagem " << passagem + 1 << "\nesperado " << esperado[passagem][i]
-                                  << "\nobtido   " << obtido[passagem][i];
-            EXPECT_EQ(diferentes, 0) << "passagem " << passagem + 1;
+        // One read that writes as it goes; the month read in parts at once on other
+        // connections (as many as the machine reads at once, and three); three parts that may
+        // keep too few changes, so that the single read does the work.
+        const PartesRecalculo FORMAS[] = {{1, 20000}, {0, 20000}, {3, 20000}, {3, 2}};
+        for (const PartesRecalculo& forma : FORMAS) {
+            SCOPED_TRACE("partes " + std::to_string(forma.partes) + ", limite " + std::to_string(forma.limiteGravacoes));
+            restaurar();
+            for (auto& o : obtido) {
+                ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades, forma));
+                ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
+                o = conteudo();
+            }
+            for (int passagem = 0; passagem < 2; ++passagem) {
+                ASSERT_EQ(esperado[passagem].size(), obtido[passagem].size());
+                int diferentes = 0;
+                for (size_t i = 0; i < esperado[passagem].size(); ++i)
+                    if (esperado[passagem][i] != obtido[passagem][i] && ++diferentes <= 10)
+                        ADD_FAILURE() << "passagem " << passagem + 1 << "\nesperado " << esperado[passagem][i]
+                                      << "\nobtido   " << obtido[passagem][i];
+                EXPECT_EQ(diferentes, 0) << "passagem " << passagem + 1;
+            }
         }
         int mudaram = 0;
         for (size_t i = 0; i < antes.size(); ++i) mudaram += antes[i] != esperado[0][i];

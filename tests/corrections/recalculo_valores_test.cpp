@@ -154,3 +154,39 @@ TEST_F(RecalculoTeste, SomaDosItensGravadaEmCentavos) {
     // Exact comparison on purpose: the stored double must be the one nearest 0,67.
     EXPECT_EQ(amb.numero("SELECT VALOR_PIS FROM TABELA_NOTA1 WHERE LINK = 1"), 0.67);
 }
+
+// The month's products are gathered from every day of it, its first and last moments included
+// (the month is read in parts at once where the database allows), and from no other month.
+TEST_F(RecalculoTeste, ProdutosDeTodosOsDiasDoMes) {
+    DadosTeste d(amb.db);
+    d.unidade({}).cliente({});
+    const struct {
+        const char* codigo;
+        Data dia;
+    } vendas[] = {
+        {"10", Data::de(2024, 3, 1)},
+        {"20", Data::de(2024, 3, 16, 12, 0, 0)},
+        {"30", Data::de(2024, 3, 31, 23, 59, 59)},
+        {"40", Data::de(2024, 2, 29, 23, 59, 59)},   // February: not of the month
+        {"50", Data::de(2024, 4, 1)},                // April
+    };
+    long link = 0;
+    for (const auto& v : vendas) {
+        ProdutoT p;
+        p.codigo = v.codigo;
+        p.aliqPis = dinheiro("2");
+        d.produto(p);
+        NotaT n;
+        n.link = n.numero = ++link;
+        n.dia = v.dia;
+        n.cliente = 1;
+        ItemT i;
+        i.codigo = v.codigo;
+        n.itens = {i};
+        d.nota(n);
+    }
+    EXPECT_EQ(Recalcular_Valores(false, 3, 2024, a), ResultadoRecalculo::AliquotasInvalidas);
+    for (const char* codigo : {"10", "20", "30"})
+        EXPECT_TRUE(amb.ui.contem(std::string(codigo) + " - PRODUTO: ALIQUOTA_PIS 2,0000")) << codigo;
+    for (const char* codigo : {"40", "50"}) EXPECT_FALSE(amb.ui.contem(std::string(codigo) + " - PRODUTO")) << codigo;
+}
