@@ -314,11 +314,6 @@ public:
         if (!criar && !std::filesystem::exists(local, ec))
             throw ErroBanco(erro::ARQUIVO_NAO_ENCONTRADO,
                             descricaoErro(erro::ARQUIVO_NAO_ENCONTRADO) + " (" + local + ")");
-        // The engine's memory statistics (never read here) take one lock for the whole
-        // process at every allocation: connections read in other threads would queue on it.
-        // Only possible before the engine's first use, hence the first opening.
-        static const bool semEstatistica = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-        (void)semEstatistica;
         auto con = std::make_shared<ConexaoSqlite>();
         configurarMotor();
         int flags = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0) | (umaThread_ ? SQLITE_OPEN_NOMUTEX : 0);
