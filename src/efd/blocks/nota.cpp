@@ -219,8 +219,11 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
     }
     m.linksAdiante.clear();
     if (links.empty() || m.semAdiante) return;
-    // Writes not yet committed would not be seen there; one core gains nothing by it.
-    if (!ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2) return;
+    // Writes not yet committed would not be seen there; one core gains nothing by it. On the
+    // server each batch would be planned anew and cost a few more round trips (a cursor in a
+    // transaction) than the prepared statements take, more than the overlap saves.
+    if (db_.TipoBancoDados != TipoBanco::SQLite || !ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2)
+        return;
     try {
         if (m.sqlCabAdiante.empty()) {
             if (!m.conferido) {

@@ -191,7 +191,8 @@ public:
     // and in another thread, while the caller builds the lines of the current one: the two
     // cores share the work and memory holds two batches at most. It does nothing when the
     // database cannot be read from another connection now (in memory, writes not committed,
-    // a connection that would not open); Antecipar then reads on the program's connection as
+    // a connection that would not open) or is on a server, where the prepared statements of
+    // Antecipar cost less; Antecipar then reads on the program's connection as
     // always, and so it does when the read ahead failed: a failure is reported by that read,
     // as it always was. The loader waits for the read ahead before it writes to the database.
     void LerAdiante(const std::vector<long>& links);
