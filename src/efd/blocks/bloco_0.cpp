@@ -144,6 +144,11 @@ bool Fun_Bloco_0() {
         }
         gravar("0001", {"0"}, "Module_Bloco_0.Fun_Reg0001");
 
+        // Waited for however the block ends: no read of another connection outlives it.
+        struct Encerrar {
+            ~Encerrar() { Fun_Encerrar_Participantes_Adiante(); }
+        } encerrar;
+        Fun_Ler_Participantes_Adiante();
         if (!Fun_Imprimir_Contabilista()) return falhar();
         r.codIncTrib = Fun_Verifica_Incidencia_Tributaria();
         if (r.codIncTrib.empty()) return falhar();

@@ -26,6 +26,13 @@ bool Fun_Imprimir_Participantes(const std::string& unidade);
 bool Fun_Imprimir_Unidade_Medidas(const std::string& unidade);
 bool Fun_Imprimir_Produtos(const std::string& unidade);
 
+// Starts reading the participants of the run's documents on another connection, when one can
+// be had, while block 0 reads the period's items on the program's connection;
+// Fun_Imprimir_Participantes takes those rows, or reads them itself when the read ahead could
+// not start or failed. Fun_Encerrar_Participantes_Adiante waits for a read nobody took.
+void Fun_Ler_Participantes_Adiante();
+void Fun_Encerrar_Participantes_Adiante();
+
 // The account of a CFOP (four digits, or with its point) in the run's CFOP-to-account table:
 // the last entry of that CFOP; empty when it has none.
 std::string Fun_Conta_do_CFOP(const std::string& cfop);

@@ -4,6 +4,8 @@
 // items for all units. The rows are put in order here, byte by byte, so the file database and
 // the server give the same file.
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +17,7 @@
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
+#include "efd/blocks/leitura_adiante.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -158,18 +161,19 @@ Participante participanteDaLinha(const RowSet& c) {
     return p;
 }
 
+// Reads every row of a statement; nullptr when the read failed (reported, or thrown).
+using Leitura = std::function<std::unique_ptr<RowSet>(const std::string&)>;
+
 // The register rows of the codes, a few hundred codes a statement, by their key: so the cost
 // follows the parties of the period's documents, not the size of the register.
-bool lerCadastros(Camada_BaseDados& db, const std::string& selecao, const std::string& tabela,
+bool lerCadastros(const Leitura& ler, const std::string& selecao, const std::string& tabela,
                   const std::set<long long>& codigos, std::map<long long, Participante>& destino) {
     constexpr size_t POR_VEZ = 500;
     std::vector<long long> lista(codigos.begin(), codigos.end());
     for (size_t ini = 0; ini < lista.size(); ini += POR_VEZ) {
         std::vector<std::string> parte;
         for (size_t i = ini; i < std::min(lista.size(), ini + POR_VEZ); ++i) parte.push_back(std::to_string(lista[i]));
-        auto rs = db.CONSULTA_Carregar(selecao + " FROM " + tabela + " WHERE " + tabela + ".CODIGO IN (" +
-                                           Juntar(parte, ",") + ")",
-                                       true);
+        auto rs = ler(selecao + " FROM " + tabela + " WHERE " + tabela + ".CODIGO IN (" + Juntar(parte, ",") + ")");
         if (!rs) return false;
         for (; !rs->EOF_(); rs->MoveNext()) {
             Participante p = participanteDaLinha(*rs);
@@ -179,15 +183,37 @@ bool lerCadastros(Camada_BaseDados& db, const std::string& selecao, const std::s
     return true;
 }
 
-// The period's documents and their parties, read again only when the database changed.
-const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std::string& unidades) {
-    const std::string sql = sqlDocumentosComParte(db, unidades);
-    const std::string marca = db.MarcaAlteracoes();
-    DocumentosComParte& d = documentosLidos();
-    const long run = execucao().numeroExecucao;
-    if (!marca.empty() && d.execucao == run && d.chave == sql + "|" + marca) return d;
-    d = {};
-    auto rs = db.CONSULTA_Carregar(sql, true);
+// The statements of the participants' read, made on the program's connection.
+struct ConsultasParticipantes {
+    std::string documentos, clientes, fornecedores, unidades;
+};
+
+ConsultasParticipantes consultasParticipantes(const Camada_BaseDados& db, const std::string& unidades) {
+    // Identifiers: a customer's CNPJ, else its CPF (kept in CIC); a supplier's or unit's CNPJ,
+    // else its code.
+    const std::string idCli = db.Con_IIf(db.Con_IsNull("TABELA_CLI.CNPJ") + " OR " +
+                                             db.Con_Len(db.Con_Trim("TABELA_CLI.CNPJ")) + " = 0",
+                                         "TABELA_CLI.CIC", "TABELA_CLI.CNPJ");
+    const std::string idFor = db.Con_IIf(db.Con_IsNull("TABELA_FOR.CNPJ"),
+                                         db.Con_Ucase(db.Con_ComoTexto("TABELA_FOR.CODIGO")), "TABELA_FOR.CNPJ");
+    const std::string idUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.CNPJ"),
+                                        db.Con_Ucase(db.Con_ComoTexto("TABELA_UNIDADE_NEGOCIO.CODIGO")),
+                                        "TABELA_UNIDADE_NEGOCIO.CNPJ");
+    // The unit's name as for the other units: its company name, else its description.
+    const std::string nomeUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL"),
+                                          "TABELA_UNIDADE_NEGOCIO.DESCRICAO", "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL");
+    return {sqlDocumentosComParte(db, unidades),
+            selecaoParte("TABELA_CLI", "TABELA_CLI.CODIGO", "TABELA_CLI.NOME", "TABELA_CLI.PAIS", idCli),
+            selecaoParte("TABELA_FOR", "TABELA_FOR.CODIGO", "TABELA_FOR.NOME", "TABELA_FOR.PAIS", idFor),
+            selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn, db.Con_Texto("BRASIL"),
+                         idUn)};
+}
+
+// The period's documents and their parties, then the register rows of those parties. Rows
+// only: it runs on the program's connection or on another one, in another thread.
+DocumentosComParte lerParticipantes(const Leitura& ler, const ConsultasParticipantes& q) {
+    DocumentosComParte d;
+    auto rs = ler(q.documentos);
     if (!rs) throw std::runtime_error("Falha ao ler os participantes dos documentos do período");
     std::set<long long> clientes, fornecedores, unidadesParte;
     for (long i = 0; i < rs->RecordCount(); ++i) {
@@ -207,34 +233,101 @@ const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std:
         d.linhas.push_back(x);
     }
     rs.reset();
-
-    // Identifiers: a customer's CNPJ, else its CPF (kept in CIC); a supplier's or unit's CNPJ,
-    // else its code.
-    const std::string idCli = db.Con_IIf(db.Con_IsNull("TABELA_CLI.CNPJ") + " OR " +
-                                             db.Con_Len(db.Con_Trim("TABELA_CLI.CNPJ")) + " = 0",
-                                         "TABELA_CLI.CIC", "TABELA_CLI.CNPJ");
-    const std::string idFor = db.Con_IIf(db.Con_IsNull("TABELA_FOR.CNPJ"),
-                                         db.Con_Ucase(db.Con_ComoTexto("TABELA_FOR.CODIGO")), "TABELA_FOR.CNPJ");
-    const std::string idUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.CNPJ"),
-                                        db.Con_Ucase(db.Con_ComoTexto("TABELA_UNIDADE_NEGOCIO.CODIGO")),
-                                        "TABELA_UNIDADE_NEGOCIO.CNPJ");
-    // The unit's name as for the other units: its company name, else its description.
-    const std::string nomeUn = db.Con_IIf(db.Con_IsNull("TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL"),
-                                          "TABELA_UNIDADE_NEGOCIO.DESCRICAO", "TABELA_UNIDADE_NEGOCIO.RAZAO_SOCIAL");
-    if (!lerCadastros(db, selecaoParte("TABELA_CLI", "TABELA_CLI.CODIGO", "TABELA_CLI.NOME", "TABELA_CLI.PAIS", idCli),
-                      "TABELA_CLI", clientes, d.clientes) ||
-        !lerCadastros(db, selecaoParte("TABELA_FOR", "TABELA_FOR.CODIGO", "TABELA_FOR.NOME", "TABELA_FOR.PAIS", idFor),
-                      "TABELA_FOR", fornecedores, d.fornecedores) ||
-        !lerCadastros(db, selecaoParte("TABELA_UNIDADE_NEGOCIO", "TABELA_UNIDADE_NEGOCIO.CODIGO", nomeUn,
-                                       db.Con_Texto("BRASIL"), idUn),
-                      "TABELA_UNIDADE_NEGOCIO", unidadesParte, d.unidades)) {
-        d = {};
+    if (!lerCadastros(ler, q.clientes, "TABELA_CLI", clientes, d.clientes) ||
+        !lerCadastros(ler, q.fornecedores, "TABELA_FOR", fornecedores, d.fornecedores) ||
+        !lerCadastros(ler, q.unidades, "TABELA_UNIDADE_NEGOCIO", unidadesParte, d.unidades))
         throw std::runtime_error("Falha ao ler os cadastros dos participantes");
+    return d;
+}
+
+// The participants' read started on another connection while block 0 reads the items on the
+// program's connection. The future is declared after its connection and waited for before
+// either goes.
+struct ParticipantesAdiante {
+    std::unique_ptr<ConexaoLeitura> conexao;
+    std::future<DocumentosComParte> futuro;
+    std::string chave;   // the statement and the database's mark when started
+    long execucao = -1;
+    void encerrar() {
+        if (futuro.valid()) futuro.wait();
+        futuro = {};
+        conexao.reset();
+        chave.clear();
+        execucao = -1;
     }
-    if (!marca.empty()) d.chave = sql + "|" + marca;
+};
+
+ParticipantesAdiante& participantesAdiante() {
+    static ParticipantesAdiante a;
+    return a;
+}
+
+// What the read ahead found, when it read the same statement over the same data and succeeded;
+// otherwise the caller reads on the program's connection, which reports its own failures.
+std::optional<DocumentosComParte> tomarAdiante(const std::string& chave, long run) {
+    ParticipantesAdiante& a = participantesAdiante();
+    std::optional<DocumentosComParte> r;
+    if (a.futuro.valid()) {
+        try {
+            DocumentosComParte d = a.futuro.get();
+            if (a.chave == chave && a.execucao == run) r = std::move(d);
+        } catch (...) {
+        }
+    }
+    a.encerrar();
+    return r;
+}
+
+// The period's documents and their parties, read again only when the database changed.
+const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std::string& unidades) {
+    const ConsultasParticipantes q = consultasParticipantes(db, unidades);
+    const std::string marca = db.MarcaAlteracoes();
+    DocumentosComParte& d = documentosLidos();
+    const long run = execucao().numeroExecucao;
+    const std::string chave = q.documentos + "|" + marca;
+    if (!marca.empty() && d.execucao == run && d.chave == chave) return d;
+    d = {};
+    std::optional<DocumentosComParte> adiante = marca.empty() ? std::nullopt : tomarAdiante(chave, run);
+    if (adiante) {
+        d = std::move(*adiante);
+    } else {
+        d = lerParticipantes([&db](const std::string& sql) { return db.CONSULTA_Carregar(sql, true); }, q);
+    }
+    if (!marca.empty()) d.chave = chave;
     d.execucao = run;
     return d;
 }
+
+}  // namespace
+
+void Fun_Ler_Participantes_Adiante() {
+    ParticipantesAdiante& a = participantesAdiante();
+    a.encerrar();
+    const ExecucaoSPED& r = execucao();
+    if (!(r.opcoes.NfVenda || r.opcoes.NfEntrada || r.opcoes.NfCompra) || r.tabelaUnidades.empty()) return;
+    try {
+        Camada_BaseDados& db = banco();
+        if (!ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
+        ConsultasParticipantes q = consultasParticipantes(db, r.unidades);
+        const std::string marca = db.MarcaAlteracoes();
+        if (marca.empty()) return;
+        auto cons = ConexaoLeitura::abrir(db, 1);
+        if (cons.empty()) return;
+        a.conexao = std::move(cons.front());
+        a.chave = q.documentos + "|" + marca;
+        a.execucao = r.numeroExecucao;
+        a.futuro = std::async(std::launch::async, [c = a.conexao.get(), q = std::move(q)] {
+            return lerParticipantes([c](const std::string& sql) { return Ler_Tudo(*c, sql); }, q);
+        });
+    } catch (...) {
+        // Read on the program's connection when the participants are written.
+        a.encerrar();
+    }
+}
+
+void Fun_Encerrar_Participantes_Adiante() { participantesAdiante().encerrar(); }
+
+namespace {
 
 // The participant rows of one unit's documents. A document whose customer or supplier is not
 // registered (or, for the kinds that do not require one, names none) gives a row of nulls; a

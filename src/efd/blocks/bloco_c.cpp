@@ -506,10 +506,16 @@ bool Fun_Notas_Fiscais(const std::string& unidade) {
         CarregadorNotas carregador(db, parametrosCargaDaExecucao());
         ClassNota nota;
         long feitos = 0;
-        for (size_t ini = 0; ini < links.size(); ini += CarregadorNotas::LOTE) {
-            std::vector<long> lote(links.begin() + static_cast<long>(ini),
-                                   links.begin() + static_cast<long>(std::min(links.size(), ini + CarregadorNotas::LOTE)));
+        const size_t tamanho = carregador.Lote();
+        auto loteEm = [&](size_t ini) {
+            return std::vector<long>(links.begin() + static_cast<long>(ini),
+                                     links.begin() + static_cast<long>(std::min(links.size(), ini + tamanho)));
+        };
+        for (size_t ini = 0; ini < links.size(); ini += tamanho) {
+            const std::vector<long> lote = loteEm(ini);
             if (!carregador.Antecipar(lote)) return false;
+            // The next batch is read on another connection while this one's lines are built.
+            if (ini + tamanho < links.size()) carregador.LerAdiante(loteEm(ini + tamanho));
             for (long link : lote) {
                 if (carregador.Carregar(nota, link, unidade, "Item")) {
                     if (notaPendente(nota, unidade)) {

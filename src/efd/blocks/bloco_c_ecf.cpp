@@ -2,6 +2,7 @@
 // coupon items of the printer summed by product and tax treatment (C481, C485).
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_c_comum.h"
 #include "efd/blocks/bloco_c_resumos.h"
+#include "efd/blocks/leitura_adiante.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -114,7 +116,13 @@ std::string contador(const Valor& v, size_t n = std::string::npos) {
 // The coupon items of one printer day summed by product and tax treatment. Five parameters:
 // unit, printer, first and last moment of the day. A null freight or expense share counts as
 // 0: it must not take the item's value out of the sum.
-std::string sqlItensDoDia(const Camada_BaseDados& db) {
+// The four values are markers by default, or the values themselves written in (a read of
+// another connection, which takes no parameters).
+struct ValoresDoDia {
+    std::string unidade = "?", impressora = "?", inicio = "?", fim = "?";
+};
+
+std::string sqlItensDoDia(const Camada_BaseDados& db, const ValoresDoDia& v = {}) {
     const std::string n2 = "TABELA_NOTA2.";
     return " SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS AS SITUACAO_TRIBUTARIA_PIS, "
            "        SUM(" + n2 + "BASE_PIS) AS BASE_PIS, " + n2 + "ALIQUOTA_PIS AS ALIQUOTA_PIS, SUM(" + n2 +
@@ -130,11 +138,11 @@ std::string sqlItensDoDia(const Camada_BaseDados& db) {
            "        LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "        LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
            "  WHERE TABELA_NOTA1.TIPO <> 45 "
-           "        AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? "
+           "        AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + v.unidade +
            "        AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
-           "        AND TABELA_NOTA1.NUMERO_ECF = ? "
+           "        AND TABELA_NOTA1.NUMERO_ECF = " + v.impressora +
            "        AND TABELA_NOTA2.SITUACAOECF = " + db.Con_Boolean(false) +
-           "        AND TABELA_NOTA1.DIA BETWEEN ? AND ? "
+           "        AND TABELA_NOTA1.DIA BETWEEN " + v.inicio + " AND " + v.fim + " "
            "  GROUP BY TABELA_NOTA2.CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS, " + n2 + "ALIQUOTA_PIS, " + n2 +
            "SITUACAO_TRIBUTARIA_COFINS, " + n2 + "ALIQUOTA_COFINS";
 }
@@ -145,12 +153,16 @@ struct Progresso {
 
 // C481 and C485 of one closing with the revenue they feed. False when an accumulator failed
 // or the run was stopped; the lines of the closing are then not written.
-bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, const Data& dia, Progresso& p) {
-    ExecucaoSPED& r = execucao();
-    EscritorEFD& w = r.escritor;
+std::unique_ptr<RowSet> lerItensDoDia(Comando& cmd, long long unidade, const std::string& impressora, const Data& dia) {
     cmd.bind(1, unidade).bind(2, impressora).bind(3, dia.soData()).bind(4, bloco_c::Fim_Do_Dia(dia));
     auto rs = cmd.consultar();
     if (!rs) throw std::runtime_error("A consulta dos itens de cupom não retornou resultado");
+    return rs;
+}
+
+bool itensDoDia(std::unique_ptr<RowSet> rs, Progresso& p) {
+    ExecucaoSPED& r = execucao();
+    EscritorEFD& w = r.escritor;
 
     const std::string& conta = r.contaVendas;
     std::vector<std::string> c481, c485;
@@ -211,6 +223,89 @@ bool itensDoDia(Comando& cmd, long long unidade, const std::string& impressora, 
     return true;
 }
 
+// The printer days whose items are read, in the order of the closings: the printer (its first
+// 20 characters) and the day. Empty when a closing lacks what the loop needs: the loop then
+// stops on it as always.
+struct DiaDeImpressora {
+    std::string impressora;
+    Data dia;
+};
+
+std::vector<DiaDeImpressora> diasComItens(RowSet& z, const std::vector<long>& ordem) {
+    std::vector<DiaDeImpressora> dias;
+    try {
+        for (long i : ordem) {
+            z.Mover(i);
+            const std::string serie = Maiusculas(obrigatorio(z, "NUMSERIE").texto());
+            if (TamanhoUtf8(serie) > TAMANHO_SERIE || valorBruto(z).zero()) continue;
+            dias.push_back({EsquerdaUtf8(serie, TAMANHO_SERIE), z["DATAMOVIMENTO"].data()});
+        }
+    } catch (const std::exception&) {
+        dias.clear();
+    }
+    return dias;
+}
+
+// The later half of the printer days read on another connection while the loop reads the
+// first half on the program's connection. Rows only cross between the threads; a read that
+// failed there is read again by the loop, which reports its own failures.
+class DiasAdiante {
+public:
+    DiasAdiante(Camada_BaseDados& db, long long unidade, std::vector<DiaDeImpressora> dias)
+        : dias_(std::move(dias)), inicio_(dias_.size() / 2) {
+        if (dias_.size() < 2 || !ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
+        try {
+            std::vector<std::string> sqls;
+            for (size_t k = inicio_; k < dias_.size(); ++k)
+                sqls.push_back(sqlItensDoDia(db, {std::to_string(unidade), db.Con_Texto(dias_[k].impressora),
+                                                  db.Con_DataHora(dias_[k].dia.soData(), true),
+                                                  db.Con_DataHora(bloco_c::Fim_Do_Dia(dias_[k].dia), true)}));
+            auto cons = ConexaoLeitura::abrir(db, 1);
+            if (cons.empty()) return;
+            conexao_ = std::move(cons.front());
+            futuro_ = std::async(std::launch::async, [c = conexao_.get(), sqls = std::move(sqls)] {
+                std::vector<std::unique_ptr<RowSet>> r;
+                for (const std::string& sql : sqls) r.push_back(Ler_Tudo(*c, sql));
+                return r;
+            });
+        } catch (...) {
+            encerrar();
+        }
+    }
+    ~DiasAdiante() { encerrar(); }
+    DiasAdiante(const DiasAdiante&) = delete;
+    DiasAdiante& operator=(const DiasAdiante&) = delete;
+
+    // The rows of the k-th printer day with items, when they were read here; else nullptr.
+    std::unique_ptr<RowSet> tomar(size_t k, const std::string& impressora, const Data& dia) {
+        if (k < inicio_ || k >= dias_.size() || dias_[k].impressora != impressora || !(dias_[k].dia == dia))
+            return nullptr;
+        if (futuro_.valid()) {
+            try {
+                lidos_ = futuro_.get();
+            } catch (...) {
+                lidos_.clear();
+            }
+            conexao_.reset();
+        }
+        const size_t i = k - inicio_;
+        return i < lidos_.size() ? std::move(lidos_[i]) : nullptr;
+    }
+
+private:
+    void encerrar() {
+        if (futuro_.valid()) futuro_.wait();
+        futuro_ = {};
+        conexao_.reset();
+    }
+
+    std::vector<DiaDeImpressora> dias_;
+    size_t inicio_;
+    std::unique_ptr<ConexaoLeitura> conexao_;
+    std::future<std::vector<std::unique_ptr<RowSet>>> futuro_;
+    std::vector<std::unique_ptr<RowSet>> lidos_;
+};
+
 }  // namespace
 
 std::optional<Currency> Fun_Soma_Totalizadores(const std::string& totalizadores) {
@@ -236,7 +331,10 @@ bool Fun_Notas_Cupom(const std::string& unidade) {
         std::unique_ptr<Comando> itens;
         std::optional<std::string> impressora;   // the printer whose C400 was written last
         Progresso progresso;
-        for (long i : ordemDasReducoes(*z)) {
+        const std::vector<long> ordem = ordemDasReducoes(*z);
+        DiasAdiante adiante(db, un, diasComItens(*z, ordem));
+        size_t diaComItens = 0;
+        for (long i : ordem) {
             z->Mover(i);
             const RowSet& reducao = *z;
             const std::string serie = Maiusculas(obrigatorio(reducao, "NUMSERIE").texto());
@@ -263,8 +361,12 @@ bool Fun_Notas_Cupom(const std::string& unidade) {
                                       "Module_Bloco_C.Fun_RegC405");
 
             if (vlBrt.zero()) continue;
-            if (!itens) itens = db.Preparar(sqlItensDoDia(db), true);
-            if (!itensDoDia(*itens, un, *impressora, dia, progresso)) return false;
+            std::unique_ptr<RowSet> rs = adiante.tomar(diaComItens++, *impressora, dia);
+            if (!rs) {
+                if (!itens) itens = db.Preparar(sqlItensDoDia(db), true);
+                rs = lerItensDoDia(*itens, un, *impressora, dia);
+            }
+            if (!itensDoDia(std::move(rs), progresso)) return false;
         }
         r.mensagem("OK", true);
         return true;

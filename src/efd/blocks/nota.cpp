@@ -2,7 +2,10 @@
 // or one document at a time; the rows become a ClassNota in nota_montagem.cpp.
 #include "efd/blocks/nota.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <future>
 #include <stdexcept>
 
 #include "base/data.h"
@@ -10,6 +13,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
+#include "efd/blocks/leitura_adiante.h"
 #include "efd/blocks/nota_interno.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -110,9 +114,12 @@ std::string& ProdutosCSTSubstituidos() { return execucao().produtosCSTSubstituid
 // ---------------------------------------------------------------- loader
 
 CarregadorNotas::CarregadorNotas(Camada_BaseDados& db, ParametrosCarga p)
-    : db_(db), p_(std::move(p)), impl_(std::make_unique<Impl>()) {}
+    : db_(db), p_(std::move(p)), lote_(Lote_Notas()), impl_(std::make_unique<Impl>()) {}
 
-CarregadorNotas::~CarregadorNotas() = default;
+CarregadorNotas::~CarregadorNotas() {
+    // A read ahead nobody asked for (the run stopped) ends before its connection closes.
+    impl_->esperarAdiante();
+}
 
 namespace nota_detalhe {
 
@@ -150,14 +157,126 @@ std::string clausulaOrdem(const std::string& ordem) {
 
 }  // namespace nota_detalhe
 
+namespace {
+
+size_t loteNotas = 0;
+std::function<void(const std::vector<long>&)> falhaLeituraAdiante;
+
+}  // namespace
+
+size_t Lote_Notas() { return loteNotas == 0 ? CarregadorNotas::LOTE : loteNotas; }
+void Definir_Lote_Notas(size_t n) { loteNotas = n; }
+void Definir_Falha_Leitura_Adiante(std::function<void(const std::vector<long>&)> f) {
+    falhaLeituraAdiante = std::move(f);
+}
+
+namespace nota_detalhe {
+
+// Where each document's header and items are in a batch's rows.
+void indexar(CarregadorNotas::Impl::Lote& l) {
+    l.posCab = std::make_unique<Posicoes<H_QTD>>(l.cab->colunas(), NOMES_CAB);
+    l.posItens = std::make_unique<Posicoes<I_QTD>>(l.itens->colunas(), NOMES_ITEM);
+    const auto& pc = *l.posCab;
+    const auto& pi = *l.posItens;
+    for (long i = 0; i < l.cab->RecordCount(); ++i) {
+        long link = static_cast<long>(pc(l.cab->linha(i), H_LINK).inteiro());
+        l.faixas[link] = CarregadorNotas::Impl::Faixa{static_cast<size_t>(i), 0, 0};
+    }
+    long anterior = 0;
+    bool primeiro = true;
+    for (long i = 0; i < l.itens->RecordCount(); ++i) {
+        long link = static_cast<long>(pi(l.itens->linha(i), I_LINK).inteiro());
+        auto it = l.faixas.find(link);
+        if (it == l.faixas.end()) continue;
+        if (primeiro || link != anterior) it->second.ini = static_cast<size_t>(i);
+        ++it->second.qtd;
+        anterior = link;
+        primeiro = false;
+    }
+}
+
+// The read ahead itself, in its own thread: rows only, nothing of the run or the program's
+// connection. The links are the program's own numbers.
+CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string& sqlCab, const std::string& sqlItens,
+                                           const std::string& fimItens, const std::vector<long>& links) {
+    if (falhaLeituraAdiante) falhaLeituraAdiante(links);
+    std::string lista;
+    for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
+    CarregadorNotas::Impl::Lote lote;
+    lote.cab = Ler_Tudo(c, sqlCab + lista + ")");
+    lote.itens = Ler_Tudo(c, sqlItens + lista + fimItens);
+    indexar(lote);
+    return lote;
+}
+
+}  // namespace nota_detalhe
+
+void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
+    Impl& m = *impl_;
+    if (m.adiante.valid()) {   // a batch read ahead and never asked for
+        m.adiante.wait();
+        m.adiante = {};
+    }
+    m.linksAdiante.clear();
+    if (links.empty() || m.semAdiante) return;
+    // Writes not yet committed would not be seen there; one core gains nothing by it. On the
+    // server each batch would be planned anew and cost a few more round trips (a cursor in a
+    // transaction) than the prepared statements take, more than the overlap saves.
+    if (db_.TipoBancoDados != TipoBanco::SQLite || !ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2)
+        return;
+    try {
+        if (m.sqlCabAdiante.empty()) {
+            if (!m.conferido) {
+                m.temCfopConta = db_.Existe_Tabela("TABELA_SPED_CFOP_CONTA");
+                m.conferido = true;
+            }
+            // The statements of Antecipar, the links written in.
+            m.sqlItensAdiante = colunasItens(m.temCfopConta) + fromItens(m.temCfopConta) +
+                                " WHERE TABELA_NOTA2.LINK IN (";
+            m.fimItensAdiante = ") AND TABELA_NOTA2.SITUACAO = " + db_.Con_Boolean(false) +
+                                " AND TABELA_NOTA2.TIPO = TABELA_NOTA1.TIPO "
+                                " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM";
+            m.sqlCabAdiante = selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (";
+        }
+        if (!m.conexaoAdiante) {
+            auto cons = ConexaoLeitura::abrir(db_, 1);
+            if (cons.empty()) {
+                m.semAdiante = true;
+                return;
+            }
+            m.conexaoAdiante = std::move(cons.front());
+        }
+        m.linksAdiante.assign(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
+        m.adiante = std::async(std::launch::async, lerLoteAdiante, std::ref(*m.conexaoAdiante), m.sqlCabAdiante,
+                               m.sqlItensAdiante, m.fimItensAdiante, m.linksAdiante);
+    } catch (...) {
+        // Antecipar reads the batch as always and reports what fails there.
+        m.linksAdiante.clear();
+        m.semAdiante = true;
+    }
+}
+
 bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
     Impl& m = *impl_;
-    m.lote.clear();
-    m.loteCab.reset();
-    m.loteItens.reset();
-    m.posCab.reset();
-    m.posItens.reset();
-    if (links.empty()) return true;
+    m.lote = {};
+    const std::vector<long> parte(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
+    if (m.adiante.valid()) {
+        const std::vector<long> lidos = std::move(m.linksAdiante);
+        m.linksAdiante.clear();
+        try {
+            Impl::Lote l = m.adiante.get();
+            if (lidos == parte) {
+                m.lote = std::move(l);
+                return true;
+            }
+        } catch (...) {
+            // Read again below, on the program's connection: what fails there is reported as
+            // always; what failed only on the other connection costs the read ahead alone.
+            m.conexaoAdiante.reset();
+            m.semAdiante = true;
+        }
+    }
+    if (parte.empty()) return true;
     try {
         if (!m.conferido) {
             m.temCfopConta = db_.Existe_Tabela("TABELA_SPED_CFOP_CONTA");
@@ -165,51 +284,33 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
         }
         if (!m.cabecalhoLote) {
             m.cabecalhoLote = db_.Preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
-                                           marcadores(LOTE) + ")");
+                                           marcadores(lote_) + ")");
             if (!m.cabecalhoLote) return false;
         }
         if (!m.itensLote) {
             m.itensLote = db_.Preparar(colunasItens(m.temCfopConta) + fromItens(m.temCfopConta) +
-                                       " WHERE TABELA_NOTA2.LINK IN (" + marcadores(LOTE) + ")" +
+                                       " WHERE TABELA_NOTA2.LINK IN (" + marcadores(lote_) + ")" +
                                        " AND TABELA_NOTA2.SITUACAO = " + db_.Con_Boolean(false) +
                                        " AND TABELA_NOTA2.TIPO = TABELA_NOTA1.TIPO "
                                        " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM");
             if (!m.itensLote) return false;
         }
-        std::vector<long> parte(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), LOTE)));
         // A short batch repeats its last document: the statement keeps its fixed shape.
-        for (size_t i = 0; i < LOTE; ++i) {
+        for (size_t i = 0; i < lote_; ++i) {
             long l = parte[std::min(i, parte.size() - 1)];
             m.cabecalhoLote->bind(static_cast<int>(i + 1), static_cast<long long>(l));
             m.itensLote->bind(static_cast<int>(i + 1), static_cast<long long>(l));
         }
-        m.loteCab = m.cabecalhoLote->consultar();
-        if (!m.loteCab) return false;
-        m.loteItens = m.itensLote->consultar();
-        if (!m.loteItens) { m.loteCab.reset(); return false; }
-
-        m.posCab = std::make_unique<Posicoes<H_QTD>>(m.loteCab->colunas(), NOMES_CAB);
-        m.posItens = std::make_unique<Posicoes<I_QTD>>(m.loteItens->colunas(), NOMES_ITEM);
-        const auto& pc = *m.posCab;
-        const auto& pi = *m.posItens;
-        for (long i = 0; i < m.loteCab->RecordCount(); ++i) {
-            long link = static_cast<long>(pc(m.loteCab->linha(i), H_LINK).inteiro());
-            m.lote[link] = Impl::Faixa{static_cast<size_t>(i), 0, 0};
-        }
-        long anterior = 0;
-        bool primeiro = true;
-        for (long i = 0; i < m.loteItens->RecordCount(); ++i) {
-            long link = static_cast<long>(pi(m.loteItens->linha(i), I_LINK).inteiro());
-            auto it = m.lote.find(link);
-            if (it == m.lote.end()) continue;
-            if (primeiro || link != anterior) it->second.ini = static_cast<size_t>(i);
-            ++it->second.qtd;
-            anterior = link;
-            primeiro = false;
-        }
+        Impl::Lote l;
+        l.cab = m.cabecalhoLote->consultar();
+        if (!l.cab) return false;
+        l.itens = m.itensLote->consultar();
+        if (!l.itens) return false;
+        indexar(l);
+        m.lote = std::move(l);
         return true;
     } catch (const std::exception& e) {
-        m.lote.clear();
+        m.lote = {};
         Sub_Reportar_Excecao(e, R_CARREGAR);
         return false;
     }
@@ -225,11 +326,11 @@ bool CarregadorNotas::Carregar(ClassNota& nota, long link, const std::string& un
             m.conferido = true;
         }
         std::string ord = clausulaOrdem(ordem);
-        auto achado = m.lote.find(link);
-        if (achado != m.lote.end() && ord == "TABELA_NOTA2.ITEM") {
-            return montar(db_, p_, m, nota, m.loteCab->linha(static_cast<long>(achado->second.cab)),
-                          *m.posCab, *m.loteItens, *m.posItens, achado->second.ini, achado->second.qtd,
-                          unidade);
+        auto achado = m.lote.faixas.find(link);
+        if (achado != m.lote.faixas.end() && ord == "TABELA_NOTA2.ITEM") {
+            const Impl::Lote& l = m.lote;
+            return montar(db_, p_, m, nota, l.cab->linha(static_cast<long>(achado->second.cab)), *l.posCab,
+                          *l.itens, *l.posItens, achado->second.ini, achado->second.qtd, unidade);
         }
         if (!m.cabecalho) {
             m.cabecalho = db_.Preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK = ?");

@@ -10,6 +10,7 @@
 // CarregadorNotas that keeps its prepared statements and can read the headers and items
 // of many documents in one go (Antecipar); Carregar_Nota then costs no query at all.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -179,9 +180,22 @@ public:
     // Reads the headers and items ("Item" order) of these documents in one batch; the
     // following Carregar calls for them read no more rows. Documents not asked before are
     // read one by one. False when the batch could not be read (the error is reported).
+    // When LerAdiante already read this batch, its rows are taken as they are.
     bool Antecipar(const std::vector<long>& links);
-    // Number of documents one batch reads at most.
+    // Number of documents one batch reads by default, and for this loader (Lote_Notas() when
+    // it was made).
     static constexpr size_t LOTE = 200;
+    size_t Lote() const { return lote_; }
+
+    // Starts reading the batch the caller will ask Antecipar for next, on another connection
+    // and in another thread, while the caller builds the lines of the current one: the two
+    // cores share the work and memory holds two batches at most. It does nothing when the
+    // database cannot be read from another connection now (in memory, writes not committed,
+    // a connection that would not open) or is on a server, where the prepared statements of
+    // Antecipar cost less; Antecipar then reads on the program's connection as
+    // always, and so it does when the read ahead failed: a failure is reported by that read,
+    // as it always was. The loader waits for the read ahead before it writes to the database.
+    void LerAdiante(const std::vector<long>& links);
 
     bool Carregar(ClassNota& nota, long link, const std::string& unidade,
                   const std::string& ordemItens = "Item");
@@ -190,8 +204,17 @@ public:
 private:
     Camada_BaseDados& db_;
     ParametrosCarga p_;
+    size_t lote_;
     std::unique_ptr<Impl> impl_;
 };
+
+// Documents per batch of the loaders made from now on (0: CarregadorNotas::LOTE). Tests make
+// batches small so that a few documents cross batch boundaries.
+size_t Lote_Notas();
+void Definir_Lote_Notas(size_t n);
+// Tests: run in the read-ahead's thread before each read of LerAdiante (the batch's links);
+// what it throws is that read's failure. Empty: none.
+void Definir_Falha_Leitura_Adiante(std::function<void(const std::vector<long>&)> f);
 
 // The parameters of the current run (options, configuration, layout version).
 ParametrosCarga parametrosCargaDaExecucao();

@@ -3,6 +3,7 @@
 // statements, the batches of Antecipar, the cached statements of Carregar) and
 // nota_montagem.cpp builds a ClassNota from a header row and its item rows (counterpart,
 // normalisations of the file). Nothing here is used outside them.
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/nota.h"
 
 namespace zelta {
@@ -97,12 +99,30 @@ struct CarregadorNotas::Impl {
         listaServico;
     std::map<std::string, std::unique_ptr<Comando>> itensPorOrdem;
 
-    // The batch read by Antecipar.
-    std::unique_ptr<RowSet> loteCab, loteItens;
-    std::unique_ptr<nota_detalhe::Posicoes<nota_detalhe::H_QTD>> posCab;
-    std::unique_ptr<nota_detalhe::Posicoes<nota_detalhe::I_QTD>> posItens;
+    // A batch's rows: headers, items (by document and item) and where each document's are.
     struct Faixa { size_t cab; size_t ini; size_t qtd; };
-    std::unordered_map<long, Faixa> lote;
+    struct Lote {
+        std::unique_ptr<RowSet> cab, itens;
+        std::unique_ptr<nota_detalhe::Posicoes<nota_detalhe::H_QTD>> posCab;
+        std::unique_ptr<nota_detalhe::Posicoes<nota_detalhe::I_QTD>> posItens;
+        std::unordered_map<long, Faixa> faixas;
+    };
+    // The batch read by Antecipar.
+    Lote lote;
+
+    // The read ahead (LerAdiante): its connection, the statements' text (made on the program's
+    // connection), the links asked and the rows to come. The future is declared after the
+    // connection, so it is waited for before the connection closes.
+    std::string sqlCabAdiante, sqlItensAdiante, fimItensAdiante;
+    bool semAdiante = false;   // not possible or failed once: read on the program's connection
+    std::unique_ptr<ConexaoLeitura> conexaoAdiante;
+    std::vector<long> linksAdiante;
+    std::future<Lote> adiante;
+    // Before the program's connection writes: a reader of another connection would hold the
+    // write back (SQLite) or read what it is about to change.
+    void esperarAdiante() {
+        if (adiante.valid()) adiante.wait();
+    }
 
     // Counterparts already read (a customer buys many times in a period).
     std::unordered_map<long, nota_detalhe::Contraparte> cacheCli, cacheFor, cacheUn;

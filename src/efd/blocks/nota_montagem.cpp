@@ -376,6 +376,7 @@ bool montar(Camada_BaseDados& db, const ParametrosCarga& p, CarregadorNotas::Imp
                 m.listaServico = db.Preparar(" UPDATE TABELA_NOTA2  SET LISTA_SERVICO = ? WHERE LINK = ? and Item = ?");
                 if (!m.listaServico) return false;
             }
+            m.esperarAdiante();
             m.listaServico->bind(1, listaPro).bind(2, static_cast<long long>(n.Link))
                 .bind(3, static_cast<long long>(it.Item));
             if (!m.listaServico->executar()) return false;

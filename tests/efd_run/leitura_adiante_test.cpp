@@ -1,0 +1,114 @@
+// Block C reads the next batch of documents on another connection while it writes the current
+// one. The batches are made small here so that a handful of documents cross many boundaries:
+// the file must not change, whether the read ahead works, fails, or the run writes meanwhile.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
+#include "efd/blocks/nota.h"
+#include "support/geracao_teste.h"
+
+using namespace zelta;
+using namespace zelta::teste;
+
+namespace {
+
+// Eleven documents of one unit over the month, sales and purchases, one to three items each,
+// and a service whose items lack the service list the product has: loading them writes it back
+// to the items (a write of the program's connection while batches are read ahead).
+void empresa(DadosTeste& d) {
+    Definir_Operacoes_Geradoras_Credito({{"01", ";1102;2102;"}});
+    d.unidade({}).contabilista({}).tipoNota({.codigo = 1})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true, .terceiros = true, .remetente = 1});
+    d.cliente({.codigo = 7, .nome = "CLIENTE SETE", .cnpj = "11444777000161"})
+        .cliente({.codigo = 8, .nome = "CLIENTE OITO", .cic = "52998224725"})
+        .fornecedor({.codigo = 20, .nome = "FORNECEDOR", .cnpj = "11222333000181"});
+    d.produto({.codigo = "A1", .descricao = "ARROZ"})
+        .produto({.codigo = "B2", .descricao = "BISCOITO", .unidade = "PC"})
+        .produto({.codigo = "S1", .descricao = "SERVICO", .tipo = 1});
+    const char* codigos[] = {"A1", "B2", "S1"};
+    for (long link = 1; link <= 9; ++link) {
+        NotaT n{.link = link, .tipoNota = 1, .numero = link, .dia = Data::de(2024, 3, static_cast<int>(link * 3)),
+                .cliente = link % 2 ? 7 : 8};
+        for (long i = 0; i < 1 + link % 3; ++i)
+            n.itens.push_back({.codigo = codigos[(link + i) % 3], .valor = Currency::deInteiro(10 * link + i)});
+        d.nota(n);
+    }
+    for (long link = 10; link <= 11; ++link)
+        d.nota({.link = link, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = link,
+                .dia = Data::de(2024, 3, static_cast<int>(link)), .fornecedor = 20, .cfop = "1.102",
+                .itens = {{.codigo = "A1", .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}});
+    d.executar("UPDATE TABELA_PRO SET LISTA_SERVICO = '1401' WHERE CODIGO = 'S1'");
+    d.executar("UPDATE TABELA_NOTA2 SET LISTA_SERVICO = NULL");
+}
+
+struct Lotes {
+    explicit Lotes(size_t n) { Definir_Lote_Notas(n); }
+    ~Lotes() {
+        Definir_Lote_Notas(0);
+        Definir_Falha_Leitura_Adiante({});
+    }
+};
+
+std::vector<Motor> motores() {
+    std::vector<Motor> m = {Motor::SQLite};
+    if (!servidorPg().empty()) m.push_back(Motor::PostgreSQL);
+    return m;
+}
+
+OpcoesGeracao opcoes() {
+    OpcoesGeracao o;
+    o.NfVenda = o.NfEntrada = o.NfCompra = true;
+    return o;
+}
+
+TEST(LeituraAdiante, LotesPequenosDaoOMesmoArquivo) {
+    for (Motor motor : motores()) {
+        SCOPED_TRACE(motor == Motor::SQLite ? "SQLite" : "PostgreSQL");
+        const ParametrosGeracao p = ParametrosMarco2024(opcoes());
+        const auto inteiro = GerarArquivoEm(motor, empresa, p);   // one batch: nothing read ahead
+        ASSERT_TRUE(inteiro);
+        ASSERT_NE(inteiro->find("|C170|"), std::string::npos);
+        for (size_t tamanho : {1u, 2u, 4u}) {
+            SCOPED_TRACE("lote de " + std::to_string(tamanho));
+            Lotes lotes(tamanho);
+            std::atomic<int> adiante{0};
+            Definir_Falha_Leitura_Adiante([&](const std::vector<long>&) { ++adiante; });
+            const auto emLotes = GerarArquivoEm(motor, empresa, p);
+            ASSERT_TRUE(emLotes);
+            EXPECT_EQ(*emLotes, *inteiro);
+            // Every batch after the first was read ahead (on the file database, on a machine of
+            // more than one core).
+            if (motor == Motor::SQLite && leiturasSimultaneas() > 1) {
+                EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho) - 1);
+            }
+        }
+    }
+}
+
+// A read ahead that fails is read again on the program's connection: the run goes on with the
+// same rows, and only a failure there would stop it, reported as any failed read.
+TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
+    for (Motor motor : motores()) {
+        SCOPED_TRACE(motor == Motor::SQLite ? "SQLite" : "PostgreSQL");
+        const ParametrosGeracao p = ParametrosMarco2024(opcoes());
+        const auto esperado = GerarArquivoEm(motor, empresa, p);
+        ASSERT_TRUE(esperado);
+        Lotes lotes(2);
+        std::atomic<int> tentativas{0};
+        Definir_Falha_Leitura_Adiante([&](const std::vector<long>&) {
+            if (++tentativas == 2) throw ErroBanco(erro::CONEXAO_PERDIDA, "conexão perdida");
+        });
+        const auto comFalha = GerarArquivoEm(motor, empresa, p);
+        ASSERT_TRUE(comFalha);
+        EXPECT_EQ(*comFalha, *esperado);
+        // After a failure the rest is read as it always was.
+        if (motor == Motor::SQLite && leiturasSimultaneas() > 1) {
+            EXPECT_EQ(tentativas.load(), 2);
+        }
+    }
+}
+
+}  // namespace
