@@ -31,16 +31,16 @@ ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSP
     const std::string un = f.un("TABELA_NOTA2.UNIDADE_NEGOCIO");
     // un is " AND <column> IN (...)": the same test as a value of the group.
     const std::string dasUnidades = un.empty() ? std::string("1") : "MAX(CASE WHEN " + un.substr(5) + " THEN 1 ELSE 0 END)";
-    auto sql = [&](const std::string& dias) {
+    auto sql = [&](const std::string& recorte) {
         return "SELECT TABELA_NOTA2.CODIGO, " + dasUnidades +
-               " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND " + dias +
-               " GROUP BY TABELA_NOTA2.CODIGO";
+               " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND TABELA_NOTA2.DIA" +
+               f.entre() + recorte + " GROUP BY TABELA_NOTA2.CODIGO";
     };
     // The month in parts at once on other connections, each part's groups merged by code; on
     // the program's connection in one statement when that cannot be.
     std::map<std::string, bool> codigos;
     bool lido = false;
-    const std::vector<std::string> partes = f.partes("TABELA_NOTA2.DIA", leiturasSimultaneas());
+    const std::vector<std::string> partes = f.recortes("TABELA_NOTA2.DIA", leiturasSimultaneas());
     auto conexoes = partes.size() > 1 ? ConexaoLeitura::abrir(db, static_cast<int>(partes.size()))
                                       : std::vector<std::unique_ptr<ConexaoLeitura>>{};
     if (conexoes.size() == partes.size() && partes.size() > 1) {
@@ -59,7 +59,7 @@ ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSP
         }
     }
     if (!lido) {
-        auto rs = db.CONSULTA_Carregar(sql("TABELA_NOTA2.DIA" + f.entre()), true);
+        auto rs = db.CONSULTA_Carregar(sql(""), true);
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
             const auto& l = rs->linha(i);
             codigos[l[0].texto()] = l[1].inteiro() != 0;

@@ -4,6 +4,7 @@
 
 #include "base/data.h"
 #include "base/texto.h"
+#include "checks/filtro_periodo.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -21,20 +22,10 @@ void ContextoCritica::fimPasso() {
     run.mensagem("OK!", true);
 }
 
-Data ContextoCritica::inicioDoPeriodo() const {
-    auto d = Data::analisar(run.dataInicial);
-    return d ? d->soData() : run.inicio.soData();
-}
-
-Data ContextoCritica::fimDoPeriodo() const {
-    auto d = Data::analisar(run.dataFinal);
-    return d ? d->soData() : run.fim.soData();
-}
-
-std::string ContextoCritica::dataInicial() const { return db.Con_DataHora(inicioDoPeriodo()); }
+std::string ContextoCritica::dataInicial() const { return db.Con_DataHora(FiltroPeriodo{db, run, {}}.inicio()); }
 
 std::string ContextoCritica::dataFinal() const {
-    const Data f = fimDoPeriodo();
+    const Data f = FiltroPeriodo{db, run, {}}.fim();
     return db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true);
 }
 

@@ -33,9 +33,6 @@ struct ContextoCritica {
     bool fimPeloRoteiro = false;
     bool fimPendente = false;
 
-    // The period's first and last days (no time of day).
-    Data inicioDoPeriodo() const;
-    Data fimDoPeriodo() const;
     // Period literals: the start as a date, the end with 23:59:59.
     std::string dataInicial() const;
     std::string dataFinal() const;

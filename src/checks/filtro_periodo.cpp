@@ -1,5 +1,7 @@
 #include "checks/filtro_periodo.h"
 
+#include <algorithm>
+
 #include "checks/contexto_critica.h"
 
 namespace zelta {
@@ -20,22 +22,17 @@ std::string FiltroPeriodo::entre(bool comHora) const {
            (comHora ? db.Con_DataHora(Data::de(f.ano, f.mes, f.dia, 23, 59, 59), true) : db.Con_DataHora(f)) + " ";
 }
 
-std::vector<std::string> FiltroPeriodo::partes(const std::string& coluna, int n) const {
-    const Data a = inicio(), b = fim();
-    int dias = 1;
-    for (Data d = a; d < b && dias <= 366; d = d.somarDias(1)) ++dias;
-    if (n > dias) n = dias;
-    if (n < 1) n = 1;
+std::vector<std::string> FiltroPeriodo::recortes(const std::string& coluna, int n) const {
+    const Data a = inicio();
+    const long dias = std::max(fim().serialDias() - a.serialDias() + 1, 1L);
+    n = static_cast<int>(std::clamp<long>(n, 1, dias));
+    auto dia = [&](int i) { return db.Con_DataHora(a.somarDias(static_cast<int>(dias * i / n)), true); };
     std::vector<std::string> r;
-    std::string de = db.Con_DataHora(a);
-    for (int i = 1; i <= n; ++i) {
-        const std::string desde = " " + coluna + " >= " + de + " AND " + coluna;
-        if (i == n) {
-            r.push_back(desde + " <= " + db.Con_DataHora(Data::de(b.ano, b.mes, b.dia, 23, 59, 59), true) + " ");
-        } else {
-            de = db.Con_DataHora(a.somarDias(dias * i / n));
-            r.push_back(desde + " < " + de + " ");
-        }
+    for (int i = 0; i < n; ++i) {
+        std::string s;
+        if (i > 0) s += " AND " + coluna + " >= " + dia(i);
+        if (i + 1 < n) s += " AND " + coluna + " < " + dia(i + 1);
+        r.push_back(s);
     }
     return r;
 }

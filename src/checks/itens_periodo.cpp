@@ -268,23 +268,6 @@ void lerParte(ConexaoLeitura& con, const std::string& sql, Parcial& p, bool comN
     if (l->falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos itens do período falhou");
 }
 
-// The period cut into n runs of whole days, as conditions on the document's day that follow
-// the whole period's: the first part has no lower bound and the last no upper one, so every row
-// of the period falls in exactly one part, and the parts follow each other in the read's order.
-std::vector<std::string> recortes(const ContextoCritica& c, int n) {
-    const Data inicio = c.inicioDoPeriodo(), fim = c.fimDoPeriodo();
-    const long dias = fim.serialDias() - inicio.serialDias() + 1;
-    std::vector<std::string> r;
-    for (int i = 0; i < n; ++i) {
-        std::string s;
-        if (i > 0) s += " AND TABELA_NOTA1.DIA >= " + c.db.Con_DataHora(inicio.somarDias(static_cast<int>(dias * i / n)), true);
-        if (i + 1 < n)
-            s += " AND TABELA_NOTA1.DIA < " + c.db.Con_DataHora(inicio.somarDias(static_cast<int>(dias * (i + 1) / n)), true);
-        r.push_back(s);
-    }
-    return r;
-}
-
 }  // namespace
 
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
@@ -302,15 +285,15 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
 
     // Parts of at least one day each, on other connections, when the database lets them read
     // what this one sees; otherwise (or for one part) the whole period here, as one read.
-    const long dias = c.fimDoPeriodo().serialDias() - c.inicioDoPeriodo().serialDias() + 1;
-    int n = static_cast<int>(std::min<long>(partes > 0 ? partes : leiturasSimultaneas(), std::max(dias, 1L)));
+    const std::vector<std::string> r =
+        filtroDoPasso(c, unidades).recortes("TABELA_NOTA1.DIA", partes > 0 ? partes : leiturasSimultaneas());
+    int n = static_cast<int>(r.size());
     std::vector<std::unique_ptr<ConexaoLeitura>> conexoes;
     // A watched job that already failed reads nothing more: the read below answers that failure.
     if (n > 1 && !(db.VigiaAtiva() && db.FalhaDaVigia().houve())) conexoes = ConexaoLeitura::abrir(db, n);
     std::vector<Parcial> lidas;
     bool umaSo = conexoes.size() != static_cast<size_t>(n) || n < 2;
     if (!umaSo) {
-        const std::vector<std::string> r = recortes(c, n);
         std::vector<std::string> sqls;
         for (const std::string& s : r) sqls.push_back(sqlItens(c, unidades, s));
         lidas.reserve(static_cast<size_t>(n));

@@ -83,9 +83,9 @@ enum Coluna {
     C_TOTAL
 };
 
-// dias: the condition on N.DIA of a part of the period ("" for the whole period).
+// recorte: the conditions that narrow the period to a part of it (FiltroPeriodo::recortes).
 std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
-                       const std::string& dias = {}) {
+                       const std::string& recorte = {}) {
     const FiltroPeriodo f{db, run, unidades};
     std::vector<std::string> c(C_TOTAL);
     c[C_NOTA] = "N.LINK";
@@ -137,8 +137,7 @@ std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, cons
            " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
            " LEFT JOIN TABELA_FOR FO ON FO.CODIGO = N.FORNECEDOR"
            " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
-           " WHERE " + (dias.empty() ? "N.DIA" + f.entre() : dias) + f.un("N.UNIDADE_NEGOCIO") +
-           " ORDER BY N.DIA, N.LINK";
+           " WHERE N.DIA" + f.entre() + recorte + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
 }
 
 // The stored flags and codes, and the conditions over them as a WHERE takes them: a null
@@ -579,13 +578,13 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
                       const PartesRecalculo& p, bool* ok) {
     const int quantas = p.partes > 0 ? p.partes : leiturasSimultaneas();
     if (quantas < 2) return false;
-    const std::vector<std::string> dias = FiltroPeriodo{db, run, unidades}.partes("N.DIA", quantas);
-    const int n = static_cast<int>(dias.size());
+    const std::vector<std::string> recortes = FiltroPeriodo{db, run, unidades}.recortes("N.DIA", quantas);
+    const int n = static_cast<int>(recortes.size());
     if (n < 2) return false;
     auto conexoes = ConexaoLeitura::abrir(db, n);
     if (static_cast<int>(conexoes.size()) != n) return false;
     std::vector<std::string> sql;
-    for (const std::string& d : dias) sql.push_back(sqlLeitura(db, run, unidades, d));
+    for (const std::string& r : recortes) sql.push_back(sqlLeitura(db, run, unidades, r));
     std::atomic<bool> desistir{false};
     std::vector<Gravacoes> g(static_cast<size_t>(n));
     for (Gravacoes& x : g) {
