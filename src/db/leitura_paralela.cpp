@@ -43,6 +43,21 @@ std::unique_ptr<Leitor> ConexaoLeitura::consultar(const std::string& sql) {
     return l;
 }
 
+std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
+    auto leitor = consultar(sql);
+    const Colunas colunas = leitor->colunas();
+    const int n = colunas.quantidade();
+    std::vector<std::vector<Valor>> linhas;
+    while (leitor->proximo()) {
+        std::vector<Valor> l;
+        l.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) l.push_back((*leitor)[i]);
+        linhas.push_back(std::move(l));
+    }
+    if (leitor->falhou()) throw ErroBanco(erro::GENERICO, "a leitura em outra conexão falhou");
+    return std::make_unique<RowSet>(colunas, std::move(linhas));
+}
+
 void emParalelo(int n, const std::function<void(int)>& tarefa) {
     if (n <= 0) return;
     std::vector<std::exception_ptr> erros(static_cast<size_t>(n));

@@ -36,6 +36,8 @@ public:
     TipoBanco tipo() const { return tipo_; }
     // Streams a statement's rows; throws ErroBanco on failure (also from proximo()).
     std::unique_ptr<Leitor> consultar(const std::string& sql);
+    // Every row of a statement, as CONSULTA_Carregar hands them; throws ErroBanco on failure.
+    std::unique_ptr<RowSet> carregar(const std::string& sql);
 
 private:
     ConexaoLeitura() = default;

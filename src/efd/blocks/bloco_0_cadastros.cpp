@@ -17,7 +17,7 @@
 #include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/bloco_0.h"
-#include "efd/blocks/leitura_adiante.h"
+#include "db/leitura_paralela.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -317,7 +317,7 @@ void Fun_Ler_Participantes_Adiante() {
         a.chave = q.documentos + "|" + marca;
         a.execucao = r.numeroExecucao;
         a.futuro = std::async(std::launch::async, [c = a.conexao.get(), q = std::move(q)] {
-            return lerParticipantes([c](const std::string& sql) { return Ler_Tudo(*c, sql); }, q);
+            return lerParticipantes([c](const std::string& sql) { return c->carregar(sql); }, q);
         });
     } catch (...) {
         // Read on the program's connection when the participants are written.

@@ -18,7 +18,7 @@
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_c_comum.h"
 #include "efd/blocks/bloco_c_resumos.h"
-#include "efd/blocks/leitura_adiante.h"
+#include "db/leitura_paralela.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -265,7 +265,7 @@ public:
             conexao_ = std::move(cons.front());
             futuro_ = std::async(std::launch::async, [c = conexao_.get(), sqls = std::move(sqls)] {
                 std::vector<std::unique_ptr<RowSet>> r;
-                for (const std::string& sql : sqls) r.push_back(Ler_Tudo(*c, sql));
+                for (const std::string& sql : sqls) r.push_back(c->carregar(sql));
                 return r;
             });
         } catch (...) {

@@ -13,7 +13,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
-#include "efd/blocks/leitura_adiante.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/nota_interno.h"
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -203,8 +203,8 @@ CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string&
     std::string lista;
     for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
     CarregadorNotas::Impl::Lote lote;
-    lote.cab = Ler_Tudo(c, sqlCab + lista + ")");
-    lote.itens = Ler_Tudo(c, sqlItens + lista + fimItens);
+    lote.cab = c.carregar(sqlCab + lista + ")");
+    lote.itens = c.carregar(sqlItens + lista + fimItens);
     indexar(lote);
     return lote;
 }
