@@ -24,9 +24,32 @@ const Aliquota ALIQUOTAS[] = {
     {"ALIQUOTA_COFINS_ENTRADA", nullptr, nullptr, nullptr},
 };
 
+ProdutosDoPeriodo lerProdutosDoPeriodo(Camada_BaseDados& db, const ExecucaoSPED& run);
+
 }  // namespace
 
 ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSPED& run) {
+    // The recalculation and the NCM check of one run ask the same: read again only when the
+    // database changed in between (or its mark cannot be had).
+    struct Lidos {
+        std::string chave;
+        ProdutosDoPeriodo produtos;
+    };
+    static Lidos lidos;
+    const std::string marca = db.MarcaAlteracoes();
+    const std::string chave = marca.empty() ? std::string()
+                                            : std::to_string(run.numeroExecucao) + "|" + run.unidades + "|" +
+                                                  run.inicio.isoData() + "|" + run.fim.isoData() + "|" + marca;
+    if (!chave.empty() && lidos.chave == chave) return lidos.produtos;
+    lidos = {};
+    ProdutosDoPeriodo p = lerProdutosDoPeriodo(db, run);
+    if (!chave.empty()) lidos = {chave, p};
+    return p;
+}
+
+namespace {
+
+ProdutosDoPeriodo lerProdutosDoPeriodo(Camada_BaseDados& db, const ExecucaoSPED& run) {
     const FiltroPeriodo f{db, run, run.unidades};
     const std::string un = f.un("TABELA_NOTA2.UNIDADE_NEGOCIO");
     // un is " AND <column> IN (...)": the same test as a value of the group.
@@ -72,6 +95,8 @@ ProdutosDoPeriodo Fun_Produtos_Do_Periodo(Camada_BaseDados& db, const ExecucaoSP
     }
     return p;
 }
+
+}  // namespace
 
 std::vector<std::string> Fun_Produtos_Aliquotas_Invalidas(Camada_BaseDados& db, const std::vector<std::string>& codigos) {
     if (codigos.empty()) return {};

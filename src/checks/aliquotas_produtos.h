@@ -11,7 +11,8 @@
 namespace zelta {
 
 // The codes of the products of the period's items, in one read of the items: all of them, and
-// those of the items of the run's units (all of them when units are not in use).
+// those of the items of the run's units (all of them when units are not in use). Read again
+// only when the database changed since the last read of the same run and period.
 struct ProdutosDoPeriodo {
     std::vector<std::string> todos, dasUnidades;
 };

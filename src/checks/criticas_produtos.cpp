@@ -7,6 +7,7 @@
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
+#include "checks/aliquotas_produtos.h"
 #include "checks/itens_periodo.h"
 #include "checks/relatorio_validacao.h"
 #include "efd/blocks/bloco_c.h"
@@ -342,11 +343,17 @@ bool Fun_Verifica_Codigo_Natureza_Receita_PIS(ContextoCritica& c, const std::str
 bool Fun_Verifica_Produto_NCM(ContextoCritica& c) {
     try {
         c.inicioPasso(" Verificando NCM...");
-        const std::string sql =
-            "SELECT TABELA_PRO.CODIGO FROM TABELA_PRO INNER JOIN TABELA_NOTA2 ON TABELA_NOTA2.CODIGO = TABELA_PRO.CODIGO "
-            "WHERE " + c.db.Con_IsNull("TABELA_PRO.NCM") + " AND TABELA_NOTA2.DIA" + c.entreDatas() +
-            " GROUP BY TABELA_PRO.CODIGO ORDER BY TABELA_PRO.CODIGO";
-        auto rs = c.db.CONSULTA_Carregar(sql, true);
+        // The products of the period's items (those the recalculation just read, unless the
+        // data changed since), looked up by code: the size of the register does not count.
+        const ProdutosDoPeriodo produtos = Fun_Produtos_Do_Periodo(c.db, c.run);
+        std::string lista;
+        for (const std::string& codigo : produtos.todos) lista += (lista.empty() ? "" : ",") + c.db.Con_Texto(codigo);
+        std::unique_ptr<RowSet> rs;
+        if (!lista.empty())
+            rs = c.db.CONSULTA_Carregar("SELECT TABELA_PRO.CODIGO FROM TABELA_PRO WHERE " +
+                                            c.db.Con_IsNull("TABELA_PRO.NCM") + " AND TABELA_PRO.CODIGO IN (" + lista +
+                                            ") ORDER BY TABELA_PRO.CODIGO",
+                                        true);
         std::string corpo;
         for (long i = 0; rs && i < rs->RecordCount(); ++i) corpo += " - " + rs->linha(i)[0].texto() + CRLF;
         return concluir(c, "++++++++++++++++++++++++ PRODUTOS SEM NCM ++++++++++++++++++++++++",

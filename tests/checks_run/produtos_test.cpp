@@ -5,6 +5,7 @@
 
 #include "base/formato.h"
 #include "base/texto.h"
+#include "checks/aliquotas_produtos.h"
 #include "checks/criticas_documentos.h"
 #include "db/bases_referencia.h"
 #include "fixture_critica.h"
@@ -418,6 +419,19 @@ TEST_P(ProdutosDoPeriodo, ProdutosSemNcmUmaVezEmQualquerUnidade) {
     EXPECT_FALSE(Fun_Verifica_Produto_NCM(c));
     EXPECT_EQ(relatorio(), secao("++++++++++++++++++++++++ PRODUTOS SEM NCM ++++++++++++++++++++++++",
                                  " -> Os seguintes produtos estão sem NCM cadastrado: ", " - P1\r\n"));
+}
+
+// The check looks up the period's products that the recalculation read: an item written after
+// that read counts as well.
+TEST_P(ProdutosDoPeriodo, ProdutosSemNcmDeItensGravadosDepoisDaLeitura) {
+    produto("P1");
+    produto("P4");
+    item(1, 1, "P1");
+    ASSERT_EQ(Fun_Produtos_Do_Periodo(c.db, c.run).todos, std::vector<std::string>{"P1"});
+    item(1, 2, "P4");
+    EXPECT_FALSE(Fun_Verifica_Produto_NCM(c));
+    EXPECT_EQ(relatorio(), secao("++++++++++++++++++++++++ PRODUTOS SEM NCM ++++++++++++++++++++++++",
+                                 " -> Os seguintes produtos estão sem NCM cadastrado: ", " - P1\r\n - P4\r\n"));
 }
 
 TEST_P(ProdutosDoPeriodo, NcmDaTributacaoMonofasica) {
