@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checks/contexto_critica.h"
+#include "db/leitura_paralela.h"
 
 namespace zelta {
 
@@ -23,18 +24,7 @@ std::string FiltroPeriodo::entre(bool comHora) const {
 }
 
 std::vector<std::string> FiltroPeriodo::recortes(const std::string& coluna, int n) const {
-    const Data a = inicio();
-    const long dias = std::max(fim().serialDias() - a.serialDias() + 1, 1L);
-    n = static_cast<int>(std::clamp<long>(n, 1, dias));
-    auto dia = [&](int i) { return db.Con_DataHora(a.somarDias(static_cast<int>(dias * i / n)), true); };
-    std::vector<std::string> r;
-    for (int i = 0; i < n; ++i) {
-        std::string s;
-        if (i > 0) s += " AND " + coluna + " >= " + dia(i);
-        if (i + 1 < n) s += " AND " + coluna + " < " + dia(i + 1);
-        r.push_back(s);
-    }
-    return r;
+    return RecortesDeDias(db, inicio(), fim(), coluna, n);
 }
 
 std::string FiltroPeriodo::un(const std::string& coluna) const { return run.usaUN ? unSempre(coluna) : std::string(); }

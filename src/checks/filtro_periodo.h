@@ -26,10 +26,7 @@ struct FiltroPeriodo {
     std::string unSempre(const std::string& coluna) const;
     std::string V() const { return db.Con_Boolean(true); }
     std::string F() const { return db.Con_Boolean(false); }
-    // The period cut into at most n consecutive runs of whole days (never more runs than days),
-    // as conditions on coluna to add after the whole period's: " AND <coluna> >= <its first day>"
-    // but for the first, " AND <coluna> < <the next one's first day>" but for the last. Every
-    // value of the period falls in exactly one, and the runs follow each other in date order.
+    // The period cut into at most n consecutive runs of whole days (RecortesDeDias).
     std::vector<std::string> recortes(const std::string& coluna, int n) const;
     // The first and last day of the period.
     Data inicio() const;

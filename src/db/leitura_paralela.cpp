@@ -1,5 +1,6 @@
 #include "db/leitura_paralela.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -80,6 +81,36 @@ void emParalelo(int n, const std::function<void(int)>& tarefa) {
 int leiturasSimultaneas() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(std::min(n, 4u));
+}
+
+std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::vector<std::string>& partes) {
+    const int n = static_cast<int>(partes.size());
+    if (n < 2) return nullptr;
+    auto conexoes = ConexaoLeitura::abrir(db, n);
+    if (static_cast<int>(conexoes.size()) != n) return nullptr;
+    std::vector<std::unique_ptr<RowSet>> lidos(partes.size());
+    emParalelo(n, [&](int i) {
+        const size_t k = static_cast<size_t>(i);
+        lidos[k] = conexoes[k]->carregar(partes[k]);
+    });
+    for (size_t k = 1; k < lidos.size(); ++k) lidos.front()->anexar(std::move(*lidos[k]));
+    return std::move(lidos.front());
+}
+
+std::vector<std::string> RecortesDeDias(const Camada_BaseDados& db, const Data& inicio, const Data& fim,
+                                        const std::string& coluna, int n) {
+    const Data a = inicio.soData();
+    const long dias = std::max(fim.soData().serialDias() - a.serialDias() + 1, 1L);
+    n = static_cast<int>(std::clamp<long>(n, 1, dias));
+    auto dia = [&](int i) { return db.Con_DataHora(a.somarDias(static_cast<int>(dias * i / n)), true); };
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) {
+        std::string s;
+        if (i > 0) s += " AND " + coluna + " >= " + dia(i);
+        if (i + 1 < n) s += " AND " + coluna + " < " + dia(i + 1);
+        r.push_back(s);
+    }
+    return r;
 }
 
 }  // namespace zelta

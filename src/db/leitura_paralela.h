@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data.h"
 #include "db/camada_basedados.h"
 
 namespace zelta {
@@ -51,5 +52,18 @@ void emParalelo(int n, const std::function<void(int)>& tarefa);
 
 // How many reads are worth running at once on this machine (at least 1).
 int leiturasSimultaneas();
+
+// The parts of one statement (the same columns, each a run of the period, say), read at once
+// each on a connection of its own, as one set of rows in the order of the parts. Null when there
+// are fewer than two parts or they cannot be read on other connections: the caller then reads
+// the whole on db, which reports its own failures. Throws ErroBanco when a part's read fails.
+std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::vector<std::string>& partes);
+
+// The days from inicio to fim cut into at most n consecutive runs (never more runs than days),
+// as conditions on coluna to add after the whole period's: " AND <coluna> >= <its first day>"
+// but for the first, " AND <coluna> < <the next one's first day>" but for the last. Every value
+// of the period falls in exactly one, and the runs follow each other in date order.
+std::vector<std::string> RecortesDeDias(const Camada_BaseDados& db, const Data& inicio, const Data& fim,
+                                        const std::string& coluna, int n);
 
 }  // namespace zelta

@@ -34,6 +34,16 @@ int Colunas::indiceObrigatorio(std::string_view nome) const {
 RowSet::RowSet(Colunas colunas, std::vector<std::vector<Valor>> linhas)
     : colunas_(std::move(colunas)), linhas_(std::move(linhas)) {}
 
+void RowSet::anexar(RowSet&& outra) {
+    if (linhas_.empty()) {
+        linhas_ = std::move(outra.linhas_);
+    } else {
+        linhas_.reserve(linhas_.size() + outra.linhas_.size());
+        for (auto& l : outra.linhas_) linhas_.push_back(std::move(l));
+    }
+    outra.linhas_.clear();
+}
+
 const Valor& RowSet::operator[](std::string_view coluna) const {
     return (*this)[colunas_.indiceObrigatorio(coluna)];
 }

@@ -47,6 +47,8 @@ public:
     const Colunas& colunas() const { return colunas_; }
 
     std::unique_ptr<RowSet> Clone() const { return std::make_unique<RowSet>(*this); }
+    // Moves the rows of another set of the same columns after these (a read done in parts).
+    void anexar(RowSet&& outra);
     void Close() { linhas_.clear(); pos_ = 0; }
 
     // Direct access for fast loops.

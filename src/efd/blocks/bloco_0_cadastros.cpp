@@ -486,7 +486,8 @@ std::string semWhere(const std::string& filtro) {
     return t.compare(0, 6, "WHERE ") == 0 ? t.substr(6) : t;
 }
 
-std::string sqlItensDoPeriodo(const Camada_BaseDados& db) {
+// recorte: a condition that narrows the period to a run of its days (RecortesDeDias).
+std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& recorte = {}) {
     const ExecucaoSPED& r = execucao();
     const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
     const PeriodoSql per = periodoSql(db);
@@ -521,7 +522,7 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db) {
            Juntar(colunas, ", ") +
            " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA BETWEEN " +
-           per.de + " AND " + per.ate + " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia +
+           per.de + " AND " + per.ate + recorte + " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia +
            "))) G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
 }
 
@@ -533,7 +534,21 @@ const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
     const long run = execucao().numeroExecucao;
     if (!marca.empty() && lidos.rs && lidos.execucao == run && lidos.chave == sql + "|" + marca) return lidos;
     lidos = {};
-    std::shared_ptr<const RowSet> rs = db.CONSULTA_Carregar(sql, true);
+    // The period in runs of days at once on other connections (the rows of one product may come
+    // from several runs: every use below gathers them); on the program's connection in one
+    // statement when that cannot be or a part fails, where a failure is reported as usual.
+    std::shared_ptr<const RowSet> rs;
+    try {
+        const ExecucaoSPED& r = execucao();
+        std::vector<std::string> partes;
+        for (const std::string& recorte :
+             RecortesDeDias(db, r.inicio, r.fim, "TABELA_NOTA1.DIA", leiturasSimultaneas()))
+            partes.push_back(sqlItensDoPeriodo(db, recorte));
+        rs = carregarEmPartes(db, partes);
+    } catch (const ErroBanco&) {
+        rs.reset();
+    }
+    if (!rs) rs = db.CONSULTA_Carregar(sql, true);
     if (!rs) throw std::runtime_error("Falha ao ler os itens do período");
     const Colunas& c = rs->colunas();
     lidos.unNota = c.indiceObrigatorio("UN_NOTA");
