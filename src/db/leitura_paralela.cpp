@@ -83,16 +83,23 @@ int leiturasSimultaneas() {
     return n == 0 ? 1 : static_cast<int>(std::min(n, 4u));
 }
 
-std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::vector<std::string>& partes) {
-    const int n = static_cast<int>(partes.size());
-    if (n < 2) return nullptr;
+std::vector<std::unique_ptr<RowSet>> carregarAoMesmoTempo(const Camada_BaseDados& db,
+                                                          const std::vector<std::string>& sql) {
+    const int n = static_cast<int>(sql.size());
+    if (n < 2) return {};
     auto conexoes = ConexaoLeitura::abrir(db, n);
-    if (static_cast<int>(conexoes.size()) != n) return nullptr;
-    std::vector<std::unique_ptr<RowSet>> lidos(partes.size());
+    if (static_cast<int>(conexoes.size()) != n) return {};
+    std::vector<std::unique_ptr<RowSet>> lidos(sql.size());
     emParalelo(n, [&](int i) {
         const size_t k = static_cast<size_t>(i);
-        lidos[k] = conexoes[k]->carregar(partes[k]);
+        lidos[k] = conexoes[k]->carregar(sql[k]);
     });
+    return lidos;
+}
+
+std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::vector<std::string>& partes) {
+    auto lidos = carregarAoMesmoTempo(db, partes);
+    if (lidos.empty()) return nullptr;
     for (size_t k = 1; k < lidos.size(); ++k) lidos.front()->anexar(std::move(*lidos[k]));
     return std::move(lidos.front());
 }

@@ -53,6 +53,13 @@ void emParalelo(int n, const std::function<void(int)>& tarefa);
 // How many reads are worth running at once on this machine (at least 1).
 int leiturasSimultaneas();
 
+// Every row of each statement, the statements read at once each on a connection of its own, in
+// their order. Empty when there are fewer than two or they cannot be read on other connections:
+// the caller then reads them on db, which reports its own failures. Throws ErroBanco when a
+// read fails.
+std::vector<std::unique_ptr<RowSet>> carregarAoMesmoTempo(const Camada_BaseDados& db,
+                                                          const std::vector<std::string>& sql);
+
 // The parts of one statement (the same columns, each a run of the period, say), read at once
 // each on a connection of its own, as one set of rows in the order of the parts. Null when there
 // are fewer than two parts or they cannot be read on other connections: the caller then reads

@@ -4,12 +4,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "base/formato.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_c_comum.h"
 #include "efd/blocks/bloco_m.h"
@@ -43,15 +45,19 @@ std::string dataOuVazia(const Valor& v) { return v.nulo() ? std::string() : Fmt_
 // ---------------------------------------------------------------- model 02 notes
 
 // The model 02 notes of a unit: sales without a fiscal printer, with a series, confirmed and
-// not cancelled, in the period. Three parameters: period start, period end, unit.
-std::string selecaoModelo02(const Camada_BaseDados& db) {
+// not cancelled, in the period. Three parameters (period start, period end, unit), or with
+// `unidade` their values written in, for a connection of its own.
+std::string selecaoModelo02(const Camada_BaseDados& db, std::optional<long long> unidade = std::nullopt) {
+    const std::string periodo = unidade ? db.Con_DataHora(Inicio_Periodo(), true) + " AND " +
+                                              db.Con_DataHora(Fim_Periodo(), true)
+                                        : std::string("? AND ?");
     return " WHERE TABELA_NOTA1.TIPO IN (1,2) "
            "      AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) +
            "      AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
            "      AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
            "      AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
-           "      AND TABELA_NOTA1.DIA BETWEEN ? AND ? "
-           "      AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? ";
+           "      AND TABELA_NOTA1.DIA BETWEEN " + periodo +
+           "      AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + (unidade ? std::to_string(*unidade) : std::string("?")) + " ";
 }
 
 const char* const JUNCAO_ITENS =
@@ -65,11 +71,35 @@ std::unique_ptr<RowSet> consultarModelo02(Camada_BaseDados& db, const std::strin
     return consultar(*cmd);
 }
 
-// The sales of the model 02 notes enter the revenue accumulators with the CST, rate and base
-// of each tax: grouped by product and both treatments, as the coupons of a printer day are.
-bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
-    auto rs = consultarModelo02(
-        db,
+// The statements of a unit's model 02 notes, over a selection from selecaoModelo02: the notes'
+// count, numbers, dates and total (C380); their items summed by product and each tax's CST and
+// rate (C381, C385); and by product and both taxes' treatments (the revenue accumulators).
+struct SqlModelo02 {
+    std::string notas, pis, cofins, receita;
+};
+
+std::string sqlItensModelo02(const Camada_BaseDados& db, const std::string& imposto, const std::string& selecao) {
+    const std::string n2 = "TABELA_NOTA2.";
+    return "SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_" + imposto + " AS CST, "
+           "       SUM(TABELA_NOTA2.VALOR) AS VALOR_ITENS, SUM(" + n2 + "BASE_" + imposto + ") AS BASE, " + n2 +
+           "ALIQUOTA_" + imposto + " AS ALIQUOTA, SUM(" + n2 + "VALOR_" + imposto + ") AS VALOR_IMPOSTO, "
+           "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS Cod_Nat_Rec, "
+           "       SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
+           "       MAX(TABELA_PRO.VALOR_" + imposto + ") AS VALOR_UNIDADE " +
+           JUNCAO_ITENS + selecao + " GROUP BY TABELA_NOTA2.CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_" + imposto + ", " +
+           n2 + "ALIQUOTA_" + imposto;
+}
+
+SqlModelo02 sqlModelo02(const Camada_BaseDados& db, const std::string& selecao) {
+    SqlModelo02 q;
+    q.notas = "SELECT COUNT(*) AS QUANTIDADE, MIN(TABELA_NOTA1.NUMERO) AS NUMERO_INICIAL, "
+              "       MAX(TABELA_NOTA1.NUMERO) AS NUMERO_FINAL, "
+              "       MIN(TABELA_NOTA1.DIA) AS DIA_INICIAL, MAX(TABELA_NOTA1.DIA) AS DIA_FINAL, "
+              "       SUM(TABELA_NOTA1.VALOR) AS VALOR FROM TABELA_NOTA1 " +
+              selecao;
+    q.pis = sqlItensModelo02(db, "PIS", selecao);
+    q.cofins = sqlItensModelo02(db, "COFINS", selecao);
+    q.receita =
         "SELECT TABELA_NOTA2.CODIGO AS CODIGO, "
         "       TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS AS CST_PIS, TABELA_NOTA2.ALIQUOTA_PIS AS ALIQ_PIS, "
         "       TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS AS CST_COFINS, TABELA_NOTA2.ALIQUOTA_COFINS AS ALIQ_COFINS, "
@@ -78,10 +108,40 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade) {
         "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS COD_NAT_REC, "
         "       SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
         "       MAX(TABELA_PRO.VALOR_PIS) AS VALOR_UNIDADE_PIS, MAX(TABELA_PRO.VALOR_COFINS) AS VALOR_UNIDADE_COFINS " +
-            std::string(JUNCAO_ITENS) + selecaoModelo02(db) +
+            std::string(JUNCAO_ITENS) + selecao +
             " GROUP BY TABELA_NOTA2.CODIGO, TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS, TABELA_NOTA2.ALIQUOTA_PIS, "
-            "          TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.ALIQUOTA_COFINS",
-        unidade);
+            "          TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS, TABELA_NOTA2.ALIQUOTA_COFINS";
+    return q;
+}
+
+// A unit's model 02 statements read at once, each on a connection of its own, while the
+// program's connection waits; a set left null (none of them when that cannot be) is read on
+// the program's connection where it is used.
+struct LidosModelo02 {
+    std::unique_ptr<RowSet> notas, pis, cofins, receita;
+};
+
+LidosModelo02 lerModelo02(Camada_BaseDados& db, long long unidade) {
+    LidosModelo02 l;
+    const SqlModelo02 q = sqlModelo02(db, selecaoModelo02(db, unidade));
+    try {
+        auto lidos = carregarAoMesmoTempo(db, {q.notas, q.pis, q.cofins, q.receita});
+        if (lidos.size() == 4) {
+            l.notas = std::move(lidos[0]);
+            l.pis = std::move(lidos[1]);
+            l.cofins = std::move(lidos[2]);
+            l.receita = std::move(lidos[3]);
+        }
+    } catch (const ErroBanco&) {
+        l = {};
+    }
+    return l;
+}
+
+// The sales of the model 02 notes enter the revenue accumulators with the CST, rate and base
+// of each tax: grouped by product and both treatments, as the coupons of a printer day are.
+bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade, std::unique_ptr<RowSet> lido) {
+    auto rs = lido ? std::move(lido) : consultarModelo02(db, sqlModelo02(db, selecaoModelo02(db)).receita, unidade);
     for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false}, {"CST_PIS", true}, {"ALIQ_PIS", true},
                                                    {"CST_COFINS", true}, {"ALIQ_COFINS", true}})) {
         rs->Mover(i);
@@ -182,33 +242,22 @@ std::string cfopDeEntrada(std::string cfop) {
     return cfop;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- model 02 notes
 
-std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::string& unidade) {
+// itens and receita: the unit's sums already read (lerModelo02), or null to read them here.
+std::string notasNaoEcfPisCofins(const std::string& imposto, const std::string& unidade, std::unique_ptr<RowSet> itens,
+                                 std::unique_ptr<RowSet> receita) {
     try {
         conferirImposto(imposto);
         Camada_BaseDados& db = banco();
         EscritorEFD& w = execucao().escritor;
         const long long un = Codigo_Unidade(unidade);
-        const std::string n2 = "TABELA_NOTA2.";
-        auto rs = consultarModelo02(
-            db,
-            "SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_" + imposto + " AS CST, "
-            "       SUM(TABELA_NOTA2.VALOR) AS VALOR_ITENS, SUM(" + n2 + "BASE_" + imposto + ") AS BASE, " + n2 +
-                "ALIQUOTA_" + imposto + " AS ALIQUOTA, SUM(" + n2 + "VALOR_" + imposto + ") AS VALOR_IMPOSTO, "
-                "       MAX(TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS) AS Cod_Nat_Rec, "
-                "       SUM(" + bloco_c::Sql_Quantidade_Inteira(db) + ") AS QUANT_BC, "
-                "       MAX(TABELA_PRO.VALOR_" + imposto + ") AS VALOR_UNIDADE " +
-                JUNCAO_ITENS + selecaoModelo02(db) + " GROUP BY TABELA_NOTA2.CODIGO, " + n2 +
-                "SITUACAO_TRIBUTARIA_" + imposto + ", " + n2 + "ALIQUOTA_" + imposto,
-            un);
+        auto rs = itens ? std::move(itens) : consultarModelo02(db, sqlItensModelo02(db, imposto, selecaoModelo02(db)), un);
 
         const bool pis = imposto == "PIS";
         // The sales go to the accumulators before the lines are built: a failure then leaves
         // no line counted that the file will not hold.
-        if (!pis && !acumularReceitaModelo02(db, un)) return {};
+        if (!pis && !acumularReceitaModelo02(db, un, std::move(receita))) return {};
         const std::string& conta = execucao().contaVendas;
         std::vector<std::string> linhas;
         for (long i : bloco_c::Ordem_Das_Linhas(*rs, {{"CODIGO", false}, {"CST", true}, {"ALIQUOTA", true}})) {
@@ -235,19 +284,21 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
     }
 }
 
+}  // namespace
+
+std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::string& unidade) {
+    return notasNaoEcfPisCofins(imposto, unidade, nullptr, nullptr);
+}
+
 bool Fun_Notas_Nao_ECF(const std::string& unidade) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
         r.mensagem(Hora_Log() + " - Gravando Notas Fiscais Não Emitidas por ECF...", false);
         const long long un = Codigo_Unidade(unidade);
-        auto rs = consultarModelo02(db,
-                                    "SELECT COUNT(*) AS QUANTIDADE, MIN(TABELA_NOTA1.NUMERO) AS NUMERO_INICIAL, "
-                                    "       MAX(TABELA_NOTA1.NUMERO) AS NUMERO_FINAL, "
-                                    "       MIN(TABELA_NOTA1.DIA) AS DIA_INICIAL, MAX(TABELA_NOTA1.DIA) AS DIA_FINAL, "
-                                    "       SUM(TABELA_NOTA1.VALOR) AS VALOR FROM TABELA_NOTA1 " +
-                                        selecaoModelo02(db),
-                                    un);
+        LidosModelo02 lidos = lerModelo02(db, un);
+        auto rs = lidos.notas ? std::move(lidos.notas)
+                              : consultarModelo02(db, sqlModelo02(db, selecaoModelo02(db)).notas, un);
         if (!rs->vazio() && (*rs)["QUANTIDADE"].inteiro() > 0) {
             const RowSet& n = *rs;
             Gravar_Registro_Ou_Falhar("C380",
@@ -259,7 +310,9 @@ bool Fun_Notas_Nao_ECF(const std::string& unidade) {
             // Each text is written in one piece; a failed item writer has reported its error and
             // the consolidation goes on without its lines.
             for (const char* imposto : {"PIS", "COFINS"}) {
-                const std::string texto = Fun_Notas_Nao_ECF_PIS_COFINS(imposto, unidade);
+                const bool pis = std::string_view(imposto) == "PIS";
+                const std::string texto = notasNaoEcfPisCofins(imposto, unidade, std::move(pis ? lidos.pis : lidos.cofins),
+                                                               pis ? nullptr : std::move(lidos.receita));
                 if (!texto.empty() && !r.escritor.Gravar_Linha(texto))
                     throw std::runtime_error("Não foi possível gravar os registros de itens das notas modelo 02");
             }
