@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "base/formato.h"
 #include "base/texto.h"
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_m.h"
@@ -45,21 +47,24 @@ Data fimPeriodo() {
 }
 
 // Entry documents of the period: purchases, entry operations or documents of other issuers,
-// neither cancelled nor left out.
-std::string condicaoEntradas(Camada_BaseDados& db) {
+// neither cancelled nor left out. The period's two parameters, or its dates written in.
+std::string condicaoEntradas(const Camada_BaseDados& db, bool comValores = false) {
     return " AND (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + db.Con_Boolean(true) +
            " OR TABELA_NOTAS.NOTA_TERCEIROS = " + db.Con_Boolean(true) + ") "
            " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
-           " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
-           " AND TABELA_NOTA1.DIA BETWEEN ? AND ? ";
+           " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) + " AND TABELA_NOTA1.DIA BETWEEN " +
+           (comValores ? db.Con_DataHora(inicioPeriodo(), true) + " AND " + db.Con_DataHora(fimPeriodo(), true)
+                       : std::string("? AND ?")) +
+           " ";
 }
 
 // The documents of one unit whose CFOP ends in one of `finais`. Only the columns the records
 // use; the supplier's CNPJ under a name of its own (the header has a FORNECEDOR column).
-std::unique_ptr<RowSet> documentos(Camada_BaseDados& db, const char* finais, const std::string& unidade,
-                                   bool porData) {
-    const std::string sql =
-        "SELECT TABELA_NOTA1.LINK AS LINK, TABELA_NOTA1.NUMERO AS NUMERO, TABELA_NOTA1.CHAVENFE AS CHAVENFE, "
+// Three parameters (period start, period end, unit), or with `unidade` their values written in,
+// for a connection of its own.
+std::string sqlDocumentos(const Camada_BaseDados& db, const char* finais, bool porData,
+                          std::optional<long long> unidade = std::nullopt) {
+    return "SELECT TABELA_NOTA1.LINK AS LINK, TABELA_NOTA1.NUMERO AS NUMERO, TABELA_NOTA1.CHAVENFE AS CHAVENFE, "
         "TABELA_NOTA1.STATUSNFE AS STATUSNFE, TABELA_NOTA1.SITUACAO AS SITUACAO, "
         "TABELA_NOTA1.DATA_NF_COMPRA AS DATA_NF_COMPRA, TABELA_NOTA1.DIA AS DIA, TABELA_NOTA1.VALOR AS VALOR, "
         "TABELA_NOTA1.DESCONTO AS DESCONTO, TABELA_NOTA1.BASE_ICM AS BASE_ICM, "
@@ -68,13 +73,17 @@ std::unique_ptr<RowSet> documentos(Camada_BaseDados& db, const char* finais, con
         "TABELA_FOR.CNPJ AS CNPJ_FORNECEDOR "
         " FROM TABELA_NOTA1 LEFT JOIN TABELA_FOR ON TABELA_FOR.CODIGO = TABELA_NOTA1.FORNECEDOR "
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-        " WHERE " + db.Con_Right("TABELA_NOTA1.CFOP", 3) + " IN (" + finais + ") " + condicaoEntradas(db) +
-        " AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? "
+        " WHERE " + db.Con_Right("TABELA_NOTA1.CFOP", 3) + " IN (" + finais + ") " + condicaoEntradas(db, unidade.has_value()) +
+        " AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + (unidade ? std::to_string(*unidade) : std::string("?")) +
         // Nulls first and the key last, so both engines give the same order.
         " ORDER BY " + std::string(porData ? "" : "TABELA_NOTA1.UNIDADE_NEGOCIO, ") +
         "CASE WHEN TABELA_NOTA1.DATA_NF_COMPRA IS NULL THEN 0 ELSE 1 END, TABELA_NOTA1.DATA_NF_COMPRA, "
         "TABELA_NOTA1.LINK";
-    auto cmd = db.Preparar(sql, true);
+}
+
+std::unique_ptr<RowSet> documentos(Camada_BaseDados& db, const char* finais, const std::string& unidade,
+                                   bool porData) {
+    auto cmd = db.Preparar(sqlDocumentos(db, finais, porData), true);
     cmd->bind(1, inicioPeriodo()).bind(2, fimPeriodo()).bind(3, codigoUnidade(unidade));
     auto rs = cmd->consultar();
     if (!rs) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
@@ -192,9 +201,9 @@ bool Fun_Transportes_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
     }
 }
 
-bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade) {
+bool Fun_Transportes(EscritorEFD& arq, const std::string& unidade, std::unique_ptr<RowSet> lidos) {
     try {
-        auto rs = documentos(banco(), CFOPS_TRANSPORTE, unidade, false);
+        auto rs = lidos ? std::move(lidos) : documentos(banco(), CFOPS_TRANSPORTE, unidade, false);
         for (; !rs->EOF_(); rs->MoveNext()) {
             const RowSet& d = *rs;
             const auto ms = Fun_Modelo_Situacao_D100(d["CHAVENFE"].texto(), d["CHAVENFE"].nulo(),
@@ -246,9 +255,9 @@ bool Fun_Comunicacao_Pis_Cofins(EscritorEFD& arq, const std::string& cfop, long 
     }
 }
 
-bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade) {
+bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade, std::unique_ptr<RowSet> lidos) {
     try {
-        auto rs = documentos(banco(), CFOPS_COMUNICACAO, unidade, true);
+        auto rs = lidos ? std::move(lidos) : documentos(banco(), CFOPS_COMUNICACAO, unidade, true);
         for (; !rs->EOF_(); rs->MoveNext()) {
             const RowSet& d = *rs;
             const std::string numero = d["NUMERO"].nulo() ? std::string() : std::to_string(d["NUMERO"].inteiro());
@@ -277,10 +286,28 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
         const bool temDados = (ex.opcoes.NfEntrada || ex.opcoes.NfCompra) && Fun_Verifica_Notas();
         gravar(arq, "D001", {temDados ? "0" : "1"});
         if (temDados) {
+            // Every unit's transport and communication documents read at once on other
+            // connections; each writer reads its own on the program's connection when that
+            // cannot be.
+            std::vector<std::string> sql;
             for (const auto& u : ex.tabelaUnidades) {
+                sql.push_back(sqlDocumentos(banco(), CFOPS_TRANSPORTE, false, codigoUnidade(u.Codigo)));
+                sql.push_back(sqlDocumentos(banco(), CFOPS_COMUNICACAO, true, codigoUnidade(u.Codigo)));
+            }
+            std::vector<std::unique_ptr<RowSet>> lidos;
+            try {
+                lidos = carregarAoMesmoTempo(banco(), sql);
+            } catch (const ErroBanco&) {
+                lidos.clear();
+            }
+            lidos.resize(sql.size());
+            for (size_t i = 0; i < ex.tabelaUnidades.size(); ++i) {
+                const auto& u = ex.tabelaUnidades[i];
                 gravar(arq, "D010", {u.CNPJ});
                 // The writer has reported its failure; the block driver closes the file.
-                if (!Fun_Transportes(arq, u.Codigo) || !Fun_Comunicacao(arq, u.Codigo)) return false;
+                if (!Fun_Transportes(arq, u.Codigo, std::move(lidos[2 * i])) ||
+                    !Fun_Comunicacao(arq, u.Codigo, std::move(lidos[2 * i + 1])))
+                    return false;
             }
         }
         arq.Gravar_Encerramento('D', rotinaReg("D990"));

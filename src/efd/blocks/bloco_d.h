@@ -3,7 +3,10 @@
 // communication services (D500 with D501/D505) taken from the entry documents of each unit
 // of the run; their credit-bearing amounts go to the period accumulators of block M.
 // Reads the business database (banco()) and the run's options, period and units.
+#include <memory>
 #include <string>
+
+#include "db/rowset.h"
 
 namespace zelta {
 
@@ -21,12 +24,12 @@ bool Fun_Bloco_D(EscritorEFD& arquivo);
 
 // Whether the run's period and units have documents for the transport or communication writers.
 bool Fun_Verifica_Notas();
-// D100 (+ D101/D105) of one unit.
-bool Fun_Transportes(EscritorEFD& arquivo, const std::string& unidade);
+// D100 (+ D101/D105) of one unit; lidos: its documents when already read.
+bool Fun_Transportes(EscritorEFD& arquivo, const std::string& unidade, std::unique_ptr<RowSet> lidos = nullptr);
 // D101 (tax "PIS") or D105 ("COFINS") of one document, by CST.
 bool Fun_Transportes_Pis_Cofins(EscritorEFD& arquivo, const std::string& cfop, long link, const std::string& imposto);
-// D500 (+ D501/D505) of one unit.
-bool Fun_Comunicacao(EscritorEFD& arquivo, const std::string& unidade);
+// D500 (+ D501/D505) of one unit; lidos: its documents when already read.
+bool Fun_Comunicacao(EscritorEFD& arquivo, const std::string& unidade, std::unique_ptr<RowSet> lidos = nullptr);
 bool Fun_Comunicacao_Pis_Cofins(EscritorEFD& arquivo, const std::string& cfop, long link, const std::string& imposto);
 
 // COD_MOD and COD_SIT of a transport document: "57" with a CT-e key (situation "02" for
