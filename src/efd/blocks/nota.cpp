@@ -197,8 +197,11 @@ void indexar(CarregadorNotas::Impl::Lote& l) {
 
 // The read ahead itself, in its own thread: rows only, nothing of the run or the program's
 // connection. The links are the program's own numbers.
+// `anterior`, the batch done with, is freed here first.
 CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string& sqlCab, const std::string& sqlItens,
-                                           const std::string& fimItens, const std::vector<long>& links) {
+                                           const std::string& fimItens, const std::vector<long>& links,
+                                           CarregadorNotas::Impl::Lote anterior) {
+    anterior = {};
     if (falhaLeituraAdiante) falhaLeituraAdiante(links);
     std::string lista;
     for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
@@ -248,7 +251,7 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
         }
         m.linksAdiante.assign(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
         m.adiante = std::async(std::launch::async, lerLoteAdiante, std::ref(*m.conexaoAdiante), m.sqlCabAdiante,
-                               m.sqlItensAdiante, m.fimItensAdiante, m.linksAdiante);
+                               m.sqlItensAdiante, m.fimItensAdiante, m.linksAdiante, std::move(m.anterior));
     } catch (...) {
         // Antecipar reads the batch as always and reports what fails there.
         m.linksAdiante.clear();
@@ -258,6 +261,7 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
 
 bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
     Impl& m = *impl_;
+    m.anterior = std::move(m.lote);
     m.lote = {};
     const std::vector<long> parte(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
     if (m.adiante.valid()) {

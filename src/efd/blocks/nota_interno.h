@@ -107,8 +107,9 @@ struct CarregadorNotas::Impl {
         std::unique_ptr<nota_detalhe::Posicoes<nota_detalhe::I_QTD>> posItens;
         std::unordered_map<long, Faixa> faixas;
     };
-    // The batch read by Antecipar.
-    Lote lote;
+    // The batch read by Antecipar, and the one before it, freed by the next read ahead in its
+    // own thread rather than by the thread that builds the lines.
+    Lote lote, anterior;
 
     // The read ahead (LerAdiante): its connection, the statements' text (made on the program's
     // connection), the links asked and the rows to come. The future is declared after the
