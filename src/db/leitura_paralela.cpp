@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <thread>
 
 #include "db/backend.h"
@@ -102,6 +104,50 @@ std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::
     if (lidos.empty()) return nullptr;
     for (size_t k = 1; k < lidos.size(); ++k) lidos.front()->anexar(std::move(*lidos[k]));
     return std::move(lidos.front());
+}
+
+struct LeituraAdiante::Estado {
+    std::string sql, marca;
+    std::unique_ptr<ConexaoLeitura> conexao;
+    std::future<std::unique_ptr<RowSet>> lido;   // after its connection: waited for first
+    ~Estado() {
+        if (lido.valid()) lido.wait();
+    }
+};
+
+LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql) {
+    if (leiturasSimultaneas() < 2 || !ConexaoLeitura::possivel(db)) return;
+    auto e = std::make_unique<Estado>();
+    e->marca = db.MarcaAlteracoes();
+    if (e->marca.empty()) return;
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    if (cons.empty()) return;
+    e->sql = std::move(sql);
+    e->conexao = std::move(cons.front());
+    try {
+        e->lido = std::async(std::launch::async, [c = e->conexao.get(), q = e->sql] { return c->carregar(q); });
+    } catch (const std::system_error&) {
+        return;   // no thread to be had: read where asked
+    }
+    e_ = std::move(e);
+}
+
+LeituraAdiante::LeituraAdiante() = default;
+LeituraAdiante::~LeituraAdiante() = default;
+LeituraAdiante::LeituraAdiante(LeituraAdiante&&) noexcept = default;
+LeituraAdiante& LeituraAdiante::operator=(LeituraAdiante&&) noexcept = default;
+
+std::unique_ptr<RowSet> LeituraAdiante::tomar(Camada_BaseDados& db, const std::string& sql) {
+    if (!e_) return nullptr;
+    std::unique_ptr<Estado> e = std::move(e_);
+    std::unique_ptr<RowSet> r;
+    try {
+        r = e->lido.get();
+    } catch (...) {
+        return nullptr;
+    }
+    if (e->sql != sql || db.MarcaAlteracoes() != e->marca) return nullptr;
+    return r;
 }
 
 std::vector<std::string> RecortesDeDias(const Camada_BaseDados& db, const Data& inicio, const Data& fim,

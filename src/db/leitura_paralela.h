@@ -66,6 +66,27 @@ std::vector<std::unique_ptr<RowSet>> carregarAoMesmoTempo(const Camada_BaseDados
 // the whole on db, which reports its own failures. Throws ErroBanco when a part's read fails.
 std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::vector<std::string>& partes);
 
+// One statement read on a connection of its own in another thread while the program goes on,
+// for a step further on that will ask for it. Nothing is read ahead when the database cannot be
+// read elsewhere now (ConexaoLeitura::possivel) or has only one core to give.
+class LeituraAdiante {
+public:
+    LeituraAdiante();
+    LeituraAdiante(Camada_BaseDados& db, std::string sql);
+    ~LeituraAdiante();
+    LeituraAdiante(LeituraAdiante&&) noexcept;
+    LeituraAdiante& operator=(LeituraAdiante&&) noexcept;
+
+    // The rows, once the read ahead ended, when it read this statement without failing and
+    // nothing was written to the database since it started; null otherwise (the caller then
+    // reads on db, which reports its own failures).
+    std::unique_ptr<RowSet> tomar(Camada_BaseDados& db, const std::string& sql);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
+
 // The days from inicio to fim cut into at most n consecutive runs (never more runs than days),
 // as conditions on coluna to add after the whole period's: " AND <coluna> >= <its first day>"
 // but for the first, " AND <coluna> < <the next one's first day>" but for the last. Every value

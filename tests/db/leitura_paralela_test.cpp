@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 #include "db/leitura_paralela.h"
 #include "support/banco_teste.h"
@@ -72,6 +73,40 @@ TEST_P(LeituraParalela, FalhaChegaAQuemPediu) {
                             }),
                  std::runtime_error);
     EXPECT_EQ(fim.load(), 2);
+}
+
+// A read started ahead hands its rows over only when nothing was written since it started and
+// it read the statement asked for; a failure there leaves the read to the caller.
+TEST_P(LeituraParalela, LeituraAdianteSoValeParaOsMesmosDados) {
+    if (leiturasSimultaneas() < 2) GTEST_SKIP() << "um só núcleo: nada é lido adiante";
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (" + std::to_string(i) + ")"));
+    const std::string sql = "SELECT K FROM T_PAR ORDER BY K";
+
+    LeituraAdiante intacta(db, sql);
+    auto rs = intacta.tomar(db, sql);
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->linha(2)[0].inteiro(), 3);
+    EXPECT_FALSE(intacta.tomar(db, sql)) << "taken once";
+
+    LeituraAdiante escritaDepois(db, sql);
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (4)"));
+    EXPECT_FALSE(escritaDepois.tomar(db, sql));
+
+    LeituraAdiante outra(db, sql);
+    EXPECT_FALSE(outra.tomar(db, sql + " DESC"));
+
+    LeituraAdiante falha(db, "SELECT * FROM TABELA_QUE_NAO_EXISTE");
+    EXPECT_FALSE(falha.tomar(db, "SELECT * FROM TABELA_QUE_NAO_EXISTE"));
+
+    // The parts of one statement come back in their order, as one set.
+    auto partes = carregarEmPartes(db, {"SELECT K FROM T_PAR WHERE K > 2 ORDER BY K", "SELECT K FROM T_PAR WHERE K <= 2 ORDER BY K"});
+    ASSERT_TRUE(partes);
+    ASSERT_EQ(partes->RecordCount(), 4);
+    std::vector<long long> ks;
+    for (long i = 0; i < partes->RecordCount(); ++i) ks.push_back(partes->linha(i)[0].inteiro());
+    EXPECT_EQ(ks, (std::vector<long long>{3, 4, 1, 2}));
 }
 
 ZELTA_MOTORES(LeituraParalela);

@@ -482,7 +482,15 @@ bool notaPendente(const ClassNota& n, const std::string& unidade) {
 
 }  // namespace
 
-bool Fun_Notas_Fiscais(const std::string& unidade) {
+std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade) {
+    return "SELECT Tabela_Nota1.Link FROM Tabela_Nota1 "
+           "       LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA"
+           " WHERE TABELA_NOTA1.TIPO <> 45 " +
+           Fun_Filtro_Notas_Fiscais(db, unidade) +
+           "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
+}
+
+bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
@@ -490,13 +498,12 @@ bool Fun_Notas_Fiscais(const std::string& unidade) {
         ProdutosCSTSubstituidos().clear();
 
         std::vector<long> links;
-        {
-            auto leitor = db.CONSULTA_Abrir(
-                "SELECT Tabela_Nota1.Link FROM Tabela_Nota1 "
-                "       LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA"
-                " WHERE TABELA_NOTA1.TIPO <> 45 " +
-                Fun_Filtro_Notas_Fiscais(db, unidade) +
-                "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK");
+        const std::string sqlLinks = Sql_Links_Notas_Fiscais(db, unidade);
+        if (auto lidos = linksLidos.tomar(db, sqlLinks)) {
+            links.reserve(static_cast<size_t>(lidos->RecordCount()));
+            for (long i = 0; i < lidos->RecordCount(); ++i) links.push_back(static_cast<long>(lidos->linha(i)[0].inteiro()));
+        } else {
+            auto leitor = db.CONSULTA_Abrir(sqlLinks);
             if (!leitor) return false;
             while (leitor->proximo()) links.push_back(static_cast<long>((*leitor)[0].inteiro()));
             if (leitor->falhou()) return false;
@@ -552,14 +559,25 @@ bool Fun_Bloco_C() {
         r.mensagem(Hora_Log() + " Gerando Bloco C", true);
         const OpcoesGeracao& op = r.opcoes;
         bool ok = gravar("C001", {"0"}, "Module_Bloco_C.Fun_C001");
-        for (const UnidadeNegocioRun& un : r.tabelaUnidades) {
+        const bool notas = op.NfVenda || op.NfEntrada || op.NfCompra;
+        // The next unit's documents are listed on another connection while this unit's are written.
+        LeituraAdiante linksDaUnidade;
+        for (size_t i = 0; i < r.tabelaUnidades.size(); ++i) {
+            const UnidadeNegocioRun& un = r.tabelaUnidades[i];
             if (!ok) break;
+            LeituraAdiante linksDaProxima;
+            if (notas && i + 1 < r.tabelaUnidades.size())
+                linksDaProxima = LeituraAdiante(banco(), Sql_Links_Notas_Fiscais(banco(), r.tabelaUnidades[i + 1].Codigo));
+            // The unit's bills are read on another connection while its documents are written.
+            const bool contas = op.NfEntrada || op.NfCompra;
+            LeituraAdiante contasLidas = contas ? Fun_Ler_Contas_De_Energia_Adiante(un.Codigo) : LeituraAdiante{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }
-            if ((op.NfVenda || op.NfEntrada || op.NfCompra) && !Fun_Notas_Fiscais(un.Codigo)) { ok = false; break; }
+            if (notas && !Fun_Notas_Fiscais(un.Codigo, std::move(linksDaUnidade))) { ok = false; break; }
+            linksDaUnidade = std::move(linksDaProxima);
             if (op.NfVendaNaoECF && !Fun_Notas_Nao_ECF(un.Codigo)) { ok = false; break; }
             if (op.NfCupom && !Fun_Notas_Cupom(un.Codigo)) { ok = false; break; }
-            if ((op.NfEntrada || op.NfCompra) && !Fun_Notas_Contas_De_Energia(un.Codigo)) { ok = false; break; }
+            if (contas && !Fun_Notas_Contas_De_Energia(un.Codigo, std::move(contasLidas))) { ok = false; break; }
         }
         if (!ok) {
             r.mensagem("", true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/currency.h"
+#include "db/leitura_paralela.h"
 
 namespace zelta {
 
@@ -20,8 +21,11 @@ class Camada_BaseDados;
 // or the run was stopped (no C990 then).
 bool Fun_Bloco_C();
 
-// C100/C120/C170/C175 of one business unit.
-bool Fun_Notas_Fiscais(const std::string& unidade);
+// C100/C120/C170/C175 of one business unit. linksLidos: the unit's list of documents
+// (Sql_Links_Notas_Fiscais) when it was started ahead; read here otherwise.
+bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos = {});
+// The statement that lists a unit's documents for C100, in the order they are written.
+std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade);
 
 // The WHERE text that selects the documents of a unit for C100 (after "WHERE TIPO <> 45"),
 // from the run's options, period and unit filter. `unidade` may also be a list of codes

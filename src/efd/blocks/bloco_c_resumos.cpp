@@ -166,8 +166,9 @@ bool acumularReceitaModelo02(Camada_BaseDados& db, long long unidade, std::uniqu
 // ---------------------------------------------------------------- bills
 
 // Bills: entries whose CFOP ends in 251 to 257, confirmed and not cancelled, of the units and
-// the period; one row per document.
-std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades) {
+// the period; one row per document. Two parameters (period start and end), or with comValores
+// the period written in, for a connection of its own.
+std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades, bool comValores = false) {
     const std::string T = db.Con_Boolean(true);
     return "SELECT TABELA_NOTA1.LINK AS LINK, MAX(TABELA_NOTA1.NUMERO) AS Numero, "
            "       MAX(TABELA_FOR.CNPJ) AS Fornecedor, MAX(TABELA_NOTA1.FORNECEDOR) AS Codigo_Fornecedor, "
@@ -182,7 +183,9 @@ std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades) {
            "       AND (TABELA_NOTA1.TIPO IN (5,6,36,37) "
            "            OR (TABELA_NOTAS.ENTRADA = " + T + "                OR TABELA_NOTAS.NOTA_TERCEIROS = " + T +
            ")))"
-           "   AND TABELA_NOTA1.DIA BETWEEN ? AND ? "
+           "   AND TABELA_NOTA1.DIA BETWEEN " +
+           (comValores ? db.Con_DataHora(Inicio_Periodo(), true) + " AND " + db.Con_DataHora(Fim_Periodo(), true)
+                       : std::string("? AND ?")) +
            "   AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + bloco_c::Lista_Unidades(unidades) + ") "
            "   AND TABELA_NOTA1.FLAG = " + T +
            "   AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
@@ -338,13 +341,20 @@ bool Fun_Notas_Contas_De_Energia_Pis_Cofins(const std::string& cfop, long link, 
     }
 }
 
-bool Fun_Notas_Contas_De_Energia(const std::string& unidades) {
+LeituraAdiante Fun_Ler_Contas_De_Energia_Adiante(const std::string& unidades) {
+    return LeituraAdiante(banco(), sqlContas(banco(), unidades, true));
+}
+
+bool Fun_Notas_Contas_De_Energia(const std::string& unidades, LeituraAdiante lidas) {
     try {
         Camada_BaseDados& db = banco();
         EscritorEFD& w = execucao().escritor;
-        auto cmd = db.Preparar(sqlContas(db, unidades), true);
-        cmd->bind(1, Inicio_Periodo()).bind(2, Fim_Periodo());
-        auto rs = consultar(*cmd);
+        auto rs = lidas.tomar(db, sqlContas(db, unidades, true));
+        if (!rs) {
+            auto cmd = db.Preparar(sqlContas(db, unidades), true);
+            cmd->bind(1, Inicio_Periodo()).bind(2, Fim_Periodo());
+            rs = consultar(*cmd);
+        }
         if (rs->vazio()) return true;
 
         // The item statements serve every bill of the unit.

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "db/leitura_paralela.h"
+
 #include "base/currency.h"
 
 namespace zelta {
@@ -24,7 +26,10 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
 
 // ---- electricity, water and gas bills (when SPED_NfEntrada or SPED_NfCompra is set)
 // One C500 per bill of the units (codes joined by ",") with C501/C505, and their credits.
-bool Fun_Notas_Contas_De_Energia(const std::string& unidades);
+// lidas: the bills read ahead (Fun_Ler_Contas_De_Energia_Adiante); read here otherwise.
+bool Fun_Notas_Contas_De_Energia(const std::string& unidades, LeituraAdiante lidas = {});
+// Starts reading the units' bills on another connection, for the call above further on.
+LeituraAdiante Fun_Ler_Contas_De_Energia_Adiante(const std::string& unidades);
 // The C501 ("PIS") or C505 ("COFINS") lines of one bill, items summed by CST; `cfop` is the
 // bill's entry CFOP ("1.253" or "1253").
 bool Fun_Notas_Contas_De_Energia_Pis_Cofins(const std::string& cfop, long link, const std::string& imposto);
