@@ -22,6 +22,24 @@ void ContextoCritica::fimPasso() {
     run.mensagem("OK!", true);
 }
 
+void ContextoCritica::lerAdiante(const std::string& sql) {
+    if (!leiturasAdiante.count(sql)) leiturasAdiante.emplace(sql, LeituraAdiante(db, sql));
+}
+
+std::unique_ptr<RowSet> ContextoCritica::carregar(const std::string& sql) {
+    auto it = leiturasAdiante.find(sql);
+    if (it != leiturasAdiante.end()) {
+        std::unique_ptr<RowSet> lido = it->second.tomar(db, sql);
+        leiturasAdiante.erase(it);
+        if (lido) return lido;
+    }
+    return db.CONSULTA_Carregar(sql, true);
+}
+
+void ContextoCritica::esperarLeiturasAdiante() {
+    for (auto& [sql, leitura] : leiturasAdiante) leitura.esperar();
+}
+
 std::string ContextoCritica::dataInicial() const { return db.Con_DataHora(FiltroPeriodo{db, run, {}}.inicio()); }
 
 std::string ContextoCritica::dataFinal() const {

@@ -3,11 +3,13 @@
 // units, options, message log, progress), the validation report, and the two reference
 // databases. The steps are free functions over this context, called by Critica_esta_OK in
 // its fixed order.
+#include <map>
 #include <memory>
 #include <string>
 
 #include "base/data.h"
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/execucao.h"
 
 namespace zelta {
@@ -58,6 +60,15 @@ struct ContextoCritica {
     // (criticas_participantes.cpp), read once for the three steps of each kind.
     std::shared_ptr<PartesDoPeriodo> clientesDoPeriodo = nullptr;
     std::shared_ptr<PartesDoPeriodo> fornecedoresDoPeriodo = nullptr;
+
+    // Statements of later steps started ahead on other connections, by their text.
+    void lerAdiante(const std::string& sql);
+    // A step's statement: its rows read ahead when nothing was written since they were started,
+    // else read now on db (a failure gives null and is reported as CONSULTA_Carregar does).
+    std::unique_ptr<RowSet> carregar(const std::string& sql);
+    // Waits for every read ahead: a commit of the program's connection then waits for no reader.
+    void esperarLeiturasAdiante();
+    std::map<std::string, LeituraAdiante> leiturasAdiante = {};
 };
 
 // The error of a step: a database error with its number, anything else with number 0.

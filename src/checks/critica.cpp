@@ -185,9 +185,12 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             const int itensAntes = rel.itens();
             c.fimPendente = false;
             TransacaoPasso transacao(db);
+            const long long gravadosAntes = db.RegistrosGravados;
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
             const bool ok = simulado ? *simulado : (!transacao.falhou() && fn());
             if (run.abortado()) transacao.desfazer();
+            // A commit of what the step wrote would wait for the reads ahead to let go of the file.
+            if (db.RegistrosGravados != gravadosAntes) c.esperarLeiturasAdiante();
             if (!transacao.confirmar() && transacao.falhou()) {
                 run.falhaExecucao = "Na verificação dos dados, etapa " + nome + ": " + transacao.erro() +
                                     ". As correções desta etapa foram desfeitas.";
@@ -254,6 +257,15 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
                 PASSO("Fun_Verifica_Aliquota_PIS_Entrada(Créd.Pres)", false, Fun_Verifica_Aliquota_PIS_Entrada(c, true));
             }
         }
+
+        // The heavier statements of steps further on start now on other connections, while the
+        // products and the parties are checked; each step takes its rows when nothing was
+        // written in between, or reads them itself.
+        if (o.NfCupom) c.lerAdiante(Sql_Vendas_Sem_ReducaoZ(c, un));
+        if ((o.NfEntrada || o.NfCompra) && c.sped) c.lerAdiante(Sql_Compras_CFOP(c, un));
+        if (db.TipoBancoDados == TipoBanco::SQLite) c.lerAdiante(Sql_Datas_Ilegiveis(c, un));
+        c.lerAdiante(Sql_Datas_Compra(c, un));
+        c.lerAdiante(Sql_Fornecedores_Exterior(c, un));
 
         // 6. Products, always.
         PASSO("fVerifica_ProCad", true, fVerifica_ProCad(c));

@@ -163,6 +163,27 @@ bool NCM_Valido(const std::string& ncm) {
 
 // ---------------------------------------------------------------- dates
 
+std::string Sql_Datas_Ilegiveis(const ContextoCritica& c, const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    return "SELECT LINK, NUMERO, SERIE, DIA FROM TABELA_NOTA1 WHERE SITUACAO = " + f.F() + f.un() +
+           " AND (DIA IS NULL OR NOT (DIA GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')) ORDER BY LINK";
+}
+
+std::string Sql_Datas_Compra(const ContextoCritica& c, const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    return "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, " +
+           c.db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") + " AS COMPRA FROM TABELA_NOTA1 WHERE " +
+           Condicao_Documentos_Do_Periodo(f) +
+           " AND TABELA_NOTA1.DATA_NF_COMPRA IS NOT NULL ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
+}
+
+std::string Sql_Fornecedores_Exterior(const ContextoCritica& c, const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    return "SELECT DISTINCT TABELA_FOR.CODIGO, TABELA_FOR.PAIS FROM TABELA_FOR INNER JOIN TABELA_NOTA1 ON "
+           "TABELA_NOTA1.FORNECEDOR = TABELA_FOR.CODIGO WHERE " + Condicao_Documentos_Do_Periodo(f) + " AND " +
+           c.db.Con_Ucase(c.db.Con_Trim("TABELA_FOR.UF")) + " = 'EX' ORDER BY TABELA_FOR.CODIGO";
+}
+
 bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Datas das Notas...");
@@ -173,10 +194,7 @@ bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades) {
         // A day kept as text in a form other than the stored one never falls in any period:
         // only the embedded database can hold it (the server's column is a timestamp).
         if (c.db.TipoBancoDados == TipoBanco::SQLite) {
-            auto rs = c.db.CONSULTA_Carregar(
-                "SELECT LINK, NUMERO, SERIE, DIA FROM TABELA_NOTA1 WHERE SITUACAO = " + f.F() + f.un() +
-                    " AND (DIA IS NULL OR NOT (DIA GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')) ORDER BY LINK",
-                true);
+            auto rs = c.carregar(Sql_Datas_Ilegiveis(c, unidades));
             for (long i = 0; rs && i < rs->RecordCount(); ++i) {
                 const auto& l = rs->linha(i);
                 // Typed as a date of this period ("15/11/2026"), or not a date at all.
@@ -188,12 +206,7 @@ bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades) {
             }
         }
 
-        auto rs = c.db.CONSULTA_Carregar(
-            "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.NUMERO, TABELA_NOTA1.SERIE, TABELA_NOTA1.DIA, " +
-                c.db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") +
-                " AS COMPRA FROM TABELA_NOTA1 WHERE " + Condicao_Documentos_Do_Periodo(f) +
-                " AND TABELA_NOTA1.DATA_NF_COMPRA IS NOT NULL ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
-            true);
+        auto rs = c.carregar(Sql_Datas_Compra(c, unidades));
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
             const auto& l = rs->linha(i);
             const std::string texto = l[4].texto();
@@ -359,11 +372,7 @@ bool Fun_Verifica_Dados_Cadastros(ContextoCritica& c, const std::string& unidade
         }
 
         // Foreign suppliers of the period: their country must have a code.
-        auto forn = c.db.CONSULTA_Carregar(
-            "SELECT DISTINCT TABELA_FOR.CODIGO, TABELA_FOR.PAIS FROM TABELA_FOR INNER JOIN TABELA_NOTA1 ON "
-            "TABELA_NOTA1.FORNECEDOR = TABELA_FOR.CODIGO WHERE " + Condicao_Documentos_Do_Periodo(f) + " AND " +
-                c.db.Con_Ucase(c.db.Con_Trim("TABELA_FOR.UF")) + " = 'EX' ORDER BY TABELA_FOR.CODIGO",
-            true);
+        auto forn = c.carregar(Sql_Fornecedores_Exterior(c, unidades));
         for (long i = 0; forn && i < forn->RecordCount(); ++i) {
             const auto& l = forn->linha(i);
             if (Func_Codigo_Pais_IBGE(l[1].texto()).empty())

@@ -12,6 +12,10 @@ namespace zelta {
 // issue date after the period): such a document would be left out of its month, or carry an
 // impossible date.
 bool Fun_Verifica_Datas_Notas(ContextoCritica& c, const std::string& unidades);
+// The documents whose day the embedded database keeps in another form (SQLite only), and the
+// period's documents with a purchase date, as the step above reads them.
+std::string Sql_Datas_Ilegiveis(const ContextoCritica& c, const std::string& unidades);
+std::string Sql_Datas_Compra(const ContextoCritica& c, const std::string& unidades);
 
 // Documents of the period and their items: access key, series and number, operation type,
 // party (missing or without a name), CFOP, PIS/COFINS CST, negative amounts.
@@ -21,6 +25,8 @@ bool Fun_Verifica_Dados_Notas(ContextoCritica& c, const std::string& unidades);
 // nature-of-revenue code), the CFOP accounts, the chosen accountant, the business units marked
 // for SPED (repeated CNPJ, UF, municipality code) and the country of foreign suppliers.
 bool Fun_Verifica_Dados_Cadastros(ContextoCritica& c, const std::string& unidades);
+// The foreign suppliers of the period's documents, as the step above reads them.
+std::string Sql_Fornecedores_Exterior(const ContextoCritica& c, const std::string& unidades);
 
 // Redução Z closings of the period whose taxed totalizers cannot be read, or whose totals and
 // counters are negative, and printers with a negative restart counter.

@@ -438,6 +438,17 @@ bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string&
     }
 }
 
+std::string Sql_Compras_CFOP(const ContextoCritica& c, const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    return "SELECT TABELA_NOTA2.CFOP, TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA AS DATA FROM TABELA_NOTA1 "
+           "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK WHERE TABELA_NOTA2.TIPO IN(5,6,36,37) "
+           " AND TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA2.SITUACAO = " + f.F() +
+           "      AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IN (1,2,3) AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS "
+           "IN (1,2,3)) " + f.periodo("TABELA_NOTA2.DIA") + f.un("TABELA_NOTA2.UNIDADE_NEGOCIO") +
+           " GROUP BY TABELA_NOTA2.CFOP, TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA "
+           " ORDER BY TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA";
+}
+
 bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando CFOP's...");
@@ -450,16 +461,7 @@ bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades) 
         auto ops = c.sped->CONSULTA_Carregar("SELECT CFOP FROM TABELA_OPER_GER_CRED ORDER BY COD_OPER_GER_CRED", true);
         for (long i = 0; ops && i < ops->RecordCount(); ++i) listas.push_back(ops->linha(i)[0].texto());
 
-        const FiltroPeriodo f = filtroDoPasso(c, unidades);
-        auto rs = c.db.CONSULTA_Carregar(
-            "SELECT TABELA_NOTA2.CFOP, TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA AS DATA FROM TABELA_NOTA1 "
-            "LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK WHERE TABELA_NOTA2.TIPO IN(5,6,36,37) "
-            " AND TABELA_NOTA1.SITUACAO = " + f.F() + " AND TABELA_NOTA2.SITUACAO = " + f.F() +
-                "      AND (TABELA_NOTA2.SITUACAO_TRIBUTARIA_PIS IN (1,2,3) AND TABELA_NOTA2.SITUACAO_TRIBUTARIA_COFINS "
-                "IN (1,2,3)) " + f.periodo("TABELA_NOTA2.DIA") + f.un("TABELA_NOTA2.UNIDADE_NEGOCIO") +
-                " GROUP BY TABELA_NOTA2.CFOP, TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA "
-                " ORDER BY TABELA_NOTA2.NUMERO, TABELA_NOTA2.DIA",
-            true);
+        auto rs = c.carregar(Sql_Compras_CFOP(c, unidades));
         std::string corpo;
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
             const auto& l = rs->linha(i);

@@ -47,6 +47,8 @@ bool Fun_Verifica_Campos_Nulos_ReducaoZ(ContextoCritica& c, const std::string& u
 bool Fun_Verifica_ReducaoZ_Duplicidade(ContextoCritica& c);
 bool Fun_Verifica_Contadores_ReducaoZ(ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_Vendas_sem_RecucaoZ(ContextoCritica& c, const std::string& unidades);
+// The printer days of the period's coupons, as the step above reads them.
+std::string Sql_Vendas_Sem_ReducaoZ(const ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_ReducaoZ_Sem_Vendas(ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_ECF_Duplicidade(ContextoCritica& c);
 bool Fun_Verifica_ECF_CRO(ContextoCritica& c, const std::string& unidades);
@@ -55,6 +57,8 @@ bool Fun_Verifica_ECF_Cadastro(ContextoCritica& c);   // informs only: always pa
 // Step 10, with entries or purchases.
 bool Fun_Verifica_Notas_Valores_Negativos(ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_Compras_CFOP(ContextoCritica& c, const std::string& unidades);   // an error passes
+// The period's purchase items by CFOP, as the step above reads them.
+std::string Sql_Compras_CFOP(const ContextoCritica& c, const std::string& unidades);
 
 // Used by the steps above: the item lines of one negative column, and the spreading of a
 // purchase's discount over its items in proportion to their gross amounts (value, discount

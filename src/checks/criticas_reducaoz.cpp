@@ -159,20 +159,22 @@ bool Fun_Verifica_Contadores_ReducaoZ(ContextoCritica& c, const std::string& uni
     }
 }
 
+std::string Sql_Vendas_Sem_ReducaoZ(const ContextoCritica& c, const std::string& unidades) {
+    const FiltroPeriodo f = filtroDoPasso(c, unidades);
+    const std::string dia = c.db.Con_Format("TABELA_NOTA1.DIA", 16);
+    return "SELECT " + dia + " As Data, TABELA_NOTA1.NUM_MAQUINA, TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.UNIDADE_NEGOCIO "
+           "FROM TABELA_NOTA1 WHERE TABELA_NOTA1.DIA" + f.entre() +
+           "      AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
+           "      AND TABELA_NOTA1.TIPO IN (1,2) "
+           " AND TABELA_NOTA1.SITUACAOECF = " + f.F() + f.un() + " AND TABELA_NOTA1.FLAG = " + f.V() +
+           " GROUP BY " + dia + ", TABELA_NOTA1.NUM_MAQUINA, TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.UNIDADE_NEGOCIO"
+           " ORDER BY MIN(TABELA_NOTA1.DIA), TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.NUM_MAQUINA";
+}
+
 bool Fun_Verifica_Vendas_sem_RecucaoZ(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Cupons sem Redução Z ...");
-        const FiltroPeriodo f = filtroDoPasso(c, unidades);
-        const std::string dia = c.db.Con_Format("TABELA_NOTA1.DIA", 16);
-        auto rs = c.db.CONSULTA_Carregar(
-            "SELECT " + dia + " As Data, TABELA_NOTA1.NUM_MAQUINA, TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.UNIDADE_NEGOCIO "
-            "FROM TABELA_NOTA1 WHERE TABELA_NOTA1.DIA" + f.entre() +
-                "      AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
-                "      AND TABELA_NOTA1.TIPO IN (1,2) "
-                " AND TABELA_NOTA1.SITUACAOECF = " + f.F() + f.un() + " AND TABELA_NOTA1.FLAG = " + f.V() +
-                " GROUP BY " + dia + ", TABELA_NOTA1.NUM_MAQUINA, TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.UNIDADE_NEGOCIO"
-                " ORDER BY MIN(TABELA_NOTA1.DIA), TABELA_NOTA1.NUMERO_ECF, TABELA_NOTA1.NUM_MAQUINA",
-            true);
+        auto rs = c.carregar(Sql_Vendas_Sem_ReducaoZ(c, unidades));
         std::string consulta = "SELECT IDREDUCAO FROM TABELA_REDUCAOZ WHERE DATAMOVIMENTO = ? AND NUMSERIE = ?";
         if (c.run.usaUN) consulta += "  AND UNIDADE_NEGOCIO = ?";
         auto reducao = c.db.Preparar(consulta + " LIMIT 1", true);

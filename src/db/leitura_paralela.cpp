@@ -137,6 +137,10 @@ LeituraAdiante::~LeituraAdiante() = default;
 LeituraAdiante::LeituraAdiante(LeituraAdiante&&) noexcept = default;
 LeituraAdiante& LeituraAdiante::operator=(LeituraAdiante&&) noexcept = default;
 
+void LeituraAdiante::esperar() const {
+    if (e_ && e_->lido.valid()) e_->lido.wait();
+}
+
 std::unique_ptr<RowSet> LeituraAdiante::tomar(Camada_BaseDados& db, const std::string& sql) {
     if (!e_) return nullptr;
     std::unique_ptr<Estado> e = std::move(e_);

@@ -81,6 +81,8 @@ public:
     // nothing was written to the database since it started; null otherwise (the caller then
     // reads on db, which reports its own failures).
     std::unique_ptr<RowSet> tomar(Camada_BaseDados& db, const std::string& sql);
+    // Waits until the read ahead, if any, has ended.
+    void esperar() const;
 
 private:
     struct Estado;
