@@ -83,6 +83,7 @@ void ExecucaoSPED::reiniciar() {
     cfopConta.clear();
     contaVendas.clear();
     linha0111.clear();
+    validacaoDoArquivo.reset();
     progressoMax = 0;
     escritor.reiniciar();
     Sub_Zera_Ajustes();

@@ -5,6 +5,7 @@
 // and the entry points receive it; code below them reaches it through execucao().
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "efd/arquivos_provisorios.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/escritor_registros.h"
+#include "efd/validacao_efd.h"
 
 namespace zelta {
 
@@ -88,6 +90,9 @@ struct ExecucaoSPED {
     // once the documents are written, so block M leaves the line here and the finished file
     // takes it after its 0110. Empty when the file has none.
     std::string linha0111;
+    // The validation of the finished file made while it was last rewritten (its path inside),
+    // for the run's check of the file; empty when it was not made.
+    std::optional<ResultadoValidacao> validacaoDoArquivo;
     // The account code of a CFOP as stored ("5.102"); empty when none is mapped.
     std::string contaDoCfop(const std::string& cfop) const;
 

@@ -136,7 +136,9 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
         }
         if (!fechado) return false;
         // Registers that no record of the finished file refers to are taken out.
-        if (!Fun_Depurar_Cadastros(caminho, r.linha0111).ok) {
+        ResultadoDepuracao depuracao = Fun_Depurar_Cadastros(caminho, r.linha0111, ACHADOS_NO_LOG);
+        r.validacaoDoArquivo = std::move(depuracao.validacao);
+        if (!depuracao.ok) {
             Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,
                                 "mod_EFD_Pis_Cofins.Fun_Blocos_Layout_EFD");
             r.mensagem("", true);
@@ -368,7 +370,11 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         const bool produtosPendentes = g.verificarProdutosC175 ? g.verificarProdutosC175() : Fun_Verifica_PIS_COFINS_C175();
         // A file our validator refuses is never reported as generated, nor put in the place of
         // the earlier one: it is kept aside under the error name.
-        if (ganchosGeracao().arquivoFechado) ganchosGeracao().arquivoFechado(provisorio);
+        if (ganchosGeracao().arquivoFechado) {
+            // What it does to the file is validated anew.
+            ganchosGeracao().arquivoFechado(provisorio);
+            r.validacaoDoArquivo.reset();
+        }
         const ValidacaoArquivoGerado validacao = Validar_Arquivo_Gerado(provisorio, ret.caminho);
         if (!validacao.aprovado) {
             ret.caminho = validacao.caminho;

@@ -3,8 +3,13 @@
 #include "efd/validacao_efd.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "base/texto.h"
 #include "base/win1252.h"
@@ -716,6 +721,94 @@ ResultadoValidacao Validar_Arquivo_EFD(const std::string& caminho, size_t limite
     std::fclose(f);
     r.caminho = caminho;
     if (falhou) r.lido = false;
+    return r;
+}
+
+namespace {
+constexpr size_t TAMANHO_BLOCO_PARALELO = 1 << 20;
+constexpr size_t BLOCOS_NA_FILA = 4;
+}  // namespace
+
+struct ValidacaoEmParalelo::Estado {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::string> fila;   // blocks handed over, not yet read
+    bool fim = false;
+    std::optional<ResultadoValidacao> resultado;
+    std::thread thread;
+};
+
+ValidacaoEmParalelo::ValidacaoEmParalelo(size_t limiteListados) : e_(std::make_unique<Estado>()) {
+    Estado* e = e_.get();
+    e->thread = std::thread([e, limiteListados] {
+        std::string lendo;
+        size_t pos = 0;
+        auto ler = [&](char* buf, size_t tam) -> size_t {
+            if (pos == lendo.size()) {
+                std::unique_lock<std::mutex> trava(e->m);
+                e->cv.wait(trava, [&] { return !e->fila.empty() || e->fim; });
+                if (e->fila.empty()) return 0;
+                lendo = std::move(e->fila.front());
+                e->fila.pop_front();
+                pos = 0;
+                e->cv.notify_all();
+            }
+            const size_t n = std::min(tam, lendo.size() - pos);
+            std::memcpy(buf, lendo.data() + pos, n);
+            pos += n;
+            return n;
+        };
+        try {
+            ResultadoValidacao r = validar(ler, limiteListados);
+            std::lock_guard<std::mutex> trava(e->m);
+            e->resultado = std::move(r);
+        } catch (...) {
+            // Left without a result: the caller validates the file itself. The writer must not
+            // wait for a reader that is gone.
+            std::lock_guard<std::mutex> trava(e->m);
+            e->fila.clear();
+            e->fim = true;
+            e->cv.notify_all();
+        }
+    });
+    bloco_.reserve(TAMANHO_BLOCO_PARALELO);
+}
+
+ValidacaoEmParalelo::~ValidacaoEmParalelo() {
+    if (!e_ || !e_->thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> trava(e_->m);
+        e_->fim = true;
+    }
+    e_->cv.notify_all();
+    e_->thread.join();
+}
+
+void ValidacaoEmParalelo::entregar() {
+    std::unique_lock<std::mutex> trava(e_->m);
+    e_->cv.wait(trava, [&] { return e_->fila.size() < BLOCOS_NA_FILA || e_->fim; });
+    if (!e_->fim) e_->fila.push_back(std::move(bloco_));
+    e_->cv.notify_all();
+    trava.unlock();
+    bloco_ = std::string();
+    bloco_.reserve(TAMANHO_BLOCO_PARALELO);
+}
+
+void ValidacaoEmParalelo::escrever(std::string_view bytes) {
+    bloco_.append(bytes);
+    if (bloco_.size() >= TAMANHO_BLOCO_PARALELO) entregar();
+}
+
+std::optional<ResultadoValidacao> ValidacaoEmParalelo::concluir(const std::string& caminho) {
+    if (!bloco_.empty()) entregar();
+    {
+        std::lock_guard<std::mutex> trava(e_->m);
+        e_->fim = true;
+    }
+    e_->cv.notify_all();
+    e_->thread.join();
+    std::optional<ResultadoValidacao> r = std::move(e_->resultado);
+    if (r) r->caminho = caminho;
     return r;
 }
 

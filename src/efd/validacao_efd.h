@@ -5,6 +5,8 @@
 // reconciled with the document lines. One streaming pass that keeps only aggregates, so a file
 // of millions of lines is read in seconds with flat memory.
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,29 @@ ResultadoValidacao Validar_Arquivo_EFD(const std::string& caminho, size_t limite
 ResultadoValidacao Validar_Conteudo_EFD(std::string_view bytes, size_t limiteListados = LIMITE_ACHADOS_LISTADOS);
 
 // "1234,50" for 123450 cents; escala = number of decimals.
+// The validation of a file's bytes in a thread of its own while its writer hands them over,
+// in the order they go to the file: the writer need not read the file again afterwards. The
+// result is Validar_Arquivo_EFD's for the same bytes.
+class ValidacaoEmParalelo {
+public:
+    explicit ValidacaoEmParalelo(size_t limiteListados = LIMITE_ACHADOS_LISTADOS);
+    ~ValidacaoEmParalelo();   // abandons a validation not concluded
+    ValidacaoEmParalelo(const ValidacaoEmParalelo&) = delete;
+    ValidacaoEmParalelo& operator=(const ValidacaoEmParalelo&) = delete;
+
+    // The next bytes of the file. Waits while the validation is a few megabytes behind.
+    void escrever(std::string_view bytes);
+    // Once every byte was handed over: the result, with caminho as the file's path; nothing
+    // when the validation could not run (the caller then validates the file itself).
+    std::optional<ResultadoValidacao> concluir(const std::string& caminho);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+    std::string bloco_;   // the bytes not handed over yet (the writer's thread only)
+    void entregar();
+};
+
 std::string Formatar_Decimal(long long valor, int escala = 2);
 
 }  // namespace zelta

@@ -1,6 +1,7 @@
 #include "efd/validacao_geracao.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "efd/execucao.h"
 #include "efd/geracao.h"
@@ -9,11 +10,6 @@
 namespace zelta {
 
 namespace fs = std::filesystem;
-
-namespace {
-// The log shows the first findings; the command `dravik-cli validar` lists them all.
-constexpr size_t ACHADOS_NO_LOG = 200;
-}  // namespace
 
 std::string Nome_Arquivo_Com_Erros(const std::string& caminho) {
     const fs::path p(caminho);
@@ -24,7 +20,11 @@ std::string Nome_Arquivo_Com_Erros(const std::string& caminho) {
 ValidacaoArquivoGerado Validar_Arquivo_Gerado(const std::string& caminhoEscrito, const std::string& caminhoFinal) {
     ExecucaoSPED& r = execucao();
     r.mensagem(Hora_Log() + " Validando o arquivo...", false);
-    const ResultadoValidacao v = Validar_Arquivo_EFD(caminhoEscrito, ACHADOS_NO_LOG);
+    std::optional<ResultadoValidacao> feita = std::move(r.validacaoDoArquivo);
+    r.validacaoDoArquivo.reset();
+    const ResultadoValidacao v = feita && feita->caminho == caminhoEscrito
+                                     ? std::move(*feita)
+                                     : Validar_Arquivo_EFD(caminhoEscrito, ACHADOS_NO_LOG);
     r.mensagem(v.semErros() ? "OK!" : "", true);
     for (const auto& a : v.achados) r.mensagem("   " + a.formatar(), true);
     if (v.naoListados) r.mensagem("   ... e mais " + std::to_string(v.naoListados) + " achados", true);

@@ -192,4 +192,44 @@ TEST_F(CadastrosUsados, ArquivoSemSobrasFicaComoEsta) {
     EXPECT_EQ(depurar(juntar(l), 0), juntar(l));
 }
 
+// The validation made while the file is rewritten says what the validation of the new file
+// says, findings and all (the rewritten sample has some: it is no whole file); a file left as it
+// was is not rewritten, so nothing was validated.
+TEST_F(CadastrosUsados, ValidacaoFeitaAoReescreverIgualADoArquivo) {
+    const std::string caminho = (dir_ / "v.txt").string();
+    std::ofstream(caminho, std::ios::binary) << juntar(ANTES);
+    const auto r = Fun_Depurar_Cadastros(caminho, {}, 50);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.validacao);
+    const ResultadoValidacao doArquivo = Validar_Arquivo_EFD(caminho, 50);
+    EXPECT_GT(doArquivo.achados.size(), 0u);
+    EXPECT_EQ(r.validacao->caminho, caminho);
+    EXPECT_EQ(r.validacao->resumo(), doArquivo.resumo());
+    ASSERT_EQ(r.validacao->achados.size(), doArquivo.achados.size());
+    for (size_t i = 0; i < doArquivo.achados.size(); ++i)
+        EXPECT_EQ(r.validacao->achados[i].formatar(), doArquivo.achados[i].formatar());
+
+    const auto deNovo = Fun_Depurar_Cadastros(caminho, {}, 50);
+    EXPECT_TRUE(deNovo.ok);
+    EXPECT_FALSE(deNovo.validacao);
+}
+
+// Bytes handed over in pieces of any size, split anywhere, give the validation of the whole.
+TEST(ValidacaoEmParalelo, PedacosDeQualquerTamanhoDaoOMesmoResultado) {
+    std::string conteudo;
+    for (int i = 0; i < 40000; ++i) conteudo += ANTES[static_cast<size_t>(i) % ANTES.size()] + "\r\n";
+    const ResultadoValidacao inteiro = Validar_Conteudo_EFD(conteudo, 30);
+    for (size_t pedaco : {size_t{1} << 20, size_t{7}, size_t{4096 + 3}}) {
+        ValidacaoEmParalelo v(30);
+        for (size_t i = 0; i < conteudo.size(); i += pedaco) v.escrever(std::string_view(conteudo).substr(i, pedaco));
+        const auto r = v.concluir("x.txt");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->resumo(), inteiro.resumo()) << pedaco;
+        ASSERT_EQ(r->achados.size(), inteiro.achados.size());
+        EXPECT_EQ(r->achados.back().formatar(), inteiro.achados.back().formatar());
+    }
+    ValidacaoEmParalelo abandonada(30);
+    abandonada.escrever(conteudo);   // its destructor ends the thread
+}
+
 }  // namespace

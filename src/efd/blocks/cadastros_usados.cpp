@@ -90,7 +90,8 @@ std::string_view campo(const std::vector<std::string_view>& c, size_t i) {
 
 }  // namespace
 
-ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111) {
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111,
+                                         size_t limiteValidacao) {
     ResultadoDepuracao res;
     std::ifstream in(caminho, std::ios::binary);
     if (!in) return res;
@@ -185,6 +186,18 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     {
         std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
         if (!out) return res;
+        // The new file is validated as it is written, in another thread.
+        std::optional<ValidacaoEmParalelo> validacao;
+        if (limiteValidacao > 0) validacao.emplace(limiteValidacao);
+        auto emitir = [&](std::string_view texto, bool cr, bool fimDeLinha) {
+            out.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+            const std::string_view fim = std::string_view("\r\n").substr(cr ? 0 : 1, (cr ? 1 : 0) + (fimDeLinha ? 1 : 0));
+            out.write(fim.data(), static_cast<std::streamsize>(fim.size()));
+            if (validacao) {
+                validacao->escrever(texto);
+                validacao->escrever(fim);
+            }
+        };
         in.clear();
         in.seekg(0);
         std::map<char, long> foraDoBloco;
@@ -198,9 +211,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             const size_t fimReg = linha.empty() || linha.front() != '|' ? std::string::npos : linha.find('|', 1);
             if (fimReg != std::string::npos && !fora.count(n) &&
                 !podeMudar(std::string_view(linha).substr(1, fimReg - 1))) {
-                out << linha;
-                if (cr) out << '\r';
-                if (fimDeLinha) out << '\n';
+                emitir(linha, cr, fimDeLinha);
                 continue;
             }
             const auto c = campos(linha);
@@ -254,9 +265,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
                     saida = comValor(std::to_string(numero(1) - total + 2 * mais));
                 }
             }
-            out << saida;
-            if (cr) out << '\r';
-            if (fimDeLinha) out << '\n';
+            emitir(saida, cr, fimDeLinha);
         }
         out.flush();
         if (!out) {
@@ -265,6 +274,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             return res;
         }
         res.removidos = total;
+        if (validacao) res.validacao = validacao->concluir(caminho);
     }
     in.close();
     std::error_code ec;

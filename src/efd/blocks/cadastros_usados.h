@@ -5,13 +5,20 @@
 // no item code, an account mapped to a CFOP nobody used). The validator refuses such records,
 // so once the file is complete the unused 0150, 0190, 0200 and 0500 are taken out and the
 // counters of block 0 and block 9 follow.
+#include <cstddef>
+#include <optional>
 #include <string>
+
+#include "efd/validacao_efd.h"
 
 namespace zelta {
 
 struct ResultadoDepuracao {
     bool ok = false;
     long removidos = 0;   // lines taken out
+    // When asked for and the file was rewritten: the validation of the new file, made while it
+    // was written (Validar_Arquivo_EFD's result for it).
+    std::optional<ResultadoValidacao> validacao;
 };
 
 // Rewrites the finished file in place (through a temporary file beside it). A participant,
@@ -21,6 +28,9 @@ struct ResultadoDepuracao {
 // `linha0111`, when given, is put after the 0110, whose IND_APRO_CRED then says the credits are
 // apportioned by gross revenue ("2"): block 0 is written before the revenue it states is known,
 // and before anyone knows whether a credit is common to several kinds of revenue.
-ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111 = {});
+// limiteValidacao, when not 0, asks for the validation of the rewritten file, with that limit
+// of findings listed.
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111 = {},
+                                         size_t limiteValidacao = 0);
 
 }  // namespace zelta
