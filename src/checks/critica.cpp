@@ -185,12 +185,13 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             const int itensAntes = rel.itens();
             c.fimPendente = false;
             TransacaoPasso transacao(db);
-            const long long gravadosAntes = db.RegistrosGravados;
             std::optional<bool> simulado = g.simularPasso ? g.simularPasso(nome) : std::nullopt;
             const bool ok = simulado ? *simulado : (!transacao.falhou() && fn());
             if (run.abortado()) transacao.desfazer();
-            // A commit of what the step wrote would wait for the reads ahead to let go of the file.
-            if (db.RegistrosGravados != gravadosAntes) c.esperarLeiturasAdiante();
+            // The embedded database ends a step's transaction only once no other connection
+            // reads the file, even when the step wrote nothing: the reads ahead end first, here,
+            // rather than in the engine's retries, which give up after a while.
+            if (db.TipoBancoDados == TipoBanco::SQLite) c.esperarLeiturasAdiante();
             if (!transacao.confirmar() && transacao.falhou()) {
                 run.falhaExecucao = "Na verificação dos dados, etapa " + nome + ": " + transacao.erro() +
                                     ". As correções desta etapa foram desfeitas.";
@@ -258,9 +259,9 @@ bool Critica_esta_OK(Camada_BaseDados& db, ExecucaoSPED& run) {
             }
         }
 
-        // The heavier statements of steps further on start now on other connections, while the
-        // products and the parties are checked; each step takes its rows when nothing was
-        // written in between, or reads them itself.
+        // The heavier statements of steps further on start now, at once, on other connections
+        // (on the server they go on while the next steps run); each step takes its rows when
+        // nothing was written in between, or reads them itself.
         if (o.NfCupom) c.lerAdiante(Sql_Vendas_Sem_ReducaoZ(c, un));
         if ((o.NfEntrada || o.NfCompra) && c.sped) c.lerAdiante(Sql_Compras_CFOP(c, un));
         if (db.TipoBancoDados == TipoBanco::SQLite) c.lerAdiante(Sql_Datas_Ilegiveis(c, un));
