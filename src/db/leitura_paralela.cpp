@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -10,7 +11,44 @@
 
 namespace zelta {
 
-ConexaoLeitura::~ConexaoLeitura() = default;
+namespace {
+
+// The reading connections kept for later reads, with the database they reach. Never destroyed:
+// a connection let go at the program's exit, after the statics, still finds it.
+struct Guardadas {
+    std::mutex m;
+    std::vector<std::pair<std::string, std::unique_ptr<Backend>>> livres;
+};
+
+Guardadas& guardadas() {
+    static Guardadas* g = new Guardadas;
+    return *g;
+}
+
+constexpr size_t GUARDADAS_NO_MAXIMO = 4;
+
+std::unique_ptr<Backend> guardada(const std::string& chave) {
+    Guardadas& g = guardadas();
+    std::lock_guard<std::mutex> trava(g.m);
+    for (auto it = g.livres.begin(); it != g.livres.end(); ++it) {
+        if (it->first != chave) continue;
+        std::unique_ptr<Backend> b = std::move(it->second);
+        g.livres.erase(it);
+        return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ConexaoLeitura::~ConexaoLeitura() {
+    // Only the server's: a file of the embedded database opens at once, and a connection kept
+    // would go on reading a file that was replaced in the meantime (a backup put back).
+    if (!guardar_ || !backend_ || tipo_ != TipoBanco::PostgreSQL) return;
+    Guardadas& g = guardadas();
+    std::lock_guard<std::mutex> trava(g.m);
+    if (g.livres.size() < GUARDADAS_NO_MAXIMO) g.livres.emplace_back(std::move(chave_), std::move(backend_));
+}
 
 bool ConexaoLeitura::possivel(const Camada_BaseDados& db) {
     if (!db.backend_ || !db.backend_->compartilhavel() || db.localAbertura_.empty()) return false;
@@ -22,12 +60,19 @@ std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_
     std::vector<std::unique_ptr<ConexaoLeitura>> r;
     if (n < 1 || !possivel(db)) return r;
     try {
+        // The database the connections reach, as the program's connection was opened.
+        const std::string chave =
+            std::to_string(static_cast<int>(db.TipoBancoDados)) + '\n' + db.localAbertura_ + '\n' + db.BancoDados_Senha;
         for (int i = 0; i < n; ++i) {
             std::unique_ptr<ConexaoLeitura> c(new ConexaoLeitura);
             c->tipo_ = db.TipoBancoDados;
-            c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
-            c->backend_->usoDeUmaThread();
-            c->backend_->abrir(db.localAbertura_, db.BancoDados_Senha, false, db.EsperaOcupadoMs);
+            c->chave_ = chave;
+            c->backend_ = guardada(chave);
+            if (!c->backend_) {
+                c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
+                c->backend_->usoDeUmaThread();
+                c->backend_->abrir(db.localAbertura_, db.BancoDados_Senha, false, db.EsperaOcupadoMs);
+            }
             r.push_back(std::move(c));
         }
     } catch (const ErroBanco&) {
@@ -37,6 +82,11 @@ std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_
 }
 
 std::unique_ptr<Leitor> ConexaoLeitura::consultar(const std::string& sql) {
+    guardar_ = false;
+    return abrirLeitor(sql);
+}
+
+std::unique_ptr<Leitor> ConexaoLeitura::abrirLeitor(const std::string& sql) {
     Relator relator;
     relator.chamadorTrataErro = true;   // no layer behind it: every failure is thrown
     relator.rotina = "ConexaoLeitura.consultar";
@@ -47,7 +97,10 @@ std::unique_ptr<Leitor> ConexaoLeitura::consultar(const std::string& sql) {
 }
 
 std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
-    auto leitor = consultar(sql);
+    // Kept afterwards only if this read ends whole.
+    const bool guardar = guardar_;
+    guardar_ = false;
+    auto leitor = abrirLeitor(sql);
     const Colunas colunas = leitor->colunas();
     const int n = colunas.quantidade();
     std::vector<std::vector<Valor>> linhas;
@@ -58,6 +111,8 @@ std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
         linhas.push_back(std::move(l));
     }
     if (leitor->falhou()) throw ErroBanco(erro::GENERICO, "a leitura em outra conexão falhou");
+    leitor.reset();
+    guardar_ = guardar;
     return std::make_unique<RowSet>(colunas, std::move(linhas));
 }
 

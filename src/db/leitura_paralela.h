@@ -42,8 +42,14 @@ public:
 
 private:
     ConexaoLeitura() = default;
+    std::unique_ptr<Leitor> abrirLeitor(const std::string& sql);
     std::unique_ptr<Backend> backend_;
     TipoBanco tipo_ = TipoBanco::SQLite;
+    // A server connection that only ever read whole statements (carregar) without a failure is
+    // kept, once let go, for the next reads of the same database: opening one costs a login.
+    // One that streamed rows to a caller may have been left inside a read: it is closed.
+    std::string chave_;
+    bool guardar_ = true;
 };
 
 // Runs tarefa(0) ... tarefa(n - 1), each in a thread of its own but the last, which runs in the

@@ -109,6 +109,28 @@ TEST_P(LeituraParalela, LeituraAdianteSoValeParaOsMesmosDados) {
     EXPECT_EQ(ks, (std::vector<long long>{3, 4, 1, 2}));
 }
 
+// Connections are kept for later reads; one let go in the middle of a read must not hand an
+// older view of the data to the next reader.
+TEST_P(LeituraParalela, ConexaoDeixadaNoMeioDaLeituraNaoVeDadosAntigos) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (" + std::to_string(i) + ")"));
+    for (int vez = 0; vez < 2; ++vez) {
+        auto cons = ConexaoLeitura::abrir(db, 2);
+        ASSERT_EQ(cons.size(), 2u);
+        EXPECT_EQ(cons[0]->carregar("SELECT K FROM T_PAR")->RecordCount(), 3 + vez);
+        auto l = cons[1]->consultar("SELECT K FROM T_PAR ORDER BY K");
+        ASSERT_TRUE(l->proximo());
+        l.reset();
+        cons.clear();
+        if (vez == 0) {
+            ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (4)"));
+        }
+    }
+    auto cons = ConexaoLeitura::abrir(db, 4);
+    ASSERT_EQ(cons.size(), 4u);
+    for (auto& c : cons) EXPECT_EQ(c->carregar("SELECT COUNT(*) FROM T_PAR")->linha(0)[0].inteiro(), 4);
+}
+
 ZELTA_MOTORES(LeituraParalela);
 
 TEST(LeituraParalelaMemoria, BaseEmMemoriaNaoTemOutraConexao) {

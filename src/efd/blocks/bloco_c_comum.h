@@ -58,6 +58,12 @@ inline Data Fim_Do_Dia(const Data& d) { return Data::de(d.ano, d.mes, d.dia, 23,
 // The run's period: the first day at 00:00:00 to the last at 23:59:59.
 inline Data Inicio_Periodo() { return execucao().inicio.soData(); }
 inline Data Fim_Periodo() { return Fim_Do_Dia(execucao().fim); }
+// What follows "BETWEEN" for the period: its two parameters ("? AND ?"), or with comValores
+// its bounds written in, for a statement read on a connection of its own.
+inline std::string Periodo_Entre(const Camada_BaseDados& db, bool comValores) {
+    return comValores ? db.Con_DataHora(Inicio_Periodo(), true) + " AND " + db.Con_DataHora(Fim_Periodo(), true)
+                      : std::string("? AND ?");
+}
 
 // Nulls first, then numbers by value or texts byte by byte.
 inline int Comparar(const Valor& a, const Valor& b, bool numero) {

@@ -48,15 +48,12 @@ std::string dataOuVazia(const Valor& v) { return v.nulo() ? std::string() : Fmt_
 // not cancelled, in the period. Three parameters (period start, period end, unit), or with
 // `unidade` their values written in, for a connection of its own.
 std::string selecaoModelo02(const Camada_BaseDados& db, std::optional<long long> unidade = std::nullopt) {
-    const std::string periodo = unidade ? db.Con_DataHora(Inicio_Periodo(), true) + " AND " +
-                                              db.Con_DataHora(Fim_Periodo(), true)
-                                        : std::string("? AND ?");
     return " WHERE TABELA_NOTA1.TIPO IN (1,2) "
            "      AND " + db.Con_IsNull("TABELA_NOTA1.SERIE", true) +
            "      AND " + db.Con_IsNull("TABELA_NOTA1.TIPO_IMPRESSAO") +
            "      AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
            "      AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
-           "      AND TABELA_NOTA1.DIA BETWEEN " + periodo +
+           "      AND TABELA_NOTA1.DIA BETWEEN " + bloco_c::Periodo_Entre(db, unidade.has_value()) +
            "      AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + (unidade ? std::to_string(*unidade) : std::string("?")) + " ";
 }
 
@@ -183,9 +180,7 @@ std::string sqlContas(const Camada_BaseDados& db, const std::string& unidades, b
            "       AND (TABELA_NOTA1.TIPO IN (5,6,36,37) "
            "            OR (TABELA_NOTAS.ENTRADA = " + T + "                OR TABELA_NOTAS.NOTA_TERCEIROS = " + T +
            ")))"
-           "   AND TABELA_NOTA1.DIA BETWEEN " +
-           (comValores ? db.Con_DataHora(Inicio_Periodo(), true) + " AND " + db.Con_DataHora(Fim_Periodo(), true)
-                       : std::string("? AND ?")) +
+           "   AND TABELA_NOTA1.DIA BETWEEN " + bloco_c::Periodo_Entre(db, comValores) +
            "   AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + bloco_c::Lista_Unidades(unidades) + ") "
            "   AND TABELA_NOTA1.FLAG = " + T +
            "   AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
