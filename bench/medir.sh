@@ -40,7 +40,7 @@ medir() {
   read -r s m < <(tail -n 1 "$saida.tempo")
   echo "$s $((m / 1024))"
 }
-razao() { echo "scale=2; $1 / $2" | bc; }
+razao() { LC_ALL=C printf "%.2f" "$(echo "scale=2; $1 / $2" | bc)"; }
 
 printf "| banco | itens | cadastros | piso (s) | gerar (s) | gerar/piso | verificar (s) | verificar/piso | recalcular (s) | recalcular/piso | só o arquivo (s) | arquivo/piso | gerar RSS (MB) | linhas |\n"
 printf "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
