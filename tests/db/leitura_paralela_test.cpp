@@ -83,12 +83,19 @@ TEST_P(LeituraParalela, LeituraAdianteSoValeParaOsMesmosDados) {
     for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (" + std::to_string(i) + ")"));
     const std::string sql = "SELECT K FROM T_PAR ORDER BY K";
 
-    LeituraAdiante intacta(db, sql);
-    auto rs = intacta.tomar(db, sql);
+    // The server's mark moves with a write of anyone on it (the other tests run beside this
+    // one): a read ahead that finds it moved is only read again, so a few tries are allowed.
+    std::unique_ptr<RowSet> rs;
+    for (int tentativa = 0; tentativa < 20 && !rs; ++tentativa) {
+        LeituraAdiante intacta(db, sql);
+        rs = intacta.tomar(db, sql);
+        if (rs) {
+            EXPECT_FALSE(intacta.tomar(db, sql)) << "taken once";
+        }
+    }
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 3);
     EXPECT_EQ(rs->linha(2)[0].inteiro(), 3);
-    EXPECT_FALSE(intacta.tomar(db, sql)) << "taken once";
 
     LeituraAdiante escritaDepois(db, sql);
     ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (4)"));
