@@ -105,8 +105,7 @@ std::vector<std::string> Fun_Produtos_Aliquotas_Invalidas(Camada_BaseDados& db, 
         colunas += std::string(", TABELA_PRO.") + a.coluna;
         if (a.cst) colunas += std::string(", TABELA_PRO.") + a.cst;
     }
-    std::string lista;
-    for (const std::string& c : codigos) lista += (lista.empty() ? "" : ",") + db.Con_Texto(c);
+    const std::string lista = db.Con_Textos(codigos);
     auto rs = db.CONSULTA_Carregar("SELECT " + colunas + " FROM TABELA_PRO WHERE TABELA_PRO.CODIGO IN (" + lista +
                                        ") ORDER BY TABELA_PRO.CODIGO",
                                    true);

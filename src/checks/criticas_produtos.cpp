@@ -346,8 +346,7 @@ bool Fun_Verifica_Produto_NCM(ContextoCritica& c) {
         // The products of the period's items (those the recalculation just read, unless the
         // data changed since), looked up by code: the size of the register does not count.
         const ProdutosDoPeriodo produtos = Fun_Produtos_Do_Periodo(c.db, c.run);
-        std::string lista;
-        for (const std::string& codigo : produtos.todos) lista += (lista.empty() ? "" : ",") + c.db.Con_Texto(codigo);
+        const std::string lista = c.db.Con_Textos(produtos.todos);
         std::unique_ptr<RowSet> rs;
         if (!lista.empty())
             rs = c.db.CONSULTA_Carregar("SELECT TABELA_PRO.CODIGO FROM TABELA_PRO WHERE " +
@@ -420,8 +419,7 @@ bool Fun_Atualizar_Produtos(Camada_BaseDados& db, const std::function<void(long,
                 if (barra) barra(32, 32);
                 return true;
             }
-            for (const std::string& codigo : *soCodigos) soEstes += (soEstes.empty() ? "" : ",") + db.Con_Texto(codigo);
-            soEstes = " AND CODIGO IN (" + soEstes + ")";
+            soEstes = " AND CODIGO IN (" + db.Con_Textos(*soCodigos) + ")";
         }
         auto executar = [&](const std::string& sql) {
             const size_t onde = sql.find(" WHERE ");

@@ -221,6 +221,7 @@ public:
     // Con_ComoTexto of a NUMERIC amount reads "12.5000" on PostgreSQL but "12.5" on SQLite:
     // format amounts in the program, not in SQL.
     std::string Con_Texto(const std::string& texto) const;           // " 'O''Brien' "
+    std::string Con_Textos(const std::vector<std::string>& textos) const;   // Con_Texto of each, joined by ","
     std::string Con_Boolean(bool v) const;                           // " -1 " / " 0 "
     std::string Con_DataHora(const std::string& data, bool comHora = false, bool comFormatacao = true,
                              bool comApostrofe = true, bool soHora = false) const;

@@ -20,6 +20,12 @@ std::string semZerosFinais(std::string s) {
 }
 }  // namespace
 
+std::string Camada_BaseDados::Con_Textos(const std::vector<std::string>& textos) const {
+    std::string r;
+    for (const std::string& t : textos) r += (r.empty() ? "" : ",") + Con_Texto(t);
+    return r;
+}
+
 std::string Camada_BaseDados::Con_Texto(const std::string& texto) const {
     std::string r = " '";
     r.reserve(texto.size() + 4);

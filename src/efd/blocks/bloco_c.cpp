@@ -559,7 +559,7 @@ bool Fun_Bloco_C() {
         r.mensagem(Hora_Log() + " Gerando Bloco C", true);
         const OpcoesGeracao& op = r.opcoes;
         bool ok = gravar("C001", {"0"}, "Module_Bloco_C.Fun_C001");
-        const bool notas = op.NfVenda || op.NfEntrada || op.NfCompra;
+        const bool notas = op.NfVenda || op.NfEntrada || op.NfCompra, contas = op.NfEntrada || op.NfCompra;
         // The next unit's documents are listed on another connection while this unit's are written.
         LeituraAdiante linksDaUnidade;
         for (size_t i = 0; i < r.tabelaUnidades.size(); ++i) {
@@ -569,7 +569,6 @@ bool Fun_Bloco_C() {
             if (notas && i + 1 < r.tabelaUnidades.size())
                 linksDaProxima = LeituraAdiante(banco(), Sql_Links_Notas_Fiscais(banco(), r.tabelaUnidades[i + 1].Codigo));
             // The unit's bills are read on another connection while its documents are written.
-            const bool contas = op.NfEntrada || op.NfCompra;
             LeituraAdiante contasLidas = contas ? Fun_Ler_Contas_De_Energia_Adiante(un.Codigo) : LeituraAdiante{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }

@@ -12,6 +12,7 @@
 #include "db/leitura_paralela.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_0.h"
+#include "efd/blocks/bloco_c_comum.h"
 #include "efd/blocks/bloco_m.h"
 #include "efd/escritor_registros.h"
 #include "efd/execucao.h"
@@ -37,14 +38,8 @@ long long codigoUnidade(const std::string& u) {
 }
 
 // The period of the run: the first day at 00:00:00 to the last at 23:59:59.
-Data inicioPeriodo() { return execucao().inicio.soData(); }
-Data fimPeriodo() {
-    Data f = execucao().fim.soData();
-    f.hora = 23;
-    f.minuto = 59;
-    f.segundo = 59;
-    return f;
-}
+using bloco_c::Fim_Periodo;
+using bloco_c::Inicio_Periodo;
 
 // Entry documents of the period: purchases, entry operations or documents of other issuers,
 // neither cancelled nor left out. The period's two parameters, or its dates written in.
@@ -52,10 +47,8 @@ std::string condicaoEntradas(const Camada_BaseDados& db, bool comValores = false
     return " AND (TABELA_NOTA1.TIPO IN (5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + db.Con_Boolean(true) +
            " OR TABELA_NOTAS.NOTA_TERCEIROS = " + db.Con_Boolean(true) + ") "
            " AND TABELA_NOTA1.SITUACAO = " + db.Con_Boolean(false) +
-           " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) + " AND TABELA_NOTA1.DIA BETWEEN " +
-           (comValores ? db.Con_DataHora(inicioPeriodo(), true) + " AND " + db.Con_DataHora(fimPeriodo(), true)
-                       : std::string("? AND ?")) +
-           " ";
+           " AND TABELA_NOTA1.FLAG = " + db.Con_Boolean(true) +
+           " AND TABELA_NOTA1.DIA BETWEEN " + bloco_c::Periodo_Entre(db, comValores) + " ";
 }
 
 // The documents of one unit whose CFOP ends in one of `finais`. Only the columns the records
@@ -84,7 +77,7 @@ std::string sqlDocumentos(const Camada_BaseDados& db, const char* finais, bool p
 std::unique_ptr<RowSet> documentos(Camada_BaseDados& db, const char* finais, const std::string& unidade,
                                    bool porData) {
     auto cmd = db.Preparar(sqlDocumentos(db, finais, porData), true);
-    cmd->bind(1, inicioPeriodo()).bind(2, fimPeriodo()).bind(3, codigoUnidade(unidade));
+    cmd->bind(1, Inicio_Periodo()).bind(2, Fim_Periodo()).bind(3, codigoUnidade(unidade));
     auto rs = cmd->consultar();
     if (!rs) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     return rs;
@@ -168,7 +161,7 @@ bool Fun_Verifica_Notas() {
                                 CFOPS_COMUNICACAO + ") " + condicaoEntradas(db) +
                                 " AND TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + Juntar(codigos, ",") + ") LIMIT 1";
         auto cmd = db.Preparar(sql, true);
-        cmd->bind(1, inicioPeriodo()).bind(2, fimPeriodo());
+        cmd->bind(1, Inicio_Periodo()).bind(2, Fim_Periodo());
         auto rs = cmd->consultar();
         return rs && !rs->vazio();
     } catch (const std::exception& e) {
