@@ -1,6 +1,7 @@
 #include "checks/criticas_documentos.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -129,6 +130,9 @@ bool Fun_Recalcular_Valores_Automatico(ContextoCritica& c, const std::string& /*
         if (valor == 0) c.run.progressoMaximo(maximo);
         c.run.progresso(valor);
     };
+    // Its read of the period's items also makes the steps' shared read, kept when it writes nothing.
+    const std::unique_ptr<LeituraConjunta> itens = itensDoPeriodoNoRecalculo(c, c.run.unidades);
+    a.conjunta = itens.get();
     RecalculoAutomatico() = true;
     const FormaAutomaticaRecalculo& tela = formaAutomaticaRecalculo();
     const ResultadoRecalculo r = tela ? tela(c.db, c.run, a) : Recalcular_Valores(c.db, c.run, true, 0, 0, a);

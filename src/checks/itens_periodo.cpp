@@ -90,7 +90,9 @@ const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::strin
 namespace {
 
 // The statement of the read; `recorte` narrows the period to a part of it (empty: the whole).
-std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte) {
+// `mais`: columns added after the read's own.
+std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte,
+                     const std::string& mais = {}) {
     Camada_BaseDados& db = c.db;
     const FiltroPeriodo f = filtroDoPasso(c, unidades);
     const std::string V = f.V(), F = f.F();
@@ -164,7 +166,7 @@ std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std:
     const std::string sql =
         "SELECT " + LeituraDadosNotas::colunas() + ", TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, "
         "TABELA_PRO.NCM, TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
-        ", " + marcas.sql() + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+        ", " + marcas.sql() + (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
         " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
         " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
@@ -268,7 +270,51 @@ void lerParte(ConexaoLeitura& con, const std::string& sql, Parcial& p, bool comN
     if (l->falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos itens do período falhou");
 }
 
+// The read done by the recalculation's parts: each part gathers as lerParte would.
+class ItensNoRecalculo final : public LeituraConjunta {
+public:
+    ItensNoRecalculo(ContextoCritica& c, const std::string& unidades)
+        : c_(c), unidades_(unidades), modelo_(c.db), comNegativos_(c.run.opcoes.NfEntrada || c.run.opcoes.NfCompra) {}
+    std::vector<std::string> recortes(int n) override {
+        return filtroDoPasso(c_, unidades_).recortes("TABELA_NOTA1.DIA", n);
+    }
+    std::string sql(const std::string& recorte, const std::string& colunas) override {
+        return sqlItens(c_, unidades_, recorte, colunas);
+    }
+    int colunasProprias() const override { return C_MARCAS + 1; }
+    void iniciar(int partes) override {
+        estado_ = estadoAtual(c_, unidades_);
+        lidas_.clear();
+        lidas_.reserve(static_cast<size_t>(partes));
+        for (int i = 0; i < partes; ++i) lidas_.emplace_back(modelo_);
+    }
+    void linha(int parte, const Leitor& l) override { lerLinha(l, lidas_[static_cast<size_t>(parte)], comNegativos_); }
+    void concluir() override {
+        if (estado_.empty()) return;   // no mark to tell later whether it still holds
+        auto lido = std::make_shared<ItensDoPeriodo>();
+        lido->estado = estado_;
+        lido->comNegativos = comNegativos_;
+        juntar(*lido, lidas_);
+        lido->partes = static_cast<int>(lidas_.size());
+        c_.itensDoPeriodo = lido;
+    }
+
+private:
+    ContextoCritica& c_;
+    std::string unidades_;
+    const LeituraDadosNotas modelo_;
+    const bool comNegativos_;
+    std::string estado_;
+    std::vector<Parcial> lidas_;
+};
+
 }  // namespace
+
+std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, const std::string& unidades) {
+    // A watched job that already failed reads nothing more.
+    if (c.db.VigiaAtiva() && c.db.FalhaDaVigia().houve()) return nullptr;
+    return std::make_unique<ItensNoRecalculo>(c, unidades);
+}
 
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
 

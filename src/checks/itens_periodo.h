@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checks/contexto_critica.h"
+#include "checks/recalculo_itens.h"
 #include "db/valor.h"
 
 namespace zelta {
@@ -81,6 +82,10 @@ enum Sonda : unsigned {
 // many as the machine reads at once), when the database can be read from other connections;
 // otherwise in one read here. The result is the same either way.
 const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades, int partes = 0);
+// The same read riding on the recalculation's read of the period (PartesRecalculo::conjunta):
+// once that read has gone through every part, the result is kept as if read here; when the
+// recalculation then writes, the next step reads again, as after any other write.
+std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, const std::string& unidades);
 // The statement of that read (for a report that names a statement the engine refused).
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades);
 // The same when already read and nothing was written since; nullptr otherwise.

@@ -83,62 +83,109 @@ enum Coluna {
     C_TOTAL
 };
 
+// The names of the read's tables in its statement: the document, its operation type, its
+// supplier, the item and its product.
+struct Tabelas {
+    const char *nota, *tipo, *fornecedor, *item, *produto;
+};
+const Tabelas APELIDOS{"N", "T", "FO", "I", "P"};
+const Tabelas NOMES{"TABELA_NOTA1", "TABELA_NOTAS", "TABELA_FOR", "TABELA_NOTA2", "TABELA_PRO"};
+
+// The read's columns, in the order of Coluna.
+std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
+    const std::string N = std::string(t.nota) + ".", T = std::string(t.tipo) + ".", I = std::string(t.item) + ".",
+                      P = std::string(t.produto) + ".";
+    std::vector<std::string> c(C_TOTAL);
+    c[C_NOTA] = N + "LINK";
+    c[C_TIPO] = N + "TIPO";
+    c[C_TIPO_IMPRESSAO] = N + "TIPO_IMPRESSAO";
+    c[C_SITUACAO] = N + "SITUACAO";
+    c[C_SITUACAOECF] = N + "SITUACAOECF";
+    c[C_FLAG] = N + "FLAG";
+    c[C_CNPJ_FORNECEDOR] = db.Con_Len(std::string(t.fornecedor) + ".CNPJ");
+    c[C_NOTA_BASE_PIS] = N + "BASE_PIS";
+    c[C_NOTA_BASE_COFINS] = N + "BASE_COFINS";
+    c[C_NOTA_VALOR_PIS] = N + "VALOR_PIS";
+    c[C_NOTA_VALOR_COFINS] = N + "VALOR_COFINS";
+    c[C_TIPO_ENTRADA] = T + "ENTRADA";
+    c[C_TIPO_TERCEIROS] = T + "NOTA_TERCEIROS";
+    c[C_TIPO_PIS] = T + "PIS";
+    c[C_TIPO_COFINS] = T + "COFINS";
+    c[C_TIPO_CST_PIS] = T + "CST_PIS";
+    c[C_TIPO_CST_COFINS] = T + "CST_COFINS";
+    c[C_ID] = I + "rowid";
+    c[C_ITEM_LINK] = I + "LINK";
+    c[C_ITEM_TIPO] = I + "TIPO";
+    c[C_ITEM_SITUACAO] = I + "SITUACAO";
+    c[C_ITEM_SITUACAOECF] = I + "SITUACAOECF";
+    c[C_QUANTIDADE] = I + "QUANTIDADE";
+    c[C_VALOR] = I + "VALOR";
+    c[C_VALOR_IPI] = I + "VALOR_IPI";
+    c[C_RATEIO_FRETE] = I + "RATEIO_FRETE";
+    c[C_RATEIO_DESPACESS] = I + "RATEIO_DESPACESS";
+    c[C_CST_IPI] = I + "SITUACAO_TRIBUTARIA_IPI";
+    c[C_PRO] = P + "CODIGO";
+    for (const char* imposto : {"PIS", "COFINS"}) {
+        const bool pis = std::string(imposto) == "PIS";
+        const std::string X(imposto);
+        c[pis ? C_CST_PIS : C_CST_COFINS] = I + "SITUACAO_TRIBUTARIA_" + X;
+        c[pis ? C_BASE_PIS : C_BASE_COFINS] = I + "BASE_" + X;
+        c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = I + "ALIQUOTA_" + X;
+        c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = I + "VALOR_" + X;
+        c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = P + "SITUACAO_TRIBUTARIA_" + X;
+        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = P + "ALIQUOTA_" + X;
+        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = P + "VALOR_" + X;
+    }
+    std::string colunas;
+    for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
+    return colunas;
+}
+
 // recorte: the conditions that narrow the period to a part of it (FiltroPeriodo::recortes).
 std::string sqlLeitura(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                        const std::string& recorte = {}) {
     const FiltroPeriodo f{db, run, unidades};
-    std::vector<std::string> c(C_TOTAL);
-    c[C_NOTA] = "N.LINK";
-    c[C_TIPO] = "N.TIPO";
-    c[C_TIPO_IMPRESSAO] = "N.TIPO_IMPRESSAO";
-    c[C_SITUACAO] = "N.SITUACAO";
-    c[C_SITUACAOECF] = "N.SITUACAOECF";
-    c[C_FLAG] = "N.FLAG";
-    c[C_CNPJ_FORNECEDOR] = db.Con_Len("FO.CNPJ");
-    c[C_NOTA_BASE_PIS] = "N.BASE_PIS";
-    c[C_NOTA_BASE_COFINS] = "N.BASE_COFINS";
-    c[C_NOTA_VALOR_PIS] = "N.VALOR_PIS";
-    c[C_NOTA_VALOR_COFINS] = "N.VALOR_COFINS";
-    c[C_TIPO_ENTRADA] = "T.ENTRADA";
-    c[C_TIPO_TERCEIROS] = "T.NOTA_TERCEIROS";
-    c[C_TIPO_PIS] = "T.PIS";
-    c[C_TIPO_COFINS] = "T.COFINS";
-    c[C_TIPO_CST_PIS] = "T.CST_PIS";
-    c[C_TIPO_CST_COFINS] = "T.CST_COFINS";
-    c[C_ID] = "I.rowid";
-    c[C_ITEM_LINK] = "I.LINK";
-    c[C_ITEM_TIPO] = "I.TIPO";
-    c[C_ITEM_SITUACAO] = "I.SITUACAO";
-    c[C_ITEM_SITUACAOECF] = "I.SITUACAOECF";
-    c[C_QUANTIDADE] = "I.QUANTIDADE";
-    c[C_VALOR] = "I.VALOR";
-    c[C_VALOR_IPI] = "I.VALOR_IPI";
-    c[C_RATEIO_FRETE] = "I.RATEIO_FRETE";
-    c[C_RATEIO_DESPACESS] = "I.RATEIO_DESPACESS";
-    c[C_CST_IPI] = "I.SITUACAO_TRIBUTARIA_IPI";
-    c[C_PRO] = "P.CODIGO";
-    for (const char* t : {"PIS", "COFINS"}) {
-        const bool pis = std::string(t) == "PIS";
-        const std::string T(t);
-        c[pis ? C_CST_PIS : C_CST_COFINS] = "I.SITUACAO_TRIBUTARIA_" + T;
-        c[pis ? C_BASE_PIS : C_BASE_COFINS] = "I.BASE_" + T;
-        c[pis ? C_ALIQ_PIS : C_ALIQ_COFINS] = "I.ALIQUOTA_" + T;
-        c[pis ? C_VALOR_PIS : C_VALOR_COFINS] = "I.VALOR_" + T;
-        c[pis ? C_PRO_CST_PIS : C_PRO_CST_COFINS] = "P.SITUACAO_TRIBUTARIA_" + T;
-        c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = "P.ALIQUOTA_" + T;
-        c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = "P.VALOR_" + T;
-    }
-    std::string colunas;
-    for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     // Driven from the period's documents, each followed by its items: the document's sums are
     // complete when the next document starts. The operation type and the supplier are looked
     // up once per document (a LEFT JOIN keeps the order written); both are keyed by CODIGO.
-    return "SELECT " + colunas +
+    return "SELECT " + colunasLeitura(db, APELIDOS) +
            " FROM TABELA_NOTA1 N LEFT JOIN TABELA_NOTAS T ON T.CODIGO = N.TIPO_NOTA"
            " LEFT JOIN TABELA_FOR FO ON FO.CODIGO = N.FORNECEDOR"
            " LEFT JOIN TABELA_NOTA2 I ON I.LINK = N.LINK LEFT JOIN TABELA_PRO P ON P.CODIGO = I.CODIGO"
            " WHERE N.DIA" + f.entre() + recorte + f.un("N.UNIDADE_NEGOCIO") + " ORDER BY N.DIA, N.LINK";
 }
+
+// The columns the recalculation adds to another read of the period (LeituraConjunta): its own,
+// then whether the document is of the units recalculated (the other read takes them all).
+std::string colunasConjuntas(const Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades) {
+    const FiltroPeriodo f{db, run, unidades};
+    return colunasLeitura(db, NOMES) + ", CASE WHEN 1 = 1" + f.un("TABELA_NOTA1.UNIDADE_NEGOCIO") +
+           " THEN 1 ELSE 0 END";
+}
+constexpr int C_DAS_UNIDADES = C_TOTAL;
+
+// The other read's rows as the recalculation reads them: its columns where the other's end,
+// each row handed to the other read first, the documents of other units passed over.
+class LeitorConjunto : public Leitor {
+public:
+    LeitorConjunto(Leitor& fonte, LeituraConjunta& outra, int parte)
+        : fonte_(fonte), outra_(outra), parte_(parte), base_(outra.colunasProprias()) {}
+    bool proximo() override {
+        while (fonte_.proximo()) {
+            outra_.linha(parte_, fonte_);
+            if (fonte_[base_ + C_DAS_UNIDADES].inteiro() != 0) return true;
+        }
+        return false;
+    }
+    const Colunas& colunas() const override { return fonte_.colunas(); }
+    const Valor& operator[](int i) const override { return fonte_[base_ + i]; }
+    bool falhou() const override { return fonte_.falhou(); }
+
+private:
+    Leitor& fonte_;
+    LeituraConjunta& outra_;
+    int parte_, base_;
+};
 
 // The stored flags and codes, and the conditions over them as a WHERE takes them: a null
 // (unknown) comparison selects nothing, so "= k", "<> k", "IN" and "NOT IN" are all false
@@ -578,13 +625,17 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
                       const PartesRecalculo& p, bool* ok) {
     const int quantas = p.partes > 0 ? p.partes : leiturasSimultaneas();
     if (quantas < 2) return false;
-    const std::vector<std::string> recortes = FiltroPeriodo{db, run, unidades}.recortes("N.DIA", quantas);
+    LeituraConjunta* outra = p.conjunta;
+    const std::vector<std::string> recortes =
+        outra ? outra->recortes(quantas) : FiltroPeriodo{db, run, unidades}.recortes("N.DIA", quantas);
     const int n = static_cast<int>(recortes.size());
     if (n < 2) return false;
     auto conexoes = ConexaoLeitura::abrir(db, n);
     if (static_cast<int>(conexoes.size()) != n) return false;
     std::vector<std::string> sql;
-    for (const std::string& r : recortes) sql.push_back(sqlLeitura(db, run, unidades, r));
+    const std::string colunas = outra ? colunasConjuntas(db, run, unidades) : std::string();
+    for (const std::string& r : recortes) sql.push_back(outra ? outra->sql(r, colunas) : sqlLeitura(db, run, unidades, r));
+    if (outra) outra->iniciar(n);
     std::atomic<bool> desistir{false};
     std::vector<Gravacoes> g(static_cast<size_t>(n));
     for (Gravacoes& x : g) {
@@ -596,13 +647,20 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
         emParalelo(n, [&](int i) {
             const size_t k = static_cast<size_t>(i);
             auto leitor = conexoes[k]->consultar(sql[k]);
-            completa[k] = Passagem<Real>(db, run, unidades).executar(*leitor, g[k]);
+            if (!outra) {
+                completa[k] = Passagem<Real>(db, run, unidades).executar(*leitor, g[k]);
+                return;
+            }
+            LeitorConjunto conjunto(*leitor, *outra, i);
+            completa[k] = Passagem<Real>(db, run, unidades).executar(conjunto, g[k]);
         });
-    } catch (const ErroBanco&) {
+    } catch (...) {
+        // The single pass reads again and reports what fails there.
         return false;
     }
     for (char c : completa)
         if (!c) return false;
+    if (outra) outra->concluir();
     conexoes.clear();   // no other reader while the program's connection writes
     auto gravaItem = db.Preparar("UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_PIS = ?, BASE_PIS = ?, ALIQUOTA_PIS = ?, "
                                  "VALOR_PIS = ?, SITUACAO_TRIBUTARIA_COFINS = ?, BASE_COFINS = ?, ALIQUOTA_COFINS = ?, "

@@ -9,6 +9,7 @@
 // watches the database) it is kept as the step's failure, nothing after it runs, and the
 // recalculation undoes the whole period.
 #include <string>
+#include <vector>
 
 #include "db/camada_basedados.h"
 #include "efd/execucao.h"
@@ -27,9 +28,33 @@ namespace zelta {
 // statement the database refuses.
 // On SQLite the period is read in parts at once on other connections when it can be (see
 // PartesRecalculo), the changes written afterwards; the result is the single pass's.
+//
+// Another read of the period's documents with their items, operation types, suppliers and
+// products (the check run's read of the period's items) can ride on that read: the parts are
+// then that read's statement, the recalculation's columns added after its own, and each row is
+// handed to it as well. It learns that every part was read to its end (concluir); when
+// the recalculation then writes, what it gathered is of data that no longer are.
+class LeituraConjunta {
+public:
+    virtual ~LeituraConjunta() = default;
+    // The parts of the period, at most n, as conditions on TABELA_NOTA1.DIA.
+    virtual std::vector<std::string> recortes(int n) = 0;
+    // One part's statement, `colunas` added at the end of its columns (their names qualified
+    // by the tables: TABELA_NOTA1, TABELA_NOTAS, TABELA_FOR, TABELA_NOTA2, TABELA_PRO).
+    virtual std::string sql(const std::string& recorte, const std::string& colunas) = 0;
+    // How many columns of the statement are its own, before the added ones.
+    virtual int colunasProprias() const = 0;
+    // In the program's thread, before the parts are read.
+    virtual void iniciar(int partes) = 0;
+    // One row of a part, in that part's thread.
+    virtual void linha(int parte, const Leitor& l) = 0;
+    // In the program's thread, every part read to its end.
+    virtual void concluir() = 0;
+};
 struct PartesRecalculo {
     int partes = 0;                  // parts read at once; 0: as many as the machine reads at once
     size_t limiteGravacoes = 20000;  // changes a part may keep; beyond, the single pass does the work
+    LeituraConjunta* conjunta = nullptr;   // another read served by the parts' read
 };
 bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                                 const PartesRecalculo& partes = {});

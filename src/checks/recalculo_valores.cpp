@@ -174,7 +174,9 @@ ResultadoRecalculo Recalcular_Valores(Camada_BaseDados& db, ExecucaoSPED& run, b
             barra(0, 100);
             tela.processarEventos();
             // The items and their documents' totals in one read of the period.
-            if (Fun_Recalcular_Itens_Notas(db, run, run.unidades) && !transacao.falhou()) {
+            PartesRecalculo partes;
+            partes.conjunta = a.conjunta;
+            if (Fun_Recalcular_Itens_Notas(db, run, run.unidades, partes) && !transacao.falhou()) {
                 fase = "Atualizando Notas";
                 rotulo("Atualizando Notas...");
                 barra(0, 100);

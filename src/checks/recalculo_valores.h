@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "checks/recalculo_itens.h"
 #include "db/camada_basedados.h"
 #include "efd/geracao.h"
 
@@ -22,6 +23,7 @@ struct AcompanhamentoRecalculo {
     std::function<void(const std::string& texto)> rotulo;       // the phase or the outcome
     std::function<void(long valor, long maximo)> barra;         // the product register's progress
     std::function<void(bool habilitados)> controles;            // stand-alone form's inputs
+    LeituraConjunta* conjunta = nullptr;   // another read of the period the items' read serves
 };
 
 enum class ResultadoRecalculo {

@@ -9,6 +9,7 @@
 #include "checks/criticas_documentos.h"
 #include "checks/criticas_produtos.h"
 #include "checks/itens_periodo.h"
+#include "checks/recalculo_itens.h"
 #include "fixture_critica.h"
 
 namespace zelta::teste {
@@ -222,6 +223,46 @@ TEST_P(ItensEmPartes, FalhaDeUmaParteComoADaLeituraUnica) {
     size_t vezes = 0;
     for (size_t p = log.find(" SQL = " + sql); p != std::string::npos; p = log.find(" SQL = " + sql, p + 1)) ++vezes;
     EXPECT_EQ(vezes, 2u) << log;
+}
+
+// The recalculation's read of the period makes this read too: kept when the recalculation
+// writes nothing (what a read of its own finds), read again after it writes. The documents of
+// other units are read for the steps and left alone by the recalculation.
+TEST_P(ItensEmPartes, LeituraDoRecalculoServeQuandoNadaGrava) {
+    nota(300, {{"UNIDADE_NEGOCIO", "2"}, {"CLIENTE", "1"}, {"VALOR_COFINS", "-5"}});
+    item(300, 1, "P1", {{"UNIDADE_NEGOCIO", "2"}, {"ALIQUOTA_PIS", "1"}});
+    auto recalcular = [&] {
+        c.itensDoPeriodo.reset();
+        const auto itens = itensDoPeriodoNoRecalculo(c, "1");
+        PartesRecalculo p;
+        p.partes = 2;
+        p.conjunta = itens.get();
+        const auto antes = db.RegistrosGravados;
+        EXPECT_TRUE(Fun_Recalcular_Itens_Notas(db, run, "1", p));
+        return db.RegistrosGravados != antes;
+    };
+    auto cofins = [&](long link) {
+        auto rs = db.CONSULTA_Carregar("SELECT VALOR_COFINS FROM TABELA_NOTA1 WHERE LINK = " + std::to_string(link));
+        return rs && !rs->vazio() ? rs->linha(0)[0].real() : 999.0;
+    };
+    recalcular();
+    EXPECT_FALSE(recalcular());   // nothing left to change
+    const ItensDoPeriodo* servido = itensDoPeriodoSeAtual(c, "1");
+    const std::string texto = servido ? descrever(*servido) : std::string();
+    const int partes = servido ? servido->partes : 0;
+    const std::string proprio = descrever(ler(1).first);
+    if (db.TipoBancoDados == TipoBanco::SQLite) {
+        EXPECT_EQ(partes, 2);
+        EXPECT_EQ(texto, proprio);
+    } else {
+        EXPECT_EQ(partes, 0);   // the server recalculates with statements of its own
+    }
+
+    exec("UPDATE TABELA_NOTA1 SET VALOR_COFINS = -5 WHERE LINK = 102");
+    EXPECT_TRUE(recalcular());
+    EXPECT_EQ(itensDoPeriodoSeAtual(c, "1"), nullptr);
+    EXPECT_EQ(cofins(102), 0.0);
+    EXPECT_EQ(cofins(300), -5.0);
 }
 
 ZELTA_MOTORES(ItensEmPartes);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "checks/contexto_critica.h"
+#include "checks/itens_periodo.h"
 #include "checks/recalculo_itens.h"
+#include "checks/relatorio_validacao.h"
 #include "db/esquema.h"
 #include "efd/execucao.h"
 #include "support/banco_teste.h"
@@ -207,15 +210,24 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
         }
         // One read that writes as it goes; the month read in parts at once on other
         // connections (as many as the machine reads at once, and three); three parts that may
-        // keep too few changes, so that the single read does the work.
-        const PartesRecalculo FORMAS[] = {{1, 20000}, {0, 20000}, {3, 20000}, {3, 2}};
+        // keep too few changes, so that the single read does the work; three parts of the
+        // check run's read of the period's items, the recalculation's columns added to it.
+        RelatorioValidacao rel;
+        ContextoCritica c{db, run, rel, nullptr, {}};
+        const auto itens = itensDoPeriodoNoRecalculo(c, run.unidades);
+        const PartesRecalculo FORMAS[] = {{1, 20000}, {0, 20000}, {3, 20000}, {3, 2}, {3, 20000, itens.get()}};
         for (const PartesRecalculo& forma : FORMAS) {
-            SCOPED_TRACE("partes " + std::to_string(forma.partes) + ", limite " + std::to_string(forma.limiteGravacoes));
+            SCOPED_TRACE("partes " + std::to_string(forma.partes) + ", limite " + std::to_string(forma.limiteGravacoes) +
+                         (forma.conjunta ? ", com a leitura dos itens" : ""));
             restaurar();
+            c.itensDoPeriodo.reset();
             for (auto& o : obtido) {
                 ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades, forma));
                 ASSERT_TRUE(Fun_Notas_Sem_Unidade(db, run));
                 o = conteudo();
+            }
+            if (forma.conjunta) {
+                EXPECT_NE(c.itensDoPeriodo, nullptr);   // the parts read that statement
             }
             for (int passagem = 0; passagem < 2; ++passagem) {
                 ASSERT_EQ(esperado[passagem].size(), obtido[passagem].size());
