@@ -52,12 +52,14 @@ namespace {
 ProdutosDoPeriodo lerProdutosDoPeriodo(Camada_BaseDados& db, const ExecucaoSPED& run) {
     const FiltroPeriodo f{db, run, run.unidades};
     const std::string un = f.un("TABELA_NOTA2.UNIDADE_NEGOCIO");
-    // un is " AND <column> IN (...)": the same test as a value of the group.
-    const std::string dasUnidades = un.empty() ? std::string("1") : "MAX(CASE WHEN " + un.substr(5) + " THEN 1 ELSE 0 END)";
+    // un is " AND <column> IN (...)": the same test as a value of the row. The distinct pairs
+    // are merged by code here: the engine keeps a few dozen pairs, where a GROUP BY would sort
+    // every item of the month.
+    const std::string dasUnidades = un.empty() ? std::string("1") : "CASE WHEN " + un.substr(5) + " THEN 1 ELSE 0 END";
     auto sql = [&](const std::string& recorte) {
-        return "SELECT TABELA_NOTA2.CODIGO, " + dasUnidades +
+        return "SELECT DISTINCT TABELA_NOTA2.CODIGO, " + dasUnidades +
                " AS DAS_UNIDADES FROM TABELA_NOTA2 WHERE TABELA_NOTA2.CODIGO IS NOT NULL AND TABELA_NOTA2.DIA" +
-               f.entre() + recorte + " GROUP BY TABELA_NOTA2.CODIGO";
+               f.entre() + recorte;
     };
     // The month in parts at once on other connections, each part's groups merged by code; on
     // the program's connection in one statement when that cannot be.
@@ -85,7 +87,8 @@ ProdutosDoPeriodo lerProdutosDoPeriodo(Camada_BaseDados& db, const ExecucaoSPED&
         auto rs = db.CONSULTA_Carregar(sql(""), true);
         for (long i = 0; rs && i < rs->RecordCount(); ++i) {
             const auto& l = rs->linha(i);
-            codigos[l[0].texto()] = l[1].inteiro() != 0;
+            bool& daUnidade = codigos[l[0].texto()];
+            daUnidade = daUnidade || l[1].inteiro() != 0;
         }
     }
     ProdutosDoPeriodo p;

@@ -209,6 +209,30 @@ TEST_P(ProdutosDoPeriodo, AliquotasDeVenda) {
     EXPECT_TRUE(Contem(run.log, " Verificando Produtos Alíquota PIS...OK!\r\n"));
 }
 
+// The period's products, and those with an item of the run's units: a product with items of
+// both kinds counts as of the units, however the month is read.
+TEST_P(ProdutosDoPeriodo, ProdutosDasUnidadesEDoPeriodo) {
+    const Colunas daUnidade2 = {{"UNIDADE_NEGOCIO", "2"}};
+    item(1, 1, "P1");
+    item(4, 1, "P1", daUnidade2);
+    item(4, 2, "P7", daUnidade2);
+    item(5, 1, "P8");
+    item(1, 2, "P1", {{"DIA", db.Con_DataHora(Data::de(2026, 12, 1), true)}});
+    item(4, 3, "P9", com(daUnidade2, {{"DIA", db.Con_DataHora(Data::de(2026, 10, 31), true)}}));
+    // In parts on other connections, then in one statement here (a write not yet committed).
+    for (bool escrita : {false, true}) {
+        SCOPED_TRACE(escrita ? "uma leitura" : "em partes");
+        if (escrita) {
+            ASSERT_TRUE(db.IniciarTransacao());
+            exec("UPDATE TABELA_PRO SET DESCRICAO = 'P1' WHERE CODIGO = 'P1'");
+        }
+        const auto p = Fun_Produtos_Do_Periodo(db, run);
+        EXPECT_EQ(p.todos, (std::vector<std::string>{"P1", "P7", "P8"}));
+        EXPECT_EQ(p.dasUnidades, (std::vector<std::string>{"P1", "P8"}));
+    }
+    ASSERT_TRUE(db.DesfazerTransacao());
+}
+
 // The sales steps share one read of the period's items while nothing is written; a repair
 // made between two steps is seen by the next one.
 TEST_P(ProdutosDoPeriodo, UmaLeituraDosItensEnquantoNadaMuda) {
