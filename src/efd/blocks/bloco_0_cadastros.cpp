@@ -513,7 +513,8 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& rec
     // rather than per item. DISTINCT rather than GROUP BY: the engine keeps the few distinct rows
     // as it goes instead of sorting every item. The period stands alone in the filter so that
     // the engine walks the period's documents through its index, whichever of the three sets a
-    // row belongs to.
+    // row belongs to; the rows of none of them are left out after, by their marks, so that
+    // each condition is weighed once per item.
     return "SELECT G.UN_NOTA, G.UN_DESTINO, G.EM_PADRAO, G.EM_MODELO02, CASE WHEN G.EM_INCIDENCIA_DOC = 1 "
            "AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2) "
            "THEN 1 ELSE 0 END AS EM_INCIDENCIA, TABELA_PRO.CODIGO, "
@@ -522,8 +523,9 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& rec
            Juntar(colunas, ", ") +
            " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA BETWEEN " +
-           per.de + " AND " + per.ate + recorte + " AND ((" + padrao + ") OR (" + modelo02 + ") OR (" + incidencia +
-           "))) G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO";
+           per.de + " AND " + per.ate + recorte +
+           ") G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO"
+           " WHERE G.EM_PADRAO = 1 OR G.EM_MODELO02 = 1 OR G.EM_INCIDENCIA_DOC = 1";
 }
 
 // The rows of the period, read again only when the database changed since the last read.
