@@ -146,8 +146,36 @@ std::string ComporAcentos(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+// Text whose letters are all ASCII or of U+00A0..U+00FF (the accented letters of Portuguese),
+// without combining marks: Windows-1252 holds those at the code point's own value. False,
+// having written part of `out`, for anything else.
+bool latin1Direto(std::string_view utf8, std::string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (i + 1 >= utf8.size()) return false;
+        const auto d = static_cast<unsigned char>(utf8[i + 1]);
+        if (c == 0xC2 && d >= 0xA0 && d <= 0xBF) out += static_cast<char>(d);
+        else if (c == 0xC3 && d >= 0x80 && d <= 0xBF) out += static_cast<char>(d + 0x40);
+        else return false;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string ParaWin1252(std::string_view utf8) {
     if (soAscii(utf8)) return std::string(utf8);
+    std::string direto;
+    if (latin1Direto(utf8, direto)) return direto;
     static Conversor c("WINDOWS-1252//TRANSLIT", "UTF-8");
     return c.converter(ComporAcentos(utf8), true);
 }

@@ -122,6 +122,18 @@ TEST(Win1252, AcentosCombinadosViramLetraComposta) {
     EXPECT_EQ(ComporAcentos("E\xCC"), "E\xCC");
 }
 
+// The letters of U+00A0..U+00FF are the Windows-1252 byte of the same value, alone or beside
+// ASCII and beside letters only the full conversion knows.
+TEST(Win1252, LetrasLatinasPeloValor) {
+    for (unsigned cp = 0xA0; cp <= 0xFF; ++cp) {
+        const std::string utf8{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        EXPECT_EQ(ParaWin1252("x" + utf8 + "y"), "x" + std::string(1, static_cast<char>(cp)) + "y") << cp;
+    }
+    EXPECT_EQ(ParaWin1252("Ação €"), std::string("A\xe7\xe3o \x80"));
+    EXPECT_EQ(ParaWin1252("ç\xC2\x85"), std::string("\xe7?"));   // U+0085: no Windows-1252 letter
+    EXPECT_EQ(ParaWin1252("pão\xC3"), std::string("p\xe3o?"));    // cut after a lead byte
+}
+
 TEST(Win1252, ConverteSemPerderNemQuebrar) {
     EXPECT_EQ(ParaWin1252("Ação"), std::string("A\xe7\xe3o"));
     EXPECT_EQ(ParaWin1252("€ 5"), std::string("\x80 5"));
