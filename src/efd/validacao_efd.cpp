@@ -178,6 +178,10 @@ bool nomeDeRegistro(std::string_view reg) {
 
 // A byte sequence that is valid multi-byte UTF-8 (accents written by a UTF-8 program).
 bool pareceUtf8(std::string_view s) {
+    // Most lines are ASCII alone: that is told by one quick look at every byte.
+    unsigned char alto = 0;
+    for (unsigned char c : s) alto |= c;
+    if (alto < 0x80) return false;
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
         if (a >= 0xC2 && a <= 0xDF && b >= 0x80 && b <= 0xBF) return true;
@@ -187,16 +191,15 @@ bool pareceUtf8(std::string_view s) {
 
 void dividir(std::string_view s, std::vector<std::string_view>& partes) {
     partes.clear();
-    size_t inicio = 0;
-    while (true) {
-        const size_t p = s.find('|', inicio);
-        if (p == std::string_view::npos) {
-            partes.push_back(s.substr(inicio));
-            return;
-        }
-        partes.push_back(s.substr(inicio, p - inicio));
+    // Fields are a few bytes long: a plain walk costs less than a search call per field.
+    const char* inicio = s.data();
+    const char* const fim = s.data() + s.size();
+    for (const char* p = inicio; p != fim; ++p) {
+        if (*p != '|') continue;
+        partes.emplace_back(inicio, static_cast<size_t>(p - inicio));
         inicio = p + 1;
     }
+    partes.emplace_back(inicio, static_cast<size_t>(fim - inicio));
 }
 
 std::string num(long long n) { return std::to_string(n); }
@@ -266,7 +269,7 @@ void Validador::achado(size_t linha, std::string_view reg, Gravidade g, std::str
 }
 
 const Descritor* Validador::descritor(std::string_view reg) {
-    auto it = descritores_.find(std::string(reg));
+    auto it = descritores_.find(reg);
     if (it != descritores_.end()) return it->second.get();
     auto d = std::make_unique<Descritor>();
     d->reg = std::string(reg);
@@ -351,8 +354,10 @@ void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
     }
     if (!linhaUtf8_ && pareceUtf8(bruta)) linhaUtf8_ = n;
 
-    Linha l;
+    // One line's room kept from line to line: its fields are views of this line alone.
+    Linha& l = linha_;
     l.numero = n;
+    l.d = nullptr;
     dividir(bruta.substr(1, bruta.size() - 2), l.v);
     l.reg = l.v.front();
     l.v.erase(l.v.begin());
@@ -464,7 +469,9 @@ void Validador::verificarCampo(const Linha& l, const CampoLayout& c, std::string
 }
 
 void Validador::contadores(const Linha& l) {
-    ++porRegistro_[std::string(l.reg)];
+    auto contado = porRegistro_.find(l.reg);
+    if (contado == porRegistro_.end()) contado = porRegistro_.emplace(std::string(l.reg), 0).first;
+    ++contado->second;
     const char b = l.reg[0];
     ++linhasBloco_[b];
     const bool abertura = l.reg.substr(1) == "001", encerramento = l.reg.substr(1) == "990";

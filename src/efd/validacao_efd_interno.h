@@ -43,12 +43,20 @@ struct ColunasImposto {
 };
 
 // What the validator knows of one record type in the file's layout version.
+// Maps keyed by text that are looked up by a view of a line, without copying it.
+struct HashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using PorTexto = std::unordered_map<std::string, V, HashTexto, std::equal_to<>>;
+
 struct Descritor {
     std::string reg;
     const RegistroLayout* layout = nullptr;     // in the layout table
     std::vector<const CampoLayout*> campos;     // values after REG (layout records)
     std::vector<std::string> nomes;             // field names after REG
-    std::unordered_map<std::string, int> indice;
+    PorTexto<int> indice;
     bool conhecido = false;                     // layout table or the read-only list below
     int nivel = -1;
     std::string pai;                            // expected parent record ("" = none checked)
@@ -63,7 +71,7 @@ struct Descritor {
     int vlItem = -1, vlDesc = -1, natBcCred = -1;
 
     int pos(std::string_view nome) const {
-        auto it = indice.find(std::string(nome));
+        auto it = indice.find(nome);
         return it == indice.end() ? -1 : it->second;
     }
 };
@@ -190,19 +198,20 @@ private:
     size_t numero_ = 0;
 
     int versao_ = VERSAO_LEIAUTE_MAX;
-    std::unordered_map<std::string, std::unique_ptr<Descritor>> descritores_;
+    PorTexto<std::unique_ptr<Descritor>> descritores_;
 
     // structure
     bool viu0000_ = false, viu9999_ = false, depois9999_ = false;
     char bloco_ = 0;
     std::string ultimoReg_;
     size_t ultimaLinha_ = 0;
+    Linha linha_;   // the line being read
     std::set<char> blocosVistos_;
     std::vector<std::string> pilha_;               // records open per level
     std::map<char, long long> linhasBloco_;
     std::map<char, std::pair<std::string, size_t>> indMov_;   // block -> IND_MOV, its line
     std::map<char, long long> dadosBloco_;          // lines between X001 and X990
-    std::unordered_map<std::string, long long> porRegistro_;
+    PorTexto<long long> porRegistro_;
     std::map<std::string, std::pair<long long, size_t>> declarados9900_;
     long long declarado9990_ = -1, declarado9999_ = -1;
     size_t linha9990_ = 0, linha9999_ = 0;
