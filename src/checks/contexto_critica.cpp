@@ -5,6 +5,7 @@
 #include "base/data.h"
 #include "base/texto.h"
 #include "checks/filtro_periodo.h"
+#include "checks/itens_periodo.h"
 #include "efd/geracao.h"
 #include "errors/tratamento_erro.h"
 
@@ -23,10 +24,16 @@ void ContextoCritica::fimPasso() {
 }
 
 void ContextoCritica::lerAdiante(const std::string& sql) {
+    // The period's shared read already holds the rows, while nothing is written.
+    if (linhasDoPeriodo(*this, sql)) return;
     if (!leiturasAdiante.count(sql)) leiturasAdiante.emplace(sql, LeituraAdiante(db, sql));
 }
 
 std::unique_ptr<RowSet> ContextoCritica::carregar(const std::string& sql) {
+    if (auto lidas = linhasDoPeriodo(*this, sql)) {
+        leiturasAdiante.erase(sql);
+        return lidas;
+    }
     auto it = leiturasAdiante.find(sql);
     if (it != leiturasAdiante.end()) {
         std::unique_ptr<RowSet> lido = it->second.tomar(db, sql);

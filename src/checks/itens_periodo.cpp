@@ -1,11 +1,13 @@
 #include "checks/itens_periodo.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
 #include "base/texto.h"
+#include "checks/criticas_dados.h"
 #include "checks/passos_documentos.h"
 #include "db/leitura_paralela.h"
 #include "efd/blocks/bloco_c.h"
@@ -42,10 +44,14 @@ private:
 // Columns of the read after those of the invalid-data check of the documents (documents, then
 // items): the item's number, the product's register and the CSTs compared, the marks.
 constexpr int D = 35;
-constexpr int C_NOTA_NUMERO = 1, C_NOTA_DIA = 3, C_FORNECEDOR = 14, C_CODIGO = 23;
+constexpr int C_NOTA_NUMERO = 1, C_NOTA_SERIE = 2, C_NOTA_DIA = 3, C_FORNECEDOR = 14, C_CODIGO = 23;
+// After the marks, what two later steps read: the purchase date as text, the supplier's
+// code and country and whether it is abroad.
 enum Coluna {
-    C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS
+    C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS,
+    C_COMPRA, C_FOR_CODIGO, C_FOR_PAIS, C_FOR_EXTERIOR, C_PROPRIAS
 };
+constexpr int C_NOTA_LINK = 0;
 // Bits of C_MARCAS, in the order they are added.
 enum Marca {
     M_PIS, M_COFINS, M_CST5, M_CST4, M_SEM_CADASTRO, M_STS, M_CST3_FORMULA, M_CST3_SEM_VALOR, M_CST4_NATUREZA,
@@ -166,7 +172,9 @@ std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std:
     const std::string sql =
         "SELECT " + LeituraDadosNotas::colunas() + ", TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, "
         "TABELA_PRO.NCM, TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
-        ", " + marcas.sql() + (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+        ", " + marcas.sql() + ", " + db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") +
+        ", TABELA_FOR.CODIGO, TABELA_FOR.PAIS, CASE WHEN " + db.Con_Ucase(db.Con_Trim("TABELA_FOR.UF")) +
+        " = 'EX' THEN 1 ELSE 0 END" + (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
         " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
         " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
@@ -190,6 +198,11 @@ struct Parcial {
     std::vector<Produto> produtos;
     std::unordered_set<std::string> produtosVistos;
     LeituraDadosNotas dadosNotas;
+    // The documents' purchase dates (Sql_Datas_Compra's rows) and the foreign suppliers
+    // (Sql_Fornecedores_Exterior's), one document at a time: the link of the last one.
+    std::vector<std::vector<Valor>> compras;
+    std::set<ChaveValores> exterior;
+    std::optional<long long> ultimoDocumento;
 };
 
 void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
@@ -221,6 +234,14 @@ void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
         p.produtos.push_back({x[C_PRO].texto(), std::move(linha), problema});
     }
     r.sondas |= static_cast<unsigned>(bits >> M_SONDAS) & 31u;
+    if (m(M_DOCUMENTO)) {
+        const long long link = x[C_NOTA_LINK].inteiro();
+        if (p.ultimoDocumento != link && !x[C_COMPRA].nulo())
+            p.compras.push_back({x[C_NOTA_LINK], x[C_NOTA_NUMERO], x[C_NOTA_SERIE], x[C_NOTA_DIA], x[C_COMPRA]});
+        p.ultimoDocumento = link;
+        if (x[C_FOR_EXTERIOR].inteiro() == 1 && !x[C_FOR_CODIGO].nulo())
+            p.exterior.insert(chave({x[C_FOR_CODIGO], x[C_FOR_PAIS]}));
+    }
     if (comNegativos) {
         for (size_t k = 0; k < std::size(COLUNAS_NEGATIVAS_ITENS); ++k) {
             if (!m(M_NEGATIVOS + static_cast<int>(k))) continue;
@@ -263,6 +284,23 @@ void juntar(ItensDoPeriodo& r, std::vector<Parcial>& partes) {
     }
 }
 
+// What the parts gathered for later steps, kept as the rows of those steps' statements: the
+// purchase dates in the documents' order, the foreign suppliers by code.
+void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPeriodo& r, std::vector<Parcial>& partes) {
+    std::vector<std::vector<Valor>> compras, exterior;
+    std::set<ChaveValores> fornecedores;
+    for (Parcial& p : partes) {
+        for (auto& linha : p.compras) compras.push_back(std::move(linha));
+        fornecedores.merge(p.exterior);
+    }
+    for (const ChaveValores& k : fornecedores) exterior.push_back(k.v);
+    r.unidades = unidades;
+    r.linhas[Sql_Datas_Compra(c, unidades)] = std::make_shared<const RowSet>(
+        Colunas({"LINK", "NUMERO", "SERIE", "DIA", "COMPRA"}), std::move(compras));
+    r.linhas[Sql_Fornecedores_Exterior(c, unidades)] =
+        std::make_shared<const RowSet>(Colunas({"CODIGO", "PAIS"}), std::move(exterior));
+}
+
 // Reads one part on a connection of its own (in a worker thread).
 void lerParte(ConexaoLeitura& con, const std::string& sql, Parcial& p, bool comNegativos) {
     auto l = con.consultar(sql);
@@ -281,7 +319,7 @@ public:
     std::string sql(const std::string& recorte, const std::string& colunas) override {
         return sqlItens(c_, unidades_, recorte, colunas);
     }
-    int colunasProprias() const override { return C_MARCAS + 1; }
+    int colunasProprias() const override { return C_PROPRIAS; }
     void iniciar(int partes) override {
         estado_ = estadoAtual(c_, unidades_);
         lidas_.clear();
@@ -295,6 +333,7 @@ public:
         lido->estado = estado_;
         lido->comNegativos = comNegativos_;
         juntar(*lido, lidas_);
+        guardarLinhas(c_, unidades_, *lido, lidas_);
         lido->partes = static_cast<int>(lidas_.size());
         c_.itensDoPeriodo = lido;
     }
@@ -317,6 +356,14 @@ std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, c
 }
 
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
+
+std::unique_ptr<RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql) {
+    if (!c.itensDoPeriodo) return nullptr;
+    const ItensDoPeriodo* lido = itensDoPeriodoSeAtual(c, c.itensDoPeriodo->unidades);
+    if (!lido) return nullptr;
+    auto it = lido->linhas.find(sql);
+    return it == lido->linhas.end() ? nullptr : std::make_unique<RowSet>(*it->second);
+}
 
 const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades, int partes) {
     const std::string estado = estadoAtual(c, unidades);
@@ -370,6 +417,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
         if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     }
     juntar(*lido, lidas);
+    guardarLinhas(c, unidades, *lido, lidas);
     lido->partes = n;
     c.itensDoPeriodo = lido;
     return *lido;

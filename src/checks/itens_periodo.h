@@ -18,6 +18,7 @@
 
 #include "checks/contexto_critica.h"
 #include "checks/recalculo_itens.h"
+#include "db/rowset.h"
 #include "db/valor.h"
 
 namespace zelta {
@@ -64,6 +65,11 @@ struct ItensDoPeriodo {
     bool tem(unsigned sonda) const { return (sondas & sonda) != 0; }
     // In how many parts the period was read.
     int partes = 1;
+    // The units it was read for.
+    std::string unidades;
+    // The rows of later steps' statements, gathered on the way (the purchase dates of the
+    // period's documents, the period's foreign suppliers), by the statement they answer.
+    std::map<std::string, std::shared_ptr<const RowSet>> linhas;
 };
 
 // What the steps whose statements usually find nothing ask of the shared read: whether any row
@@ -88,6 +94,9 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
 std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, const std::string& unidades);
 // The statement of that read (for a report that names a statement the engine refused).
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades);
+// The rows of a later step's statement (Sql_Datas_Compra, Sql_Fornecedores_Exterior) as that
+// read gathered them, when it is current; nullptr otherwise.
+std::unique_ptr<RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql);
 // The same when already read and nothing was written since; nullptr otherwise.
 const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::string& unidades);
 

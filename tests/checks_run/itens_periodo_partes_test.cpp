@@ -225,6 +225,49 @@ TEST_P(ItensEmPartes, FalhaDeUmaParteComoADaLeituraUnica) {
     EXPECT_EQ(vezes, 2u) << log;
 }
 
+// The rows of two later steps' statements come with the read: the same rows in the same order
+// as the statements give, whether read in one part or two; none once something is written.
+TEST_P(ItensEmPartes, LinhasDosPassosSeguintes) {
+    inserir("TABELA_FOR", {{"CODIGO", "21"}, {"NOME", "'Importadora'"}, {"UF", "'ex'"}, {"PAIS", "'CHINA'"}});
+    inserir("TABELA_FOR", {{"CODIGO", "7"}, {"NOME", "'Exterior'"}, {"UF", "'EX'"}, {"PAIS", "'ALEMANHA'"}});
+    inserir("TABELA_FOR", {{"CODIGO", "30"}, {"NOME", "'Sem notas'"}, {"UF", "'EX'"}, {"PAIS", "'JAPAO'"}});
+    exec("UPDATE TABELA_NOTA1 SET DATA_NF_COMPRA = " + db.Con_DataHora(Data::de(2026, 12, 2), true) + " WHERE LINK = 202");
+    exec("UPDATE TABELA_NOTA1 SET DATA_NF_COMPRA = " + db.Con_DataHora(Data::de(2026, 10, 30), true) + " WHERE LINK IN (101, 201)");
+    compra(203, 16);
+    exec("UPDATE TABELA_NOTA1 SET FORNECEDOR = 21, DATA_NF_COMPRA = " + dia(3) + " WHERE LINK = 203");
+    compra(204, 29);
+    exec("UPDATE TABELA_NOTA1 SET FORNECEDOR = 7 WHERE LINK = 204");
+    compra(205, 2);
+    exec("UPDATE TABELA_NOTA1 SET FORNECEDOR = 21, SITUACAO = -1 WHERE LINK = 205");   // cancelled: not listed
+    auto texto = [](const RowSet& rs) {
+        std::string t;
+        for (long i = 0; i < rs.RecordCount(); ++i) {
+            for (const Valor& v : rs.linha(i)) t += (v.nulo() ? "n" : v.ehInteiro() ? "i" : v.ehReal() ? "r" : "t") + v.texto() + ";";
+            t += "\n";
+        }
+        return t;
+    };
+    for (const std::string& sql : {Sql_Datas_Compra(c, "1"), Sql_Fornecedores_Exterior(c, "1")}) {
+        auto proprias = db.CONSULTA_Carregar(sql);
+        ASSERT_TRUE(proprias);
+        EXPECT_GE(proprias->RecordCount(), 2);
+        for (int partes : {1, 2}) {
+            SCOPED_TRACE(std::to_string(partes) + " partes: " + sql);
+            // On the server another test's write moves the mark too: the read is then done again.
+            std::unique_ptr<RowSet> lidas;
+            for (int vez = 0; vez < 5 && !lidas; ++vez) {
+                ler(partes);
+                lidas = linhasDoPeriodo(c, sql);
+            }
+            ASSERT_TRUE(lidas);
+            EXPECT_EQ(texto(*lidas), texto(*proprias));
+            EXPECT_EQ(texto(*c.carregar(sql)), texto(*proprias));
+        }
+        exec("UPDATE TABELA_NOTA1 SET CFOP = CFOP WHERE LINK = 101");
+        EXPECT_EQ(linhasDoPeriodo(c, sql), nullptr);
+    }
+}
+
 // The recalculation's read of the period makes this read too: kept when the recalculation
 // writes nothing (what a read of its own finds), read again after it writes. The documents of
 // other units are read for the steps and left alone by the recalculation.
