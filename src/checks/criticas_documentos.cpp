@@ -336,9 +336,11 @@ bool Fun_Verifica_Importacao(ContextoCritica& c, const std::string& unidades) {
     try {
         c.inicioPasso(" Verificando Notas de Importações...");
         const FiltroPeriodo f = filtroDoPasso(c, unidades);
-        if (const ItensDoPeriodo* itens = itensDoPeriodoSeAtual(c, unidades); itens && !itens->tem(SONDA_IMPORTACOES)) {
+        // The shared read's probe is this statement's very condition over the period's
+        // documents: while it is current, it is the answer.
+        if (const ItensDoPeriodo* itens = itensDoPeriodoSeAtual(c, unidades)) {
             c.fimPasso();
-            return false;
+            return itens->tem(SONDA_IMPORTACOES);
         }
         auto rs = c.db.CONSULTA_Carregar("SELECT TABELA_NOTA1.CFOP FROM TABELA_NOTA1 WHERE " + Condicao_Importacoes(f) +
                                              " GROUP BY TABELA_NOTA1.CFOP LIMIT 1",

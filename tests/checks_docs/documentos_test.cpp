@@ -3,6 +3,7 @@
 #include "checks/criticas_documentos.h"
 
 #include "base/texto.h"
+#include "checks/itens_periodo.h"
 #include "checks/reconstrucao_itens.h"
 #include "db/bases_referencia.h"
 #include "fixture_docs.h"
@@ -128,6 +129,15 @@ TEST_P(Documentos, ImportacaoSemDeclaracao) {
     EXPECT_EQ(relatorio(), secao("++++++++++++++++++ IMPORTAÇÃO - CÓD. EXPORTADOR ++++++++++++++++++",
                                  " As seguintes notas estão sem cód. exportador:", " - 1\r\n"));
     exec("UPDATE TABELA_NOTA1 SET CFOP = '1.102'");
+    EXPECT_FALSE(Fun_Verifica_Importacao(c, "1"));
+    // The period's shared read answers the same, with and without import notes.
+    itensDoPeriodo(c, "1");
+    EXPECT_FALSE(Fun_Verifica_Importacao(c, "1"));
+    exec("UPDATE TABELA_NOTA1 SET CFOP = '3.102' WHERE LINK = 2");
+    itensDoPeriodo(c, "1");
+    EXPECT_TRUE(Fun_Verifica_Importacao(c, "1"));
+    exec("UPDATE TABELA_NOTA1 SET SITUACAO = -1 WHERE LINK = 2");   // cancelled
+    itensDoPeriodo(c, "1");
     EXPECT_FALSE(Fun_Verifica_Importacao(c, "1"));
 }
 

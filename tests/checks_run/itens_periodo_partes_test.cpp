@@ -253,14 +253,16 @@ TEST_P(ItensEmPartes, LinhasDosPassosSeguintes) {
         EXPECT_GE(proprias->RecordCount(), 2);
         for (int partes : {1, 2}) {
             SCOPED_TRACE(std::to_string(partes) + " partes: " + sql);
-            // On the server another test's write moves the mark too: the read is then done again.
-            std::unique_ptr<RowSet> lidas;
-            for (int vez = 0; vez < 5 && !lidas; ++vez) {
-                ler(partes);
-                lidas = linhasDoPeriodo(c, sql);
+            ler(partes);
+            ASSERT_TRUE(c.itensDoPeriodo);
+            const auto lidas = c.itensDoPeriodo->linhas.find(sql);
+            ASSERT_NE(lidas, c.itensDoPeriodo->linhas.end());
+            EXPECT_EQ(texto(*lidas->second), texto(*proprias));
+            // Taken by the step while current (on the server other tests' writes move the mark
+            // as well, and the step then reads on its own: the same rows).
+            if (!pg()) {
+                EXPECT_NE(linhasDoPeriodo(c, sql), nullptr);
             }
-            ASSERT_TRUE(lidas);
-            EXPECT_EQ(texto(*lidas), texto(*proprias));
             EXPECT_EQ(texto(*c.carregar(sql)), texto(*proprias));
         }
         exec("UPDATE TABELA_NOTA1 SET CFOP = CFOP WHERE LINK = 101");
