@@ -32,7 +32,7 @@ void ContextoCritica::lerAdiante(const std::string& sql) {
 std::unique_ptr<RowSet> ContextoCritica::carregar(const std::string& sql) {
     if (auto lidas = linhasDoPeriodo(*this, sql)) {
         leiturasAdiante.erase(sql);
-        return lidas;
+        return std::make_unique<RowSet>(*lidas);
     }
     auto it = leiturasAdiante.find(sql);
     if (it != leiturasAdiante.end()) {

@@ -357,12 +357,12 @@ std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, c
 
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
 
-std::unique_ptr<RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql) {
+std::shared_ptr<const RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql) {
     if (!c.itensDoPeriodo) return nullptr;
     const ItensDoPeriodo* lido = itensDoPeriodoSeAtual(c, c.itensDoPeriodo->unidades);
     if (!lido) return nullptr;
     auto it = lido->linhas.find(sql);
-    return it == lido->linhas.end() ? nullptr : std::make_unique<RowSet>(*it->second);
+    return it == lido->linhas.end() ? nullptr : it->second;
 }
 
 const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unidades, int partes) {

@@ -96,7 +96,7 @@ std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, c
 std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades);
 // The rows of a later step's statement (Sql_Datas_Compra, Sql_Fornecedores_Exterior) as that
 // read gathered them, when it is current; nullptr otherwise.
-std::unique_ptr<RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql);
+std::shared_ptr<const RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql);
 // The same when already read and nothing was written since; nullptr otherwise.
 const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::string& unidades);
 
