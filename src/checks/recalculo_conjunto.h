@@ -1,9 +1,9 @@
 #pragma once
 // The recalculation of the period's items and documents as set-based UPDATEs, one per rule, run
-// in order; each writes only the rows whose values change. The form PostgreSQL runs: there the
-// server does the work without sending the month's rows to the program, which costs more than
-// the statements' passes. SQLite runs the one-pass form (checks/recalculo_itens.h), which must
-// leave the same values (tests compare the two).
+// in order; each writes only the rows whose values change. PostgreSQL runs it when the one-pass
+// form (checks/recalculo_itens.h) cannot read the month in parts or reproduce the server's
+// arithmetic, or when many rows change (one UPDATE per row costs a round trip each). The one-pass
+// form must leave the same values on each engine (tests compare the two).
 #include <string>
 
 #include "db/camada_basedados.h"

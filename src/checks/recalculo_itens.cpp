@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
 #include "base/formato.h"
 #include "base/interacao.h"
 #include "base/texto.h"
+#include "checks/aritmetica_recalculo.h"
 #include "checks/contexto_critica.h"
 #include "checks/recalculo_conjunto.h"
 #include "checks/filtro_periodo.h"
@@ -35,34 +38,6 @@ ConversaoCST tabelaConversao(bool ehIPI) {
 }
 
 const char* const CST_ST = "(10,30,60,70,201,202,203,500)";
-
-// ---------------------------------------------------------------- the engine's arithmetic
-//
-// The pass computes in C++ what SQLite computed in the set-based statements, bit for bit: the
-// amounts are REAL (double), added and multiplied in the statements' order and rounded by the
-// same function as ARREDONDA_DINHEIRO (arredondarDinheiro). The rules take the arithmetic as a
-// parameter, so that another engine's (exact decimals for NUMERIC) can be put in its place.
-
-struct Real {
-    using N = double;
-    static std::optional<N> ler(const Valor& v) {
-        if (v.nulo()) return std::nullopt;
-        return v.real();
-    }
-    static Valor gravar(const std::optional<N>& n) { return n ? Valor(*n) : Valor(); }
-    static N arredondar(N v) { return arredondarDinheiro(v); }
-    static N vezes(N a, N b) { return a * b; }
-    static N sobreCem(N a) { return a / 100; }
-    static N mais(N a, N b) { return a + b; }
-    static N zero() { return 0.0; }
-    // CAST(q AS INTEGER): toward zero, saturated as SQLite saturates.
-    static long long truncar(N q) {
-        if (q >= 9.2e18) return std::numeric_limits<long long>::max();
-        if (q <= -9.2e18) return std::numeric_limits<long long>::min();
-        return static_cast<long long>(q);
-    }
-    static N deInteiro(long long i) { return static_cast<double>(i); }
-};
 
 // ---------------------------------------------------------------- the read
 
@@ -91,7 +66,15 @@ struct Tabelas {
 const Tabelas APELIDOS{"N", "T", "FO", "I", "P"};
 const Tabelas NOMES{"TABELA_NOTA1", "TABELA_NOTAS", "TABELA_FOR", "TABELA_NOTA2", "TABELA_PRO"};
 
-// The read's columns, in the order of Coluna.
+// The name of an item's own address: what the pass's UPDATE finds the row by. The server has
+// no rowid; its ctid holds as long as nobody else rewrites the row, and a write that then finds
+// nothing fails the recalculation (see gravarItem).
+const char* enderecoItem(const Camada_BaseDados& db) {
+    return db.TipoBancoDados == TipoBanco::PostgreSQL ? "ctid" : "rowid";
+}
+
+// The read's columns, in the order of Coluna. The server's NUMERIC come as its text, each with
+// its decimals: the pass computes on them to the digit (Exato).
 std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
     const std::string N = std::string(t.nota) + ".", T = std::string(t.tipo) + ".", I = std::string(t.item) + ".",
                       P = std::string(t.produto) + ".";
@@ -113,7 +96,7 @@ std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
     c[C_TIPO_COFINS] = T + "COFINS";
     c[C_TIPO_CST_PIS] = T + "CST_PIS";
     c[C_TIPO_CST_COFINS] = T + "CST_COFINS";
-    c[C_ID] = I + "rowid";
+    c[C_ID] = I + enderecoItem(db);
     c[C_ITEM_LINK] = I + "LINK";
     c[C_ITEM_TIPO] = I + "TIPO";
     c[C_ITEM_SITUACAO] = I + "SITUACAO";
@@ -136,6 +119,12 @@ std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
         c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = P + "ALIQUOTA_" + X;
         c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = P + "VALOR_" + X;
     }
+    if (db.TipoBancoDados == TipoBanco::PostgreSQL)
+        for (Coluna n : {C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS, C_QUANTIDADE, C_VALOR,
+                         C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS, C_BASE_PIS, C_ALIQ_PIS, C_VALOR_PIS,
+                         C_BASE_COFINS, C_ALIQ_COFINS, C_VALOR_COFINS, C_PRO_ALIQ_PIS, C_PRO_VALOR_PIS,
+                         C_PRO_ALIQ_COFINS, C_PRO_VALOR_COFINS})
+            c[n] = db.Con_ComoTexto(c[n]);
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     return colunas;
@@ -281,7 +270,8 @@ public:
     // in g. False when they are more than g may keep (or another part's were).
     bool executar(Leitor& fonte, Gravacoes& g) {
         guardar_ = &g;
-        return percorrer(fonte) && !g.excedeu();
+        A::reiniciar();
+        return percorrer(fonte) && !g.excedeu() && A::exato();
     }
 
     bool executar() {
@@ -621,6 +611,7 @@ private:
 // database in memory, uncommitted writes), a read that failed, or more changes than a part
 // may keep (a month never recalculated): the single pass then does the work, writing as it
 // reads, and reports a failure as usual. *ok: whether the changes were written.
+template <class A>
 bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                       const PartesRecalculo& p, bool* ok) {
     const int quantas = p.partes > 0 ? p.partes : leiturasSimultaneas();
@@ -648,11 +639,11 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
             const size_t k = static_cast<size_t>(i);
             auto leitor = conexoes[k]->consultar(sql[k]);
             if (!outra) {
-                completa[k] = Passagem<Real>(db, run, unidades).executar(*leitor, g[k]);
+                completa[k] = Passagem<A>(db, run, unidades).executar(*leitor, g[k]);
                 return;
             }
             LeitorConjunto conjunto(*leitor, *outra, i);
-            completa[k] = Passagem<Real>(db, run, unidades).executar(conjunto, g[k]);
+            completa[k] = Passagem<A>(db, run, unidades).executar(conjunto, g[k]);
         });
     } catch (...) {
         // The single pass reads again and reports what fails there.
@@ -660,23 +651,92 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
     }
     for (char c : completa)
         if (!c) return false;
+    if (p.emPartes) *p.emPartes = true;
     if (outra) outra->concluir();
     conexoes.clear();   // no other reader while the program's connection writes
     auto gravaItem = db.Preparar("UPDATE TABELA_NOTA2 SET SITUACAO_TRIBUTARIA_PIS = ?, BASE_PIS = ?, ALIQUOTA_PIS = ?, "
                                  "VALOR_PIS = ?, SITUACAO_TRIBUTARIA_COFINS = ?, BASE_COFINS = ?, ALIQUOTA_COFINS = ?, "
-                                 "VALOR_COFINS = ?, SITUACAO_TRIBUTARIA_IPI = ? WHERE rowid = ?");
+                                 "VALOR_COFINS = ?, SITUACAO_TRIBUTARIA_IPI = ? WHERE " + std::string(enderecoItem(db)) +
+                                 " = ?");
     auto gravaNota = db.Preparar("UPDATE TABELA_NOTA1 SET BASE_PIS = ?, BASE_COFINS = ?, VALOR_PIS = ?, VALOR_COFINS = ? "
                                  "WHERE LINK = ?");
+    // On the server a row another workstation rewrote since the read is no longer at the address
+    // read: its new values were computed from data that no longer are, so the whole
+    // recalculation is undone rather than half written.
+    const bool conferir = db.TipoBancoDados == TipoBanco::PostgreSQL;
+    auto gravou = [&](Comando& cmd) {
+        if (!cmd.executar()) return false;
+        if (conferir && db.RegistrosAfetados != 1)
+            throw std::runtime_error("um documento do período foi alterado em outra estação durante o recálculo; "
+                                     "recalcule de novo");
+        return true;
+    };
     *ok = gravaItem && gravaNota;
     for (const Gravacoes& x : g) {
         for (size_t j = 0; *ok && j < x.itens.size(); ++j) {
             for (size_t c = 0; c < 10; ++c) gravaItem->bind(static_cast<int>(c + 1), x.itens[j][c]);
-            *ok = gravaItem->executar();
+            *ok = gravou(*gravaItem);
         }
         for (size_t j = 0; *ok && j < x.notas.size(); ++j) {
             for (size_t c = 0; c < 5; ++c) gravaNota->bind(static_cast<int>(c + 1), x.notas[j][c]);
-            *ok = gravaNota->executar();
+            *ok = gravou(*gravaNota);
         }
+    }
+    return true;
+}
+
+// Whether the server's columns the pass reads and writes are decimals it can reproduce: every
+// amount, rate and quantity a NUMERIC (or an integer), the amounts written keeping at least
+// the two decimals of a rounded value, and an item's rates as many as its product's (a rate
+// copied from the product is then stored as it is). The set-based statements see the stored
+// values between rules; the pass sees its own, and these are the same only then.
+bool decimaisDoServidor(Camada_BaseDados& db) {
+    // The columns, and whether the pass writes amounts to them.
+    struct Coluna {
+        const char* nome;
+        bool escrita;
+    };
+    static const Coluna COLUNAS[] = {
+        {"tabela_nota1.base_pis", true},         {"tabela_nota1.base_cofins", true},
+        {"tabela_nota1.valor_pis", true},        {"tabela_nota1.valor_cofins", true},
+        {"tabela_nota2.base_pis", true},         {"tabela_nota2.base_cofins", true},
+        {"tabela_nota2.valor_pis", true},        {"tabela_nota2.valor_cofins", true},
+        {"tabela_nota2.aliquota_pis", false},    {"tabela_nota2.aliquota_cofins", false},
+        {"tabela_nota2.quantidade", false},      {"tabela_nota2.valor", false},
+        {"tabela_nota2.valor_ipi", false},       {"tabela_nota2.rateio_frete", false},
+        {"tabela_nota2.rateio_despacess", false}, {"tabela_pro.aliquota_pis", false},
+        {"tabela_pro.aliquota_cofins", false},   {"tabela_pro.valor_pis", false},
+        {"tabela_pro.valor_cofins", false}};
+    // The type of each column of the three tables as the session's search path finds them:
+    // "numeric" (-1: any number of decimals), else the type's name.
+    auto rs = db.CONSULTA_Carregar(
+        "SELECT C.RELNAME, A.ATTNAME, T.TYPNAME, CASE WHEN A.ATTTYPMOD < 4 THEN -1 ELSE (A.ATTTYPMOD - 4) % 65536 END "
+        "FROM PG_ATTRIBUTE A JOIN PG_CLASS C ON C.OID = A.ATTRELID JOIN PG_TYPE T ON T.OID = A.ATTTYPID "
+        "WHERE A.ATTRELID IN (TO_REGCLASS('tabela_nota1'), TO_REGCLASS('tabela_nota2'), TO_REGCLASS('tabela_pro')) "
+        "AND A.ATTNUM > 0 AND NOT A.ATTISDROPPED",
+        true);
+    if (!rs) return false;
+    std::map<std::string, std::pair<std::string, int>> tipos;
+    for (long i = 0; i < rs->RecordCount(); ++i) {
+        const auto& l = rs->linha(i);
+        tipos[l[0].texto() + "." + l[1].texto()] = {l[2].texto(), static_cast<int>(l[3].inteiro())};
+    }
+    auto escala = [&](const std::string& coluna) -> std::optional<int> {
+        auto it = tipos.find(coluna);
+        if (it == tipos.end()) return std::nullopt;
+        const std::string& t = it->second.first;
+        if (t == "int2" || t == "int4" || t == "int8") return 0;
+        if (t != "numeric") return std::nullopt;
+        return it->second.second < 0 ? 1000 : it->second.second;
+    };
+    for (const Coluna& c : COLUNAS) {
+        const auto e = escala(c.nome);
+        if (!e || (c.escrita && *e < 2)) return false;
+    }
+    for (const char* t : {"pis", "cofins"}) {
+        const auto item = escala(std::string("tabela_nota2.aliquota_") + t);
+        const auto produto = escala(std::string("tabela_pro.aliquota_") + t);
+        if (!item || !produto || *item < *produto) return false;
     }
     return true;
 }
@@ -688,15 +748,20 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
 bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                                 const PartesRecalculo& partes) {
     try {
-        // The server works without sending the month's rows: there the set-based statements,
-        // each a pass inside the server, cost less than one pass through the program.
+        bool ok = false;
+        if (partes.emPartes) *partes.emPartes = false;
         if (db.TipoBancoDados == TipoBanco::PostgreSQL) {
+            // The server's values are exact decimals: the pass reads the month in parts on other
+            // connections and computes them as the server would, when the columns are such
+            // decimals. Otherwise, or when many rows change (a month never recalculated: one
+            // UPDATE per row would cost a round trip each), the set-based statements, each a
+            // pass inside the server.
+            if (decimaisDoServidor(db) && passagemEmPartes<Exato>(db, run, unidades, partes, &ok)) return ok;
             if (!conjunto::Fun_Atualizar_Nota2_PIS_COFINS(db, run, unidades)) return false;
             conjunto::Sub_Valor_Negatico_COFINS(db, run, unidades);
             return conjunto::Fun_Atualizar_Nota1_PIS_COFINS(db, run, unidades);
         }
-        bool ok = false;
-        if (passagemEmPartes(db, run, unidades, partes, &ok)) return ok;
+        if (passagemEmPartes<Real>(db, run, unidades, partes, &ok)) return ok;
         return Passagem<Real>(db, run, unidades).executar();
     } catch (...) {
         reportarErroPasso("Module.Fun_Atualizar_Nota2_PIS_COFINS");

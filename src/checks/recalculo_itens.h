@@ -23,11 +23,13 @@ namespace zelta {
 // historical order (coupons; sales with and without the tax; entries: bases, sales CSTs,
 // purchases from individuals, type 36, presumed credit; per-unit products), then the
 // document's negative COFINS total and the totals of the enabled groups as sums of the items.
-// On PostgreSQL the same rules as set-based statements inside the server
-// (checks/recalculo_conjunto.h). Only rows whose values change are written. Stops at the first
-// statement the database refuses.
-// On SQLite the period is read in parts at once on other connections when it can be (see
-// PartesRecalculo), the changes written afterwards; the result is the single pass's.
+// Only rows whose values change are written. Stops at the first statement the database refuses.
+// The period is read in parts at once on other connections when it can be (see
+// PartesRecalculo), the changes written afterwards; the result is the single pass's. On
+// PostgreSQL the pass computes on the exact decimals the server stores, as the server would
+// (checks/aritmetica_recalculo.h); where it cannot read in parts, or cannot reproduce the
+// server's arithmetic, the same rules run as set-based statements inside the server
+// (checks/recalculo_conjunto.h).
 //
 // Another read of the period's documents with their items, operation types, suppliers and
 // products (the check run's read of the period's items) can ride on that read: the parts are
@@ -55,6 +57,7 @@ struct PartesRecalculo {
     int partes = 0;                  // parts read at once; 0: as many as the machine reads at once
     size_t limiteGravacoes = 20000;  // changes a part may keep; beyond, the single pass does the work
     LeituraConjunta* conjunta = nullptr;   // another read served by the parts' read
+    bool* emPartes = nullptr;              // set to whether the parts' read did the work
 };
 bool Fun_Recalcular_Itens_Notas(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                                 const PartesRecalculo& partes = {});

@@ -1,7 +1,7 @@
-// The one-pass recalculation of the period's items and documents (SQLite's) against the
-// set-based statements (PostgreSQL's, and SQLite's before): the same data, rich in the cases
-// the rules tell apart, recalculated by each on a copy, must leave every column of the
-// documents, items and products the same, for several runs (units, document groups).
+// The one-pass recalculation of the period's items and documents against the set-based
+// statements, on each engine with its own arithmetic: the same data, rich in the cases the
+// rules tell apart, recalculated by each on a copy, must leave every column of the documents,
+// items and products the same, for several runs (units, document groups).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -185,7 +185,6 @@ const Rodada RODADAS[] = {
 };
 
 TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
-    if (pg()) GTEST_SKIP() << "PostgreSQL recalcula com os próprios comandos de conjunto";
     dados(20261113, 400);
     guardar();
     for (const Rodada& r : RODADAS) {
@@ -215,7 +214,11 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
         RelatorioValidacao rel;
         ContextoCritica c{db, run, rel, nullptr, {}};
         const auto itens = itensDoPeriodoNoRecalculo(c, run.unidades);
-        const PartesRecalculo FORMAS[] = {{1, 20000}, {0, 20000}, {3, 20000}, {3, 2}, {3, 20000, itens.get()}};
+        // On the server the single read is the set-based statements' work (they then match
+        // themselves); the parts must do theirs.
+        bool emPartes = false;
+        const PartesRecalculo FORMAS[] = {{1, 20000}, {0, 20000}, {3, 20000, nullptr, &emPartes}, {3, 2},
+                                          {3, 20000, itens.get(), &emPartes}};
         for (const PartesRecalculo& forma : FORMAS) {
             SCOPED_TRACE("partes " + std::to_string(forma.partes) + ", limite " + std::to_string(forma.limiteGravacoes) +
                          (forma.conjunta ? ", com a leitura dos itens" : ""));
@@ -228,6 +231,9 @@ TEST_P(RecalculoDiferencial, UmaPassagemIgualAosComandosDeConjunto) {
             }
             if (forma.conjunta) {
                 EXPECT_NE(c.itensDoPeriodo, nullptr);   // the parts read that statement
+            }
+            if (forma.emPartes) {
+                EXPECT_TRUE(emPartes);
             }
             for (int passagem = 0; passagem < 2; ++passagem) {
                 ASSERT_EQ(esperado[passagem].size(), obtido[passagem].size());
@@ -255,13 +261,17 @@ TEST_P(RecalculoDiferencial, SegundaPassagemNaoGrava) {
     run.usaUN = false;
     run.opcoes = {};
     run.opcoes.NfVenda = run.opcoes.NfEntrada = run.opcoes.NfCupom = run.opcoes.NfVendaNaoECF = true;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades));
+    // On the server the pass needs parts (a single read there is the statements' work).
+    bool emPartes = false;
+    const PartesRecalculo forma = pg() ? PartesRecalculo{3, 20000, nullptr, &emPartes} : PartesRecalculo{};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades, forma));
     const auto depois = conteudo();
     const long long gravados = db.RegistrosGravados;
-    ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades));
-    if (!pg()) {
-        EXPECT_EQ(db.RegistrosGravados, gravados);
+    ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades, forma));
+    if (pg()) {
+        EXPECT_TRUE(emPartes);
     }
+    EXPECT_EQ(db.RegistrosGravados, gravados);
     EXPECT_EQ(conteudo(), depois);
 }
 
