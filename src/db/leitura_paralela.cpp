@@ -96,6 +96,18 @@ std::unique_ptr<Leitor> ConexaoLeitura::abrirLeitor(const std::string& sql) {
     return l;
 }
 
+std::unique_ptr<Comando> ConexaoLeitura::preparar(const std::string& sql) {
+    // A statement run by a caller may fail half way: the connection is not kept afterwards.
+    guardar_ = false;
+    Relator relator;
+    relator.chamadorTrataErro = true;
+    relator.rotina = "ConexaoLeitura.preparar";
+    relator.sql = sql;
+    auto c = backend_->preparar(sql, relator);
+    if (!c) throw ErroBanco(erro::GENERICO, "a leitura não pôde ser preparada");
+    return c;
+}
+
 std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
     // Kept afterwards only if this read ends whole.
     const bool guardar = guardar_;

@@ -39,6 +39,10 @@ public:
     std::unique_ptr<Leitor> consultar(const std::string& sql);
     // Every row of a statement, as CONSULTA_Carregar hands them; throws ErroBanco on failure.
     std::unique_ptr<RowSet> carregar(const std::string& sql);
+    // A statement prepared on this connection for reads repeated with other values (a server
+    // plans it once). Its failures are thrown as ErroBanco. It must be let go before the
+    // connection.
+    std::unique_ptr<Comando> preparar(const std::string& sql);
 
 private:
     ConexaoLeitura() = default;

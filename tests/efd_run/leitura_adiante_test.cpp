@@ -79,9 +79,9 @@ TEST(LeituraAdiante, LotesPequenosDaoOMesmoArquivo) {
             const auto emLotes = GerarArquivoEm(motor, empresa, p);
             ASSERT_TRUE(emLotes);
             EXPECT_EQ(*emLotes, *inteiro);
-            // Every batch after the first was read ahead (on the file database, on a machine of
-            // more than one core).
-            if (motor == Motor::SQLite && leiturasSimultaneas() > 1) {
+            // Every batch after the first was read ahead (on a machine of more than one core;
+            // on the server with the batch statements prepared on the other connection).
+            if (leiturasSimultaneas() > 1) {
                 EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho) - 1);
             }
         }
@@ -105,7 +105,7 @@ TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
         ASSERT_TRUE(comFalha);
         EXPECT_EQ(*comFalha, *esperado);
         // After a failure the rest is read as it always was.
-        if (motor == Motor::SQLite && leiturasSimultaneas() > 1) {
+        if (leiturasSimultaneas() > 1) {
             EXPECT_EQ(tentativas.load(), 2);
         }
     }

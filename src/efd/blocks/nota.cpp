@@ -195,19 +195,34 @@ void indexar(CarregadorNotas::Impl::Lote& l) {
     }
 }
 
+// Binds a batch's links to a statement of `lote` markers: a short batch repeats its last
+// document, so the statement keeps its fixed shape.
+void ligarLote(Comando& cmd, const std::vector<long>& links, size_t lote) {
+    for (size_t i = 0; i < lote; ++i)
+        cmd.bind(static_cast<int>(i + 1), static_cast<long long>(links[std::min(i, links.size() - 1)]));
+}
+
 // The read ahead itself, in its own thread: rows only, nothing of the run or the program's
-// connection. The links are the program's own numbers.
+// connection. The links are the program's own numbers, written into the statements' text or,
+// when the statements were prepared (cab and itens), bound to them.
 // `anterior`, the batch done with, is freed here first.
 CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string& sqlCab, const std::string& sqlItens,
-                                           const std::string& fimItens, const std::vector<long>& links,
-                                           CarregadorNotas::Impl::Lote anterior) {
+                                           const std::string& fimItens, Comando* cab, Comando* itens, size_t tamanho,
+                                           const std::vector<long>& links, CarregadorNotas::Impl::Lote anterior) {
     anterior = {};
     if (falhaLeituraAdiante) falhaLeituraAdiante(links);
-    std::string lista;
-    for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
     CarregadorNotas::Impl::Lote lote;
-    lote.cab = c.carregar(sqlCab + lista + ")");
-    lote.itens = c.carregar(sqlItens + lista + fimItens);
+    if (cab && itens) {
+        ligarLote(*cab, links, tamanho);
+        ligarLote(*itens, links, tamanho);
+        lote.cab = cab->consultar();
+        lote.itens = itens->consultar();
+    } else {
+        std::string lista;
+        for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
+        lote.cab = c.carregar(sqlCab + lista + ")");
+        lote.itens = c.carregar(sqlItens + lista + fimItens);
+    }
     indexar(lote);
     return lote;
 }
@@ -222,11 +237,8 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
     }
     m.linksAdiante.clear();
     if (links.empty() || m.semAdiante) return;
-    // Writes not yet committed would not be seen there; one core gains nothing by it. On the
-    // server each batch would be planned anew and cost a few more round trips (a cursor in a
-    // transaction) than the prepared statements take, more than the overlap saves.
-    if (db_.TipoBancoDados != TipoBanco::SQLite || !ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2)
-        return;
+    // Writes not yet committed would not be seen there; one core gains nothing by it.
+    if (!ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2) return;
     try {
         if (m.sqlCabAdiante.empty()) {
             if (!m.conferido) {
@@ -248,10 +260,18 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
                 return;
             }
             m.conexaoAdiante = std::move(cons.front());
+            // The server plans a statement with the list in its text anew for each batch; the
+            // program's connection reads with statements it prepared once, and so does this one.
+            if (db_.TipoBancoDados == TipoBanco::PostgreSQL) {
+                m.cabAdiante = m.conexaoAdiante->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
+                                                          marcadores(lote_) + ")");
+                m.itensAdiante = m.conexaoAdiante->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
+            }
         }
         m.linksAdiante.assign(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
         m.adiante = std::async(std::launch::async, lerLoteAdiante, std::ref(*m.conexaoAdiante), m.sqlCabAdiante,
-                               m.sqlItensAdiante, m.fimItensAdiante, m.linksAdiante, std::move(m.anterior));
+                               m.sqlItensAdiante, m.fimItensAdiante, m.cabAdiante.get(), m.itensAdiante.get(), lote_,
+                               m.linksAdiante, std::move(m.anterior));
     } catch (...) {
         // Antecipar reads the batch as always and reports what fails there.
         m.linksAdiante.clear();
@@ -276,6 +296,8 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
         } catch (...) {
             // Read again below, on the program's connection: what fails there is reported as
             // always; what failed only on the other connection costs the read ahead alone.
+            m.cabAdiante.reset();
+            m.itensAdiante.reset();
             m.conexaoAdiante.reset();
             m.semAdiante = true;
         }
@@ -299,12 +321,8 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
                                        " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM");
             if (!m.itensLote) return false;
         }
-        // A short batch repeats its last document: the statement keeps its fixed shape.
-        for (size_t i = 0; i < lote_; ++i) {
-            long l = parte[std::min(i, parte.size() - 1)];
-            m.cabecalhoLote->bind(static_cast<int>(i + 1), static_cast<long long>(l));
-            m.itensLote->bind(static_cast<int>(i + 1), static_cast<long long>(l));
-        }
+        ligarLote(*m.cabecalhoLote, parte, lote_);
+        ligarLote(*m.itensLote, parte, lote_);
         Impl::Lote l;
         l.cab = m.cabecalhoLote->consultar();
         if (!l.cab) return false;

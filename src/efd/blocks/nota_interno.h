@@ -117,6 +117,9 @@ struct CarregadorNotas::Impl {
     std::string sqlCabAdiante, sqlItensAdiante, fimItensAdiante;
     bool semAdiante = false;   // not possible or failed once: read on the program's connection
     std::unique_ptr<ConexaoLeitura> conexaoAdiante;
+    // On the server, the batch statements prepared on that connection (a list written into the
+    // text would be planned anew for each batch); let go before it.
+    std::unique_ptr<Comando> cabAdiante, itensAdiante;
     std::vector<long> linksAdiante;
     std::future<Lote> adiante;
     // Before the program's connection writes: a reader of another connection would hold the
