@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "base/formato.h"
@@ -68,7 +68,7 @@ const Tabelas NOMES{"TABELA_NOTA1", "TABELA_NOTAS", "TABELA_FOR", "TABELA_NOTA2"
 
 // The name of an item's own address: what the pass's UPDATE finds the row by. The server has
 // no rowid; its ctid holds as long as nobody else rewrites the row, and a write that then finds
-// nothing fails the recalculation (see gravarItem).
+// nothing fails the recalculation (see passagemEmPartes).
 const char* enderecoItem(const Camada_BaseDados& db) {
     return db.TipoBancoDados == TipoBanco::PostgreSQL ? "ctid" : "rowid";
 }
@@ -609,8 +609,9 @@ private:
 // cores), the changes then written through the program's connection. Answers false, having
 // written nothing, when it does not apply: fewer than two parts, no other connection (a
 // database in memory, uncommitted writes), a read that failed, or more changes than a part
-// may keep (a month never recalculated): the single pass then does the work, writing as it
-// reads, and reports a failure as usual. *ok: whether the changes were written.
+// may keep (a month never recalculated), or values the arithmetic A cannot reproduce: the
+// caller then does the work otherwise (the single pass, writing as it reads; on the server the
+// set-based statements) and reports a failure as usual. *ok: whether the changes were written.
 template <class A>
 bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::string& unidades,
                       const PartesRecalculo& p, bool* ok) {
