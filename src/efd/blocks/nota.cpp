@@ -216,7 +216,8 @@ CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string&
         ligarLote(*cab, links, tamanho);
         ligarLote(*itens, links, tamanho);
         lote.cab = cab->consultar();
-        lote.itens = itens->consultar();
+        lote.itens = lote.cab ? itens->consultar() : nullptr;
+        if (!lote.itens) throw ErroBanco(erro::GENERICO, "a leitura adiante dos documentos falhou");
     } else {
         std::string lista;
         for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
