@@ -66,6 +66,25 @@ struct Tabelas {
 const Tabelas APELIDOS{"N", "T", "FO", "I", "P"};
 const Tabelas NOMES{"TABELA_NOTA1", "TABELA_NOTAS", "TABELA_FOR", "TABELA_NOTA2", "TABELA_PRO"};
 
+// The read's amounts, rates and quantities: the column, its name in the server's catalogue and
+// whether the pass writes amounts to it.
+struct Decimal {
+    Coluna coluna;
+    const char* nome;
+    bool escrita;
+};
+const Decimal DECIMAIS[] = {
+    {C_NOTA_BASE_PIS, "tabela_nota1.base_pis", true},       {C_NOTA_BASE_COFINS, "tabela_nota1.base_cofins", true},
+    {C_NOTA_VALOR_PIS, "tabela_nota1.valor_pis", true},     {C_NOTA_VALOR_COFINS, "tabela_nota1.valor_cofins", true},
+    {C_BASE_PIS, "tabela_nota2.base_pis", true},            {C_BASE_COFINS, "tabela_nota2.base_cofins", true},
+    {C_VALOR_PIS, "tabela_nota2.valor_pis", true},          {C_VALOR_COFINS, "tabela_nota2.valor_cofins", true},
+    {C_ALIQ_PIS, "tabela_nota2.aliquota_pis", false},       {C_ALIQ_COFINS, "tabela_nota2.aliquota_cofins", false},
+    {C_QUANTIDADE, "tabela_nota2.quantidade", false},       {C_VALOR, "tabela_nota2.valor", false},
+    {C_VALOR_IPI, "tabela_nota2.valor_ipi", false},         {C_RATEIO_FRETE, "tabela_nota2.rateio_frete", false},
+    {C_RATEIO_DESPACESS, "tabela_nota2.rateio_despacess", false},
+    {C_PRO_ALIQ_PIS, "tabela_pro.aliquota_pis", false},     {C_PRO_ALIQ_COFINS, "tabela_pro.aliquota_cofins", false},
+    {C_PRO_VALOR_PIS, "tabela_pro.valor_pis", false},       {C_PRO_VALOR_COFINS, "tabela_pro.valor_cofins", false}};
+
 // The name of an item's own address: what the pass's UPDATE finds the row by. The server has
 // no rowid; its ctid holds as long as nobody else rewrites the row, and a write that then finds
 // nothing fails the recalculation (see passagemEmPartes).
@@ -120,11 +139,7 @@ std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
         c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = P + "VALOR_" + X;
     }
     if (db.TipoBancoDados == TipoBanco::PostgreSQL)
-        for (Coluna n : {C_NOTA_BASE_PIS, C_NOTA_BASE_COFINS, C_NOTA_VALOR_PIS, C_NOTA_VALOR_COFINS, C_QUANTIDADE, C_VALOR,
-                         C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS, C_BASE_PIS, C_ALIQ_PIS, C_VALOR_PIS,
-                         C_BASE_COFINS, C_ALIQ_COFINS, C_VALOR_COFINS, C_PRO_ALIQ_PIS, C_PRO_VALOR_PIS,
-                         C_PRO_ALIQ_COFINS, C_PRO_VALOR_COFINS})
-            c[n] = db.Con_ComoTexto(c[n]);
+        for (const Decimal& d : DECIMAIS) c[d.coluna] = db.Con_ComoTexto(c[d.coluna]);
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     return colunas;
@@ -692,22 +707,6 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
 // copied from the product is then stored as it is). The set-based statements see the stored
 // values between rules; the pass sees its own, and these are the same only then.
 bool decimaisDoServidor(Camada_BaseDados& db) {
-    // The columns, and whether the pass writes amounts to them.
-    struct Coluna {
-        const char* nome;
-        bool escrita;
-    };
-    static const Coluna COLUNAS[] = {
-        {"tabela_nota1.base_pis", true},         {"tabela_nota1.base_cofins", true},
-        {"tabela_nota1.valor_pis", true},        {"tabela_nota1.valor_cofins", true},
-        {"tabela_nota2.base_pis", true},         {"tabela_nota2.base_cofins", true},
-        {"tabela_nota2.valor_pis", true},        {"tabela_nota2.valor_cofins", true},
-        {"tabela_nota2.aliquota_pis", false},    {"tabela_nota2.aliquota_cofins", false},
-        {"tabela_nota2.quantidade", false},      {"tabela_nota2.valor", false},
-        {"tabela_nota2.valor_ipi", false},       {"tabela_nota2.rateio_frete", false},
-        {"tabela_nota2.rateio_despacess", false}, {"tabela_pro.aliquota_pis", false},
-        {"tabela_pro.aliquota_cofins", false},   {"tabela_pro.valor_pis", false},
-        {"tabela_pro.valor_cofins", false}};
     // The type of each column of the three tables as the session's search path finds them:
     // "numeric" (-1: any number of decimals), else the type's name.
     auto rs = db.CONSULTA_Carregar(
@@ -730,15 +729,14 @@ bool decimaisDoServidor(Camada_BaseDados& db) {
         if (t != "numeric") return std::nullopt;
         return it->second.second < 0 ? 1000 : it->second.second;
     };
-    for (const Coluna& c : COLUNAS) {
-        const auto e = escala(c.nome);
-        if (!e || (c.escrita && *e < 2)) return false;
+    for (const Decimal& d : DECIMAIS) {
+        const auto e = escala(d.nome);
+        if (!e || (d.escrita && *e < 2)) return false;
     }
-    for (const char* t : {"pis", "cofins"}) {
-        const auto item = escala(std::string("tabela_nota2.aliquota_") + t);
-        const auto produto = escala(std::string("tabela_pro.aliquota_") + t);
-        if (!item || !produto || *item < *produto) return false;
-    }
+    // Both rates are among the columns just looked at.
+    for (const char* t : {"pis", "cofins"})
+        if (*escala(std::string("tabela_nota2.aliquota_") + t) < *escala(std::string("tabela_pro.aliquota_") + t))
+            return false;
     return true;
 }
 
