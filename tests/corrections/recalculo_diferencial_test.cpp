@@ -275,6 +275,33 @@ TEST_P(RecalculoDiferencial, SegundaPassagemNaoGrava) {
     EXPECT_EQ(conteudo(), depois);
 }
 
+// On the server, columns whose values the pass cannot reproduce to the digit (a product rate
+// stored as a binary double, or an item rate keeping fewer decimals than its product's) leave
+// the work to the set-based statements: the parts do not write, and the values are the
+// statements' own.
+TEST_P(RecalculoDiferencial, ColunasQueOServidorNaoGuardaComoDecimaisFicamComOsComandos) {
+    if (!pg()) GTEST_SKIP() << "só o servidor tem colunas NUMERIC";
+    const char* const ALTERACOES[] = {"ALTER TABLE TABELA_PRO ALTER COLUMN ALIQUOTA_PIS TYPE DOUBLE PRECISION",
+                                      "ALTER TABLE TABELA_NOTA2 ALTER COLUMN ALIQUOTA_COFINS TYPE NUMERIC(19,2)"};
+    run.usaUN = false;
+    run.opcoes = {};
+    run.opcoes.NfVenda = run.opcoes.NfEntrada = run.opcoes.NfCupom = run.opcoes.NfVendaNaoECF = true;
+    dados(11, 150);
+    guardar();
+    for (const char* alteracao : ALTERACOES) {
+        SCOPED_TRACE(alteracao);
+        exec(alteracao);
+        restaurar();
+        ASSERT_TRUE(conjunto::RecalcularPeriodo(db, run, run.unidades));
+        const auto esperado = conteudo();
+        restaurar();
+        bool emPartes = true;
+        ASSERT_TRUE(Fun_Recalcular_Itens_Notas(db, run, run.unidades, PartesRecalculo{3, 20000, nullptr, &emPartes}));
+        EXPECT_FALSE(emPartes);
+        EXPECT_EQ(conteudo(), esperado);
+    }
+}
+
 ZELTA_MOTORES(RecalculoDiferencial);
 
 }  // namespace
