@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include "base/sessao.h"
@@ -30,6 +31,18 @@ std::string comEsquema(const std::string& uri, const std::string& esquema) {
 
 namespace {
 std::atomic<int> contador{0};
+
+// Process ids come round again, and a run cut short leaves its schemas behind on the
+// server: the moment the process started tells two holders of the same pid apart.
+const std::string& marcaDoProcesso() {
+    static const std::string marca = [] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        return std::to_string(ms % 100000000);
+    }();
+    return marca;
+}
 
 bool comandoAdmin(const std::string& sql) {
     PGconn* c = PQconnectdb(servidorPg().c_str());
@@ -59,7 +72,7 @@ BaseVazia::BaseVazia(Motor m) : motor_(m) {
         return;
     }
     if (servidorPg().empty()) return;
-    esquema_ = "zt_" + id;
+    esquema_ = "zt_" + id + "_" + marcaDoProcesso();
     disponivel_ = comandoAdmin("CREATE SCHEMA " + esquema_);
     local_ = comEsquema(servidorPg(), esquema_);
 }
