@@ -10,6 +10,7 @@
 #include "checks/criticas_dados.h"
 #include "checks/passos_documentos.h"
 #include "db/leitura_paralela.h"
+#include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c.h"
 
 namespace zelta {
@@ -47,10 +48,14 @@ constexpr int D = 35;
 constexpr int C_NOTA_NUMERO = 1, C_NOTA_SERIE = 2, C_NOTA_DIA = 3, C_FORNECEDOR = 14, C_CODIGO = 23;
 // After the marks, what two later steps read: the purchase date as text, the supplier's
 // code and country and whether it is abroad.
+// Then block 0's columns of the period's products (COLUNAS_PRODUTOS_DO_PERIODO).
 enum Coluna {
     C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS,
-    C_COMPRA, C_FOR_CODIGO, C_FOR_PAIS, C_FOR_EXTERIOR, C_PROPRIAS
+    C_COMPRA, C_FOR_CODIGO, C_FOR_PAIS, C_FOR_EXTERIOR, C_BLOCO0,
+    C_PROPRIAS = C_BLOCO0 + static_cast<int>(std::size(COLUNAS_PRODUTOS_DO_PERIODO))
 };
+// Block 0's columns by their place among its own.
+constexpr int B0_PADRAO = 2, B0_MODELO02 = 3, B0_INCIDENCIA = 4, B0_PRODUTO = 5;
 constexpr int C_NOTA_LINK = 0;
 // Bits of C_MARCAS, in the order they are added.
 enum Marca {
@@ -94,6 +99,24 @@ const ItensDoPeriodo* itensDoPeriodoSeAtual(ContextoCritica& c, const std::strin
 }
 
 namespace {
+
+// Whether the read gathers block 0's product lines: only for the file written right after the
+// check run, whose run and database block 0 uses.
+bool comBloco0(ContextoCritica& c) {
+    return c.run.verificacaoDaGeracao && &c.run == &execucao() && &c.db == &banco() && !Trim(c.run.unidades).empty();
+}
+
+// Block 0's columns, or as many NULLs when the read does not gather them.
+std::vector<std::string> colunasBloco0(ContextoCritica& c) {
+    if (comBloco0(c)) {
+        try {
+            return Colunas_Produtos_Do_Periodo();
+        } catch (const std::exception&) {
+            // No standard filter to be had: block 0 reads on its own and reports it.
+        }
+    }
+    return std::vector<std::string>(std::size(COLUNAS_PRODUTOS_DO_PERIODO), "NULL");
+}
 
 // The statement of the read; `recorte` narrows the period to a part of it (empty: the whole).
 // `mais`: columns added after the read's own.
@@ -174,7 +197,8 @@ std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std:
         "TABELA_PRO.NCM, TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
         ", " + marcas.sql() + ", " + db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") +
         ", TABELA_FOR.CODIGO, TABELA_FOR.PAIS, CASE WHEN " + db.Con_Ucase(db.Con_Trim("TABELA_FOR.UF")) +
-        " = 'EX' THEN 1 ELSE 0 END" + (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+        " = 'EX' THEN 1 ELSE 0 END, " + Juntar(colunasBloco0(c), ", ") +
+        (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
         " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
         " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
@@ -203,7 +227,35 @@ struct Parcial {
     std::vector<std::vector<Valor>> compras;
     std::set<ChaveValores> exterior;
     std::optional<long long> ultimoDocumento;
+    // Block 0's rows of the period's products, each distinct row once (by its values as text
+    // with their kinds: `chave` is the room reused from row to row).
+    std::vector<std::vector<Valor>> produtosBloco0;
+    std::unordered_set<std::string> vistosBloco0;
+    std::string chave;
 };
+
+// Block 0's columns of an item: kept when the item names a product and falls in one of the
+// three sets, and not met before in this part.
+void produtoBloco0(const Leitor& x, Parcial& p) {
+    if (x[C_BLOCO0 + B0_PRODUTO].nulo()) return;
+    if (x[C_BLOCO0 + B0_PADRAO].inteiro() != 1 && x[C_BLOCO0 + B0_MODELO02].inteiro() != 1 &&
+        x[C_BLOCO0 + B0_INCIDENCIA].inteiro() != 1)
+        return;
+    std::string& k = p.chave;
+    k.clear();
+    constexpr int n = static_cast<int>(std::size(COLUNAS_PRODUTOS_DO_PERIODO));
+    for (int i = 0; i < n; ++i) {
+        const Valor& v = x[C_BLOCO0 + i];
+        k += v.nulo() ? 'n' : v.ehInteiro() ? 'i' : v.ehReal() ? 'r' : 't';
+        if (!v.nulo()) k += v.texto();
+        k += '\x1f';
+    }
+    if (!p.vistosBloco0.insert(k).second) return;
+    std::vector<Valor> linha;
+    linha.reserve(n);
+    for (int i = 0; i < n; ++i) linha.push_back(x[C_BLOCO0 + i]);
+    p.produtosBloco0.push_back(std::move(linha));
+}
 
 void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
     ItensDoPeriodo& r = p.r;
@@ -228,6 +280,7 @@ void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
     }
     if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
     if (m(M_DOCUMENTO)) p.dadosNotas.linha(x, m(M_ITEM_ATIVO));
+    produtoBloco0(x, p);
     if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && p.produtosVistos.insert(x[C_PRO].texto()).second) {
         std::vector<Valor> linha{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
         const bool problema = !Problemas_Cadastro_Produto(linha).empty();
@@ -286,7 +339,10 @@ void juntar(ItensDoPeriodo& r, std::vector<Parcial>& partes) {
 
 // What the parts gathered for later steps, kept as the rows of those steps' statements: the
 // purchase dates in the documents' order, the foreign suppliers by code.
-void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPeriodo& r, std::vector<Parcial>& partes) {
+// `marca`: the database's change mark when the read began (empty: none to tell later whether
+// it still holds).
+void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPeriodo& r, std::vector<Parcial>& partes,
+                   const std::string& marca) {
     std::vector<std::vector<Valor>> compras, exterior;
     std::set<ChaveValores> fornecedores;
     for (Parcial& p : partes) {
@@ -299,6 +355,14 @@ void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPerio
         Colunas({"LINK", "NUMERO", "SERIE", "DIA", "COMPRA"}), std::move(compras));
     r.linhas[Sql_Fornecedores_Exterior(c, unidades)] =
         std::make_shared<const RowSet>(Colunas({"CODIGO", "PAIS"}), std::move(exterior));
+    // Block 0's product rows, for the file to come: a row met in two parts is kept twice, which
+    // block 0 gathers as it gathers the rows of its own parts.
+    if (!marca.empty() && comBloco0(c)) {
+        std::vector<std::vector<Valor>> produtos;
+        for (Parcial& p : partes)
+            for (auto& linha : p.produtosBloco0) produtos.push_back(std::move(linha));
+        Fun_Oferecer_Produtos_Do_Periodo(colunasBloco0(c), c.entreDatas(), marca, std::move(produtos));
+    }
 }
 
 // Reads one part on a connection of its own (in a worker thread).
@@ -322,6 +386,7 @@ public:
     int colunasProprias() const override { return C_PROPRIAS; }
     void iniciar(int partes) override {
         estado_ = estadoAtual(c_, unidades_);
+        marca_ = c_.db.MarcaAlteracoes();
         lidas_.clear();
         lidas_.reserve(static_cast<size_t>(partes));
         for (int i = 0; i < partes; ++i) lidas_.emplace_back(modelo_);
@@ -333,7 +398,7 @@ public:
         lido->estado = estado_;
         lido->comNegativos = comNegativos_;
         juntar(*lido, lidas_);
-        guardarLinhas(c_, unidades_, *lido, lidas_);
+        guardarLinhas(c_, unidades_, *lido, lidas_, marca_);
         lido->partes = static_cast<int>(lidas_.size());
         c_.itensDoPeriodo = lido;
     }
@@ -343,7 +408,7 @@ private:
     std::string unidades_;
     const LeituraDadosNotas modelo_;
     const bool comNegativos_;
-    std::string estado_;
+    std::string estado_, marca_;
     std::vector<Parcial> lidas_;
 };
 
@@ -369,6 +434,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     const std::string estado = estadoAtual(c, unidades);
     if (c.itensDoPeriodo && !estado.empty() && c.itensDoPeriodo->estado == estado) return *c.itensDoPeriodo;
     Camada_BaseDados& db = c.db;
+    const std::string marca = db.MarcaAlteracoes();
     const bool comNegativos = c.run.opcoes.NfEntrada || c.run.opcoes.NfCompra;
     const std::string sql = Sql_Itens_Do_Periodo(c, unidades);
     auto lido = std::make_shared<ItensDoPeriodo>();
@@ -417,7 +483,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
         if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     }
     juntar(*lido, lidas);
-    guardarLinhas(c, unidades, *lido, lidas);
+    guardarLinhas(c, unidades, *lido, lidas, marca);
     lido->partes = n;
     c.itensDoPeriodo = lido;
     return *lido;

@@ -104,6 +104,9 @@ struct ExecucaoSPED {
     TabelaCreditoRun tabelaCredito;      // the credit CFOP table as read for this run
     std::string produtosCSTSubstituidos; // ProdutosCSTSubstituidos()
     bool recalculoAutomatico = false;    // RecalculoAutomatico(): the check run asked for the recalculation
+    // The check run runs for the file written right after it: its read of the period's items
+    // gathers block 0's product lines on the way.
+    bool verificacaoDaGeracao = false;
 
     // ---- files handed to the person: while a generation writes, its output file and side
     // reports go under temporary names (put in place on success); caminhoSaida answers the

@@ -297,7 +297,15 @@ RetornoGeracao Gerar_Arquivo_EFD(const ParametrosGeracao& p) {
         r.filtroPadrao = Fun_Monta_Where_Padrao();
         // The check run reads the chosen activity (its NCM check depends on it).
         r.indAtividade = Trim(p.indAtividade);
-        if (!p.semVerificacao && !Fun_Executar_Critica()) {
+        const auto criticar = [&r] {
+            r.verificacaoDaGeracao = true;
+            struct Fim {
+                ExecucaoSPED& r;
+                ~Fim() { r.verificacaoDaGeracao = false; }
+            } fim{r};
+            return Fun_Executar_Critica();
+        };
+        if (!p.semVerificacao && !criticar()) {
             if (r.janelaFechada) return parar(ResultadoGeracao::JanelaFechada, {}, Icone::Informacao);
             if (r.cancelar) return cancelado();
             // The check run could not judge the data: a database error is no inconsistency.

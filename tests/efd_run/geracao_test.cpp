@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "checks/critica.h"
+#include "efd/blocks/bloco_0.h"
 #include "efd/blocks/blocos_vazios.h"
 #include "efd/selecao_unidades.h"
 #include "support/geracao_teste.h"
+#include "support/linhas_arquivo.h"
 
 using namespace zelta;
 using namespace zelta::teste;
@@ -206,6 +209,56 @@ TEST_P(Geracao, BlocoSemDados) {
     EXPECT_EQ(execucao().escritor.Quantidade_Registros("F990"), 1);
     // A block whose file cannot take its lines fails and reports it.
     EXPECT_FALSE(Fun_Bloco_A());
+}
+
+// Block 0 takes the products of the period from the check run's read of the period when nothing
+// was written after it: the same file as when it reads the period itself. A write after that read
+// (here an item moved to another product) makes it read the period again.
+TEST_P(Geracao, ProdutosDoBloco0VemDaLeituraDaVerificacao) {
+    empresaSimples();
+    dados()
+        .produto({.codigo = "2", .descricao = "SEGUNDO", .unidade = "CX"})
+        .produto({.codigo = "3", .descricao = "SEM VENDA", .unidade = "KG"})
+        .nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 7,
+               .itens = {{.codigo = "2", .unidadeNaNota = "PC"}, {.codigo = "1"}}});
+    bool escrever = false;
+    ganchosGeracao().criticaEstaOK = [&] {
+        const bool ok = Critica_esta_OK(db, execucao());
+        if (escrever) {
+            EXPECT_TRUE(db.COMANDO_Executar("UPDATE TABELA_NOTA2 SET CODIGO = " + db.Con_Texto("3") +
+                                            " WHERE LINK = 2 AND ITEM = 2", true));
+        }
+        return ok;
+    };
+    auto produtos = [](const std::string& caminho) {
+        std::string r;
+        for (const std::string& l : linhasDoArquivo(caminho))
+            if (l.starts_with("|0190|") || l.starts_with("|0200|")) r += l.substr(0, 20) + "\n";
+        return r;
+    };
+    ParametrosGeracao p = parametros();
+    RetornoGeracao r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    // On the server other tests' writes move the mark too, and block 0 then reads on its own.
+    if (!pg()) {
+        EXPECT_TRUE(Fun_Produtos_Do_Periodo_Aproveitados());
+    }
+    const std::vector<std::string> comVerificacao = linhasDoArquivo(r.caminho);
+    EXPECT_NE(produtos(r.caminho).find("|0200|2PC|SEGUNDO|"), std::string::npos) << produtos(r.caminho);
+    EXPECT_EQ(produtos(r.caminho).find("|0200|3|"), std::string::npos) << produtos(r.caminho);
+
+    p.semVerificacao = true;
+    r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    EXPECT_FALSE(Fun_Produtos_Do_Periodo_Aproveitados());
+    EXPECT_EQ(linhasDoArquivo(r.caminho), comVerificacao);
+
+    escrever = true;
+    p.semVerificacao = false;
+    r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    EXPECT_FALSE(Fun_Produtos_Do_Periodo_Aproveitados());
+    EXPECT_NE(produtos(r.caminho).find("|0200|3|SEM VENDA|"), std::string::npos) << produtos(r.caminho);
 }
 
 TEST_P(Geracao, EscolhaDasUnidades) {

@@ -4,6 +4,9 @@
 // (0200) of its documents, and the accounts (0500). While writing it sets the run values the
 // later blocks read (execucao(): versaoLayout, codIncTrib, cfopConta, contaVendas).
 #include <string>
+#include <vector>
+
+#include "db/valor.h"
 
 namespace zelta {
 
@@ -32,6 +35,24 @@ bool Fun_Imprimir_Produtos(const std::string& unidade);
 // not start or failed. Fun_Encerrar_Participantes_Adiante waits for a read nobody took.
 void Fun_Ler_Participantes_Adiante();
 void Fun_Encerrar_Participantes_Adiante();
+
+// Block 0's product lines come from the distinct rows of these columns over the period's items
+// (TABELA_NOTA2 joined with TABELA_NOTA1 and TABELA_NOTAS, TABELA_NOTA1.DIA in the period).
+inline constexpr const char* COLUNAS_PRODUTOS_DO_PERIODO[] = {
+    "UN_NOTA", "UN_DESTINO", "EM_PADRAO", "EM_MODELO02", "EM_INCIDENCIA_DOC", "COD_PRO", "UNIDADENANOTA"};
+// Those columns ("expression AS NAME", in that order) for this run, and the period the read must
+// cover (" BETWEEN first AND last").
+std::vector<std::string> Colunas_Produtos_Do_Periodo();
+std::string Periodo_Produtos_Do_Periodo();
+// A read of the whole period's items that gathered those columns on its way offers their rows
+// (each distinct row at least once; rows whose three marks are all 0 may be left out), with the
+// columns and period it read and the database's change mark when it began. Block 0 then reads
+// only the products of those rows, when nothing was written since and the columns and period are
+// its own; otherwise it reads the period's items as usual. Taken once.
+void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, const std::string& periodo,
+                                      const std::string& marca, std::vector<std::vector<Valor>> linhas);
+// Whether the last read of block 0's product lines took the offered rows.
+bool Fun_Produtos_Do_Periodo_Aproveitados();
 
 // The account of a CFOP (four digits, or with its point) in the run's CFOP-to-account table:
 // the last entry of that CFOP; empty when it has none.

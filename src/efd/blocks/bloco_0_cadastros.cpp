@@ -486,15 +486,13 @@ std::string semWhere(const std::string& filtro) {
     return t.compare(0, 6, "WHERE ") == 0 ? t.substr(6) : t;
 }
 
-// recorte: a condition that narrows the period to a run of its days (RecortesDeDias).
-std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& recorte = {}) {
+// The columns of a period's item that give block 0's product lines, each "expression AS NAME".
+std::vector<std::string> colunasItensDoPeriodo(const Camada_BaseDados& db) {
     const ExecucaoSPED& r = execucao();
     const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
-    const PeriodoSql per = periodoSql(db);
     const std::string padrao = semWhere(filtroDaUnidade(""));
     const std::string modelo02 =
         r.opcoes.NfVendaNaoECF ? semWhere(filtroModelo02(db, r.unidades)) : std::string("1 = 0");
-    // The items whose product rates tell the regime of the period (0110).
     // The items whose product rates tell the regime of the period (0110): the document's part
     // here, the product's CST after the grouping.
     const std::string incidencia =
@@ -505,27 +503,81 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& rec
     const std::vector<std::string> chaves = {
         "TABELA_NOTA1.UNIDADE_NEGOCIO", "CASE WHEN TABELA_NOTA1.TIPO = 20 THEN TABELA_NOTA1.CLIENTE END",
         flag(padrao), flag(modelo02), flag(incidencia), "TABELA_NOTA2.CODIGO", "TABELA_NOTA2.UNIDADENANOTA"};
-    const char* nomes[] = {"UN_NOTA", "UN_DESTINO", "EM_PADRAO", "EM_MODELO02", "EM_INCIDENCIA_DOC", "COD_PRO",
-                           "UNIDADENANOTA"};
     std::vector<std::string> colunas;
-    for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS " + nomes[i]);
-    // Distinct rows on the item's product code, the product joined after: a look-up per product
-    // rather than per item. DISTINCT rather than GROUP BY: the engine keeps the few distinct rows
-    // as it goes instead of sorting every item. The period stands alone in the filter so that
-    // the engine walks the period's documents through its index, whichever of the three sets a
-    // row belongs to; the rows of none of them are left out after, by their marks, so that
-    // each condition is weighed once per item.
+    for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS " + COLUNAS_PRODUTOS_DO_PERIODO[i]);
+    return colunas;
+}
+
+std::string periodoItensDoPeriodo(const Camada_BaseDados& db) {
+    const PeriodoSql per = periodoSql(db);
+    return " BETWEEN " + per.de + " AND " + per.ate;
+}
+
+// The statement over G, the distinct rows of those columns: the product joined after, a look-up
+// per product rather than per item; the rows of none of the three sets are left out here, by
+// their marks, so that each condition is weighed once per item.
+std::string sqlSobreItens(const std::string& g) {
     return "SELECT G.UN_NOTA, G.UN_DESTINO, G.EM_PADRAO, G.EM_MODELO02, CASE WHEN G.EM_INCIDENCIA_DOC = 1 "
            "AND TABELA_PRO.SITUACAO_TRIBUTARIA_PIS IN (1,2) AND TABELA_PRO.SITUACAO_TRIBUTARIA_COFINS IN (1,2) "
            "THEN 1 ELSE 0 END AS EM_INCIDENCIA, TABELA_PRO.CODIGO, "
            "TABELA_PRO.DESCRICAO, TABELA_PRO.UNIDADE, G.UNIDADENANOTA, TABELA_PRO.TIPO_DO_PRODUTO, TABELA_PRO.NCM, "
-           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM (SELECT DISTINCT " +
-           Juntar(colunas, ", ") +
-           " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
-           "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA BETWEEN " +
-           per.de + " AND " + per.ate + recorte +
-           ") G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO"
+           "TABELA_PRO.ALIQUOTA_ICM_SAIDA_NE, TABELA_PRO.ALIQUOTA_PIS, TABELA_PRO.ALIQUOTA_COFINS FROM " + g +
+           " G INNER JOIN TABELA_PRO ON TABELA_PRO.CODIGO = G.COD_PRO"
            " WHERE G.EM_PADRAO = 1 OR G.EM_MODELO02 = 1 OR G.EM_INCIDENCIA_DOC = 1";
+}
+
+// recorte: a condition that narrows the period to a run of its days (RecortesDeDias).
+std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& recorte = {}) {
+    // DISTINCT rather than GROUP BY: the engine keeps the few distinct rows as it goes instead of
+    // sorting every item. The period stands alone in the filter so that the engine walks the
+    // period's documents through its index, whichever of the three sets a row belongs to.
+    return sqlSobreItens("(SELECT DISTINCT " + Juntar(colunasItensDoPeriodo(db), ", ") +
+                         " FROM TABELA_NOTA2 INNER JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
+                         "LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE TABELA_NOTA1.DIA" +
+                         periodoItensDoPeriodo(db) + recorte + ")");
+}
+
+// What a read of the period's items gathered for block 0 on its way (Fun_Oferecer_Produtos_Do_Periodo).
+struct ProdutosOferecidos {
+    std::string colunas, periodo, marca;
+    long execucao = -1;
+    std::vector<std::vector<Valor>> linhas;
+};
+
+ProdutosOferecidos& produtosOferecidos() {
+    static ProdutosOferecidos o;
+    return o;
+}
+
+bool aproveitouOferecidos = false;
+
+// The statement over the offered rows, when they answer this run's statement over the data as
+// it stands; empty otherwise. Taken once.
+std::string sqlDosOferecidos(const Camada_BaseDados& db, const std::string& marca) {
+    ProdutosOferecidos o = std::move(produtosOferecidos());
+    produtosOferecidos() = {};
+    if (marca.empty() || o.marca != marca || o.execucao != execucao().numeroExecucao ||
+        o.colunas != Juntar(colunasItensDoPeriodo(db), ", ") || o.periodo != periodoItensDoPeriodo(db))
+        return {};
+    // Written into the statement as literals: too many would make a statement longer than
+    // reading the period again costs.
+    if (o.linhas.size() > 20000) return {};
+    std::string valores;
+    for (const auto& l : o.linhas) {
+        valores += valores.empty() ? "(" : ",(";
+        for (size_t i = 0; i < l.size(); ++i) {
+            if (i) valores += ',';
+            const Valor& v = l[i];
+            valores += v.nulo() ? "NULL" : v.ehTexto() ? db.Con_Texto(v.texto()) : v.texto();
+        }
+        valores += ')';
+    }
+    // No row at all: a row that joins no product keeps the statement whole.
+    if (valores.empty()) valores = "(NULL,NULL,0,0,0,NULL,NULL)";
+    std::string nomes;
+    for (size_t i = 0; i < std::size(COLUNAS_PRODUTOS_DO_PERIODO); ++i)
+        nomes += std::string(i ? ", " : "") + "column" + std::to_string(i + 1) + " AS " + COLUNAS_PRODUTOS_DO_PERIODO[i];
+    return sqlSobreItens("(SELECT " + nomes + " FROM (VALUES " + valores + ") V)");
 }
 
 // The rows of the period, read again only when the database changed since the last read.
@@ -536,19 +588,30 @@ const ItensDoPeriodo& lerItensDoPeriodo(Camada_BaseDados& db) {
     const long run = execucao().numeroExecucao;
     if (!marca.empty() && lidos.rs && lidos.execucao == run && lidos.chave == sql + "|" + marca) return lidos;
     lidos = {};
+    std::shared_ptr<const RowSet> rs;
+    // The check run's read of the period gathered the distinct rows already: only the products
+    // are read here.
+    aproveitouOferecidos = false;
+    if (const std::string oferecidos = sqlDosOferecidos(db, marca); !oferecidos.empty()) {
+        rs = db.CONSULTA_Carregar(oferecidos, true);
+        aproveitouOferecidos = rs != nullptr;
+        // Refused: the period is read below as if nothing had been offered.
+        if (!rs) db.Erro_Limpar();
+    }
     // The period in runs of days at once on other connections (the rows of one product may come
     // from several runs: every use below gathers them); on the program's connection in one
     // statement when that cannot be or a part fails, where a failure is reported as usual.
-    std::shared_ptr<const RowSet> rs;
-    try {
-        const ExecucaoSPED& r = execucao();
-        std::vector<std::string> partes;
-        for (const std::string& recorte :
-             RecortesDeDias(db, r.inicio, r.fim, "TABELA_NOTA1.DIA", leiturasSimultaneas()))
-            partes.push_back(sqlItensDoPeriodo(db, recorte));
-        rs = carregarEmPartes(db, partes);
-    } catch (const ErroBanco&) {
-        rs.reset();
+    if (!rs) {
+        try {
+            const ExecucaoSPED& r = execucao();
+            std::vector<std::string> partes;
+            for (const std::string& recorte :
+                 RecortesDeDias(db, r.inicio, r.fim, "TABELA_NOTA1.DIA", leiturasSimultaneas()))
+                partes.push_back(sqlItensDoPeriodo(db, recorte));
+            rs = carregarEmPartes(db, partes);
+        } catch (const ErroBanco&) {
+            rs.reset();
+        }
     }
     if (!rs) rs = db.CONSULTA_Carregar(sql, true);
     if (!rs) throw std::runtime_error("Falha ao ler os itens do período");
@@ -584,6 +647,22 @@ std::vector<const std::vector<Valor>*> produtosDaUnidade(Camada_BaseDados& db, c
 }
 
 }  // namespace
+
+std::vector<std::string> Colunas_Produtos_Do_Periodo() { return colunasItensDoPeriodo(banco()); }
+
+std::string Periodo_Produtos_Do_Periodo() { return periodoItensDoPeriodo(banco()); }
+
+void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, const std::string& periodo,
+                                      const std::string& marca, std::vector<std::vector<Valor>> linhas) {
+    ProdutosOferecidos& o = produtosOferecidos();
+    o.colunas = Juntar(colunas, ", ");
+    o.periodo = periodo;
+    o.marca = marca;
+    o.execucao = execucao().numeroExecucao;
+    o.linhas = std::move(linhas);
+}
+
+bool Fun_Produtos_Do_Periodo_Aproveitados() { return aproveitouOferecidos; }
 
 std::string Fun_Verifica_Incidencia_Tributaria() {
     try {
