@@ -325,6 +325,21 @@ TEST_P(Camada, ApostrofoNaoMudaOComando) {
     EXPECT_TRUE(ui.registros.empty());
 }
 
+// The server does not compile the expressions of our statements (each runs once) unless the
+// connection text asks for its own setting.
+TEST_P(Camada, ServidorSemCompilacaoDeExpressoes) {
+    if (!pg()) GTEST_SKIP() << "só o servidor compila expressões";
+    auto jit = [](Camada_BaseDados& b) {
+        auto rs = b.CONSULTA_Carregar("SHOW jit");
+        return rs && !rs->vazio() ? rs->linha(0)[0].texto() : std::string("?");
+    };
+    EXPECT_EQ(jit(db), "off");
+    Camada_BaseDados outra;
+    ASSERT_TRUE(outra.BASE_Definir(base->local() + "%20-cjit%3Don", {}, true, false));
+    EXPECT_EQ(jit(outra), "on");
+    outra.Fechar();
+}
+
 ZELTA_MOTORES(Camada);
 
 TEST(CamadaGlobal, BancoSemDefinicaoNaoAbre) {
