@@ -40,13 +40,12 @@ void Fun_Encerrar_Participantes_Adiante();
 // (TABELA_NOTA2 joined with TABELA_NOTA1 and TABELA_NOTAS, TABELA_NOTA1.DIA in the period).
 inline constexpr const char* COLUNAS_PRODUTOS_DO_PERIODO[] = {
     "UN_NOTA", "UN_DESTINO", "EM_PADRAO", "EM_MODELO02", "EM_INCIDENCIA_DOC", "COD_PRO", "UNIDADENANOTA"};
-// Those columns ("expression AS NAME", in that order) for this run, and the period the read must
-// cover (" BETWEEN first AND last").
+// Those columns ("expression AS NAME", in that order) for this run.
 std::vector<std::string> Colunas_Produtos_Do_Periodo();
-std::string Periodo_Produtos_Do_Periodo();
 // A read of the whole period's items that gathered those columns on its way offers their rows
 // (each distinct row at least once; rows whose three marks are all 0 may be left out), with the
-// columns and period it read and the database's change mark when it began. Block 0 then reads
+// columns and period (" BETWEEN first AND last") it read and the database's change mark when it
+// began. Block 0 then reads
 // only the products of those rows, when nothing was written since and the columns and period are
 // its own; otherwise it reads the period's items as usual. Taken once.
 void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, const std::string& periodo,

@@ -650,8 +650,6 @@ std::vector<const std::vector<Valor>*> produtosDaUnidade(Camada_BaseDados& db, c
 
 std::vector<std::string> Colunas_Produtos_Do_Periodo() { return colunasItensDoPeriodo(banco()); }
 
-std::string Periodo_Produtos_Do_Periodo() { return periodoItensDoPeriodo(banco()); }
-
 void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, const std::string& periodo,
                                       const std::string& marca, std::vector<std::vector<Valor>> linhas) {
     ProdutosOferecidos& o = produtosOferecidos();
