@@ -9,6 +9,7 @@
 #include "base/texto.h"
 #include "checks/criticas_dados.h"
 #include "checks/passos_documentos.h"
+#include "db/colunas_distintas.h"
 #include "db/leitura_paralela.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c.h"
@@ -120,8 +121,14 @@ std::vector<std::string> colunasBloco0(ContextoCritica& c) {
 
 // The statement of the read; `recorte` narrows the period to a part of it (empty: the whole).
 // `mais`: columns added after the read's own.
-std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte,
-                     const std::string& mais = {}) {
+// The statement of the read and where its rows keep each column.
+struct LeituraItens {
+    std::string sql;
+    ColunasDistintas colunas;
+};
+
+LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte,
+                      const std::string& mais = {}) {
     Camada_BaseDados& db = c.db;
     const FiltroPeriodo f = filtroDoPasso(c, unidades);
     const std::string V = f.V(), F = f.F();
@@ -190,21 +197,30 @@ std::string sqlItens(ContextoCritica& c, const std::string& unidades, const std:
         for (const char* n : COLUNAS_NEGATIVAS_ITENS)
             marcas += std::string("(TABELA_NOTA1.") + n + " < 0 OR TABELA_NOTA2." + n + " < 0) AND " + compra;
     }
+    // The columns as the rows are read (C_...), each asked of the engine once: the steps and the
+    // recalculation name some of the same.
+    std::vector<std::string> colunas = Separar_Colunas_Sql(LeituraDadosNotas::colunas());
+    for (std::string x : {std::string("TABELA_NOTA2.NUMERO"), std::string("TABELA_PRO.CODIGO"),
+                          std::string("TABELA_PRO.DESCRICAO"), std::string("TABELA_PRO.NCM"),
+                          std::string("TABELA_PRO.UNIDADE"), std::string("TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS"),
+                          stPis, stCofins, marcas.sql(), db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA"),
+                          std::string("TABELA_FOR.CODIGO"), std::string("TABELA_FOR.PAIS"),
+                          "CASE WHEN " + db.Con_Ucase(db.Con_Trim("TABELA_FOR.UF")) + " = 'EX' THEN 1 ELSE 0 END"})
+        colunas.push_back(std::move(x));
+    for (std::string& x : colunasBloco0(c)) colunas.push_back(std::move(x));
+    if (!mais.empty())
+        for (std::string& x : Separar_Colunas_Sql(mais)) colunas.push_back(std::move(x));
+    LeituraItens r;
+    r.colunas = ColunasDistintas(colunas);
     // The documents in their order, each followed by its items, as the invalid-data check of
     // the documents lists them; the other steps take the rows in any order.
-    const std::string sql =
-        "SELECT " + LeituraDadosNotas::colunas() + ", TABELA_NOTA2.NUMERO, TABELA_PRO.CODIGO, TABELA_PRO.DESCRICAO, "
-        "TABELA_PRO.NCM, TABELA_PRO.UNIDADE, TABELA_PRO.CODIGO_NATUREZA_RECEITA_PIS_COFINS, " + stPis + ", " + stCofins +
-        ", " + marcas.sql() + ", " + db.Con_ComoTexto("TABELA_NOTA1.DATA_NF_COMPRA") +
-        ", TABELA_FOR.CODIGO, TABELA_FOR.PAIS, CASE WHEN " + db.Con_Ucase(db.Con_Trim("TABELA_FOR.UF")) +
-        " = 'EX' THEN 1 ELSE 0 END, " + Juntar(colunasBloco0(c), ", ") +
-        (mais.empty() ? "" : ", " + mais) + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
-        " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
-        " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
-        " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-        " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + recorte + " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
-
-    return sql;
+    r.sql = "SELECT " + r.colunas.lista() + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+            " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
+            " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
+            " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
+            " WHERE TABELA_NOTA1.DIA" + c.entreDatas() + recorte +
+            " ORDER BY TABELA_NOTA1.DIA, TABELA_NOTA1.LINK, TABELA_NOTA2.ITEM";
+    return r;
 }
 
 // What one part of the read gathers, in its own thread: nothing here reaches the session, the
@@ -366,10 +382,11 @@ void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPerio
 }
 
 // Reads one part on a connection of its own (in a worker thread).
-void lerParte(ConexaoLeitura& con, const std::string& sql, Parcial& p, bool comNegativos) {
-    auto l = con.consultar(sql);
-    while (l->proximo()) lerLinha(*l, p, comNegativos);
-    if (l->falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos itens do período falhou");
+void lerParte(ConexaoLeitura& con, const LeituraItens& q, Parcial& p, bool comNegativos) {
+    auto bruto = con.consultar(q.sql);
+    LeitorReordenado l(*bruto, q.colunas.posicoes());
+    while (l.proximo()) lerLinha(l, p, comNegativos);
+    if (l.falhou()) throw ErroBanco(erro::GENERICO, "a leitura dos itens do período falhou");
 }
 
 // The read done by the recalculation's parts: each part gathers as lerParte would.
@@ -381,8 +398,11 @@ public:
         return filtroDoPasso(c_, unidades_).recortes("TABELA_NOTA1.DIA", n);
     }
     std::string sql(const std::string& recorte, const std::string& colunas) override {
-        return sqlItens(c_, unidades_, recorte, colunas);
+        LeituraItens q = sqlItens(c_, unidades_, recorte, colunas);
+        posicoes_ = q.colunas.posicoes();
+        return q.sql;
     }
+    const std::vector<int>& posicoes() const override { return posicoes_; }
     int colunasProprias() const override { return C_PROPRIAS; }
     void iniciar(int partes) override {
         estado_ = estadoAtual(c_, unidades_);
@@ -410,6 +430,7 @@ private:
     const bool comNegativos_;
     std::string estado_, marca_;
     std::vector<Parcial> lidas_;
+    std::vector<int> posicoes_;
 };
 
 }  // namespace
@@ -420,7 +441,9 @@ std::unique_ptr<LeituraConjunta> itensDoPeriodoNoRecalculo(ContextoCritica& c, c
     return std::make_unique<ItensNoRecalculo>(c, unidades);
 }
 
-std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) { return sqlItens(c, unidades, ""); }
+std::string Sql_Itens_Do_Periodo(ContextoCritica& c, const std::string& unidades) {
+    return sqlItens(c, unidades, "").sql;
+}
 
 std::shared_ptr<const RowSet> linhasDoPeriodo(ContextoCritica& c, const std::string& sql) {
     if (!c.itensDoPeriodo) return nullptr;
@@ -436,7 +459,8 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     Camada_BaseDados& db = c.db;
     const std::string marca = db.MarcaAlteracoes();
     const bool comNegativos = c.run.opcoes.NfEntrada || c.run.opcoes.NfCompra;
-    const std::string sql = Sql_Itens_Do_Periodo(c, unidades);
+    const LeituraItens inteira = sqlItens(c, unidades, "");
+    const std::string& sql = inteira.sql;
     auto lido = std::make_shared<ItensDoPeriodo>();
     lido->estado = estado;
     lido->comNegativos = comNegativos;
@@ -453,7 +477,7 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
     std::vector<Parcial> lidas;
     bool umaSo = conexoes.size() != static_cast<size_t>(n) || n < 2;
     if (!umaSo) {
-        std::vector<std::string> sqls;
+        std::vector<LeituraItens> sqls;
         for (const std::string& s : r) sqls.push_back(sqlItens(c, unidades, s));
         lidas.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) lidas.emplace_back(modelo);
@@ -477,10 +501,11 @@ const ItensDoPeriodo& itensDoPeriodo(ContextoCritica& c, const std::string& unid
         n = 1;
         lidas.clear();
         lidas.emplace_back(modelo);
-        auto l = db.CONSULTA_Abrir(sql, true);
-        if (!l) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
-        while (l->proximo()) lerLinha(*l, lidas.front(), comNegativos);
-        if (l->falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+        auto bruto = db.CONSULTA_Abrir(sql, true);
+        if (!bruto) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
+        LeitorReordenado l(*bruto, inteira.colunas.posicoes());
+        while (l.proximo()) lerLinha(l, lidas.front(), comNegativos);
+        if (l.falhou()) throw ErroBanco(db.ErroNumero, db.ErroDescricao);
     }
     juntar(*lido, lidas);
     guardarLinhas(c, unidades, *lido, lidas, marca);

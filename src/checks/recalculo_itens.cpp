@@ -18,6 +18,7 @@
 #include "checks/recalculo_conjunto.h"
 #include "checks/filtro_periodo.h"
 #include "db/backend.h"
+#include "db/colunas_distintas.h"
 #include "db/leitura_paralela.h"
 #include "efd/blocks/bloco_c.h"
 
@@ -658,7 +659,8 @@ bool passagemEmPartes(Camada_BaseDados& db, const ExecucaoSPED& run, const std::
                 completa[k] = Passagem<A>(db, run, unidades).executar(*leitor, g[k]);
                 return;
             }
-            LeitorConjunto conjunto(*leitor, *outra, i);
+            LeitorReordenado ordenado(*leitor, outra->posicoes());
+            LeitorConjunto conjunto(ordenado, *outra, i);
             completa[k] = Passagem<A>(db, run, unidades).executar(conjunto, g[k]);
         });
     } catch (...) {

@@ -46,6 +46,9 @@ public:
     virtual std::string sql(const std::string& recorte, const std::string& colunas) = 0;
     // How many columns of the statement are its own, before the added ones.
     virtual int colunasProprias() const = 0;
+    // Where the rows of the last statement keep each column, as LeitorReordenado takes them
+    // (its own, then the added ones; empty: as written).
+    virtual const std::vector<int>& posicoes() const = 0;
     // In the program's thread, before the parts are read.
     virtual void iniciar(int partes) = 0;
     // One row of a part, in that part's thread.
