@@ -13,6 +13,7 @@
 
 #include "base/texto.h"
 #include "base/win1252.h"
+#include "db/leitura_paralela.h"
 #include "efd/validacao_efd_interno.h"
 
 namespace zelta {
@@ -256,7 +257,8 @@ std::string Texto_Mensagem(std::string_view bruto, size_t max) {
     return r;
 }
 
-Validador::Validador(ResultadoValidacao& resultado, size_t limiteListados) : res_(resultado), limite_(limiteListados) {}
+Validador::Validador(ResultadoValidacao& resultado, size_t limiteListados, Papel papel)
+    : res_(resultado), limite_(limiteListados), papel_(papel) {}
 
 void Validador::achado(size_t linha, std::string_view reg, Gravidade g, std::string texto) {
     if (g == Gravidade::Erro) ++res_.erros;
@@ -266,6 +268,7 @@ void Validador::achado(size_t linha, std::string_view reg, Gravidade g, std::str
         return;
     }
     res_.achados.push_back({linha, nomeDeRegistro(reg) ? std::string(reg) : std::string(), g, std::move(texto)});
+    if (papel_ != Papel::Tudo) origens_.push_back({noFim_ ? SIZE_MAX : numero_, etapa_});
 }
 
 const Descritor* Validador::descritor(std::string_view reg) {
@@ -337,6 +340,20 @@ const Descritor* Validador::descritor(std::string_view reg) {
 void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
     const size_t n = ++numero_;
     res_.linhas = n;
+    etapa_ = 0;
+    if (papel_ == Papel::Campos) {
+        // Only the fields of a line read as a record: what else is wrong is the other half's.
+        if (!bruta.empty() && bruta.back() == '\r') bruta.remove_suffix(1);
+        if (bruta.size() < 2 || bruta.front() != '|' || bruta.back() != '|') return;
+        Linha& l = linha_;
+        l.numero = n;
+        l.d = nullptr;
+        dividir(bruta.substr(1, bruta.size() - 2), l.v);
+        l.reg = l.v.front();
+        l.v.erase(l.v.begin());
+        if (nomeDeRegistro(l.reg)) registro(l);
+        return;
+    }
     if (!terminadaLF) erro(n, {}, "a última linha não termina em CR LF");
     if (!bruta.empty() && bruta.back() == '\r') bruta.remove_suffix(1);
     else if (terminadaLF) erro(n, {}, "linha terminada sem CR");
@@ -371,23 +388,33 @@ void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
 void Validador::linhaLonga(std::string_view inicio, bool terminadaLF) {
     const size_t n = ++numero_;
     res_.linhas = n;
+    etapa_ = 0;
+    if (papel_ == Papel::Campos) return;
     if (!terminadaLF) erro(n, {}, "a última linha não termina em CR LF");
     erro(n, {}, "linha com mais de " + num(static_cast<long long>(MAXIMO_LINHA)) + " caracteres: " +
                     Texto_Mensagem(inicio, 40));
 }
 
 void Validador::registro(Linha& l) {
+    const bool campos = papel_ != Papel::SemCampos, resto = papel_ != Papel::Campos;
     if (l.numero == 1 && l.reg == "0000") {
         const int v = l.v.empty() ? 0 : Versao_Leiaute(l.v[0]);
         if (v) versao_ = v;
-        else erro(l.numero, l.reg, "COD_VER " + Texto_Mensagem(l.at(0)) + ": versão do leiaute desconhecida");
+        else if (resto) erro(l.numero, l.reg, "COD_VER " + Texto_Mensagem(l.at(0)) + ": versão do leiaute desconhecida");
         descritores_.clear();
     }
     l.d = descritor(l.reg);
+    const Descritor& d = *l.d;
+    if (!resto) {
+        if (d.conhecido && l.v.size() == d.nomes.size() && d.layout) {
+            etapa_ = 1;
+            verificarCampos(l);
+        }
+        return;
+    }
     contadores(l);
     estrutura(l);
 
-    const Descritor& d = *l.d;
     if (!d.conhecido) {
         auto& nc = naoConferidos_[d.reg];
         if (!nc.first++) nc.second = l.numero;
@@ -407,7 +434,9 @@ void Validador::registro(Linha& l) {
         }
         return;
     }
-    if (d.layout) verificarCampos(l);
+    etapa_ = 1;
+    if (d.layout && campos) verificarCampos(l);
+    etapa_ = 2;
     referencias(l);
     apuracao(l);
 }
@@ -619,6 +648,15 @@ void Validador::estruturaFim() {
 }
 
 void Validador::concluir() {
+    if (papel_ != Papel::Tudo) {
+        // The halves are put in line order when put together.
+        if (papel_ == Papel::Campos) return;
+        noFim_ = true;
+        estruturaFim();
+        referenciasFim();
+        apuracaoFim();
+        return;
+    }
     estruturaFim();
     referenciasFim();
     apuracaoFim();
@@ -660,11 +698,10 @@ std::string ResultadoValidacao::resumo() const {
 
 namespace {
 
+// Splits the bytes ler hands over into lines for v (each without its LF); false when there
+// were none at all.
 template <class Ler>
-ResultadoValidacao validar(Ler&& ler, size_t limite) {
-    ResultadoValidacao res;
-    res.lido = true;
-    validacao::Validador v(res, limite);
+bool linhas(Ler&& ler, validacao::Validador& v) {
     std::string pendente;
     bool longa = false;
     std::vector<char> bloco(1 << 20);
@@ -699,14 +736,162 @@ ResultadoValidacao validar(Ler&& ler, size_t limite) {
     }
     if (longa) v.linhaLonga(pendente, false);
     else if (!pendente.empty()) v.linhaBruta(pendente, false);
-    if (vazio) {
-        res.achados.push_back({0, {}, Gravidade::Erro, "arquivo vazio"});
-        ++res.erros;
+    return !vazio;
+}
+
+// One validator's pass (papel: all of it, or one half); origens: where its listed findings
+// were made, for a half.
+template <class Ler>
+ResultadoValidacao validar(Ler&& ler, size_t limite, validacao::Papel papel = validacao::Papel::Tudo,
+                           std::vector<validacao::OrigemAchado>* origens = nullptr) {
+    ResultadoValidacao res;
+    res.lido = true;
+    validacao::Validador v(res, limite, papel);
+    if (!linhas(ler, v)) {
+        if (papel != validacao::Papel::Campos) {
+            res.achados.push_back({0, {}, Gravidade::Erro, "arquivo vazio"});
+            ++res.erros;
+            if (origens) origens->push_back({0, 0});
+        }
         return res;
     }
     v.concluir();
+    if (origens) *origens = v.origens();
     return res;
 }
+
+// The two halves' findings as one validator would have listed them: in the order it would have
+// found them, the first `limite` of them, then in line order.
+ResultadoValidacao juntarMetades(ResultadoValidacao resto, const std::vector<validacao::OrigemAchado>& origensResto,
+                                 ResultadoValidacao campos, const std::vector<validacao::OrigemAchado>& origensCampos,
+                                 size_t limite) {
+    // An empty file has its one finding, listed whatever the limit, and no fields.
+    if (resto.linhas == 0) return resto;
+    struct Item {
+        validacao::OrigemAchado origem;
+        AchadoValidacao* achado;
+    };
+    std::vector<Item> todos;
+    todos.reserve(resto.achados.size() + campos.achados.size());
+    for (size_t i = 0; i < resto.achados.size(); ++i) todos.push_back({origensResto.at(i), &resto.achados[i]});
+    for (size_t i = 0; i < campos.achados.size(); ++i) todos.push_back({origensCampos.at(i), &campos.achados[i]});
+    // One line's fields are checked at a moment of their own (etapa 1): the halves never tie.
+    std::stable_sort(todos.begin(), todos.end(), [](const Item& a, const Item& b) { return a.origem < b.origem; });
+    ResultadoValidacao r;
+    r.lido = resto.lido && campos.lido;
+    r.linhas = resto.linhas;
+    r.erros = resto.erros + campos.erros;
+    r.avisos = resto.avisos + campos.avisos;
+    const size_t listados = std::min(limite, todos.size());
+    r.achados.reserve(listados);
+    for (size_t i = 0; i < listados; ++i) r.achados.push_back(std::move(*todos[i].achado));
+    r.naoListados = r.erros + r.avisos - listados;
+    std::stable_sort(r.achados.begin(), r.achados.end(),
+                     [](const AchadoValidacao& a, const AchadoValidacao& b) { return a.linha < b.linha; });
+    return r;
+}
+
+constexpr size_t TAMANHO_BLOCO_PARALELO = 1 << 20;
+constexpr size_t BLOCOS_NA_FILA = 4;
+
+// The file's bytes in blocks, read by two validators in threads of their own, each at its own
+// pace: a block goes once both read it; the writer waits while the slower is a few behind.
+class ValidacaoEmDois {
+public:
+    explicit ValidacaoEmDois(size_t limite) : limite_(limite) {
+        resto_ = std::thread([this] { metade(0, validacao::Papel::SemCampos); });
+        campos_ = std::thread([this] { metade(1, validacao::Papel::Campos); });
+    }
+    ~ValidacaoEmDois() {
+        {
+            std::lock_guard<std::mutex> trava(m_);
+            fim_ = true;
+        }
+        cv_.notify_all();
+        if (resto_.joinable()) resto_.join();
+        if (campos_.joinable()) campos_.join();
+    }
+    ValidacaoEmDois(const ValidacaoEmDois&) = delete;
+    ValidacaoEmDois& operator=(const ValidacaoEmDois&) = delete;
+
+    void por(std::string bloco) {
+        if (bloco.empty()) return;
+        auto b = std::make_shared<const std::string>(std::move(bloco));
+        std::unique_lock<std::mutex> trava(m_);
+        cv_.wait(trava, [&] { return fila_.size() < BLOCOS_NA_FILA || falhou_; });
+        if (falhou_) return;
+        fila_.push_back(std::move(b));
+        cv_.notify_all();
+    }
+    // Every byte handed over: the result, or nothing when a half could not run.
+    std::optional<ResultadoValidacao> concluir() {
+        {
+            std::lock_guard<std::mutex> trava(m_);
+            fim_ = true;
+        }
+        cv_.notify_all();
+        resto_.join();
+        campos_.join();
+        if (falhou_ || !res_[0] || !res_[1]) return std::nullopt;
+        return juntarMetades(std::move(*res_[0]), origens_[0], std::move(*res_[1]), origens_[1], limite_);
+    }
+
+private:
+    std::shared_ptr<const std::string> tirar(int i) {
+        std::unique_lock<std::mutex> trava(m_);
+        cv_.wait(trava, [&] { return pos_[i] < primeiro_ + fila_.size() || fim_ || falhou_; });
+        if (falhou_ || pos_[i] >= primeiro_ + fila_.size()) return nullptr;
+        auto b = fila_[pos_[i] - primeiro_];
+        ++pos_[i];
+        while (!fila_.empty() && std::min(pos_[0], pos_[1]) > primeiro_) {
+            fila_.pop_front();
+            ++primeiro_;
+        }
+        cv_.notify_all();
+        return b;
+    }
+    void metade(int i, validacao::Papel papel) {
+        std::shared_ptr<const std::string> lendo;
+        size_t pos = 0;
+        auto ler = [&](char* buf, size_t tam) -> size_t {
+            if (!lendo || pos == lendo->size()) {
+                lendo = tirar(i);
+                pos = 0;
+                if (!lendo) return 0;
+            }
+            const size_t n = std::min(tam, lendo->size() - pos);
+            std::memcpy(buf, lendo->data() + pos, n);
+            pos += n;
+            return n;
+        };
+        try {
+            std::vector<validacao::OrigemAchado> origens;
+            ResultadoValidacao r = validar(ler, limite_, papel, &origens);
+            std::lock_guard<std::mutex> trava(m_);
+            res_[i] = std::move(r);
+            origens_[i] = std::move(origens);
+        } catch (...) {
+            // Without this half there is no result: the writer must not wait for it either.
+            std::lock_guard<std::mutex> trava(m_);
+            falhou_ = true;
+            cv_.notify_all();
+        }
+    }
+
+    const size_t limite_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::shared_ptr<const std::string>> fila_;
+    size_t primeiro_ = 0;        // the place in the file's blocks of fila_.front()
+    size_t pos_[2] = {0, 0};     // the next block each half reads
+    bool fim_ = false, falhou_ = false;
+    std::optional<ResultadoValidacao> res_[2];
+    std::vector<validacao::OrigemAchado> origens_[2];
+    std::thread resto_, campos_;
+};
+
+// Whether the halves run at once: with one core, the whole in one pass costs less.
+bool emDois() { return leiturasSimultaneas() >= 2; }
 
 }  // namespace
 
@@ -718,85 +903,50 @@ ResultadoValidacao Validar_Arquivo_EFD(const std::string& caminho, size_t limite
         return r;
     }
     bool falhou = false;
-    ResultadoValidacao r = validar(
-        [&](char* buf, size_t tam) {
-            const size_t n = std::fread(buf, 1, tam, f);
-            if (n == 0 && std::ferror(f)) falhou = true;
-            return n;
-        },
-        limiteListados);
+    auto ler = [&](char* buf, size_t tam) {
+        const size_t n = std::fread(buf, 1, tam, f);
+        if (n == 0 && std::ferror(f)) falhou = true;
+        return n;
+    };
+    std::optional<ResultadoValidacao> dois;
+    if (emDois()) {
+        ValidacaoEmDois v(limiteListados);
+        for (;;) {
+            std::string bloco(TAMANHO_BLOCO_PARALELO, '\0');
+            const size_t n = ler(bloco.data(), bloco.size());
+            if (n == 0) break;
+            bloco.resize(n);
+            v.por(std::move(bloco));
+        }
+        if (!falhou) dois = v.concluir();
+    }
+    ResultadoValidacao r;
+    if (dois) {
+        r = std::move(*dois);
+    } else {
+        std::rewind(f);
+        falhou = false;
+        r = validar(ler, limiteListados);
+    }
     std::fclose(f);
     r.caminho = caminho;
     if (falhou) r.lido = false;
     return r;
 }
 
-namespace {
-constexpr size_t TAMANHO_BLOCO_PARALELO = 1 << 20;
-constexpr size_t BLOCOS_NA_FILA = 4;
-}  // namespace
-
 struct ValidacaoEmParalelo::Estado {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::string> fila;   // blocks handed over, not yet read
-    bool fim = false;
-    std::optional<ResultadoValidacao> resultado;
-    std::thread thread;
+    explicit Estado(size_t limite) : dois(limite) {}
+    ValidacaoEmDois dois;
 };
 
-ValidacaoEmParalelo::ValidacaoEmParalelo(size_t limiteListados) : e_(std::make_unique<Estado>()) {
-    Estado* e = e_.get();
-    e->thread = std::thread([e, limiteListados] {
-        std::string lendo;
-        size_t pos = 0;
-        auto ler = [&](char* buf, size_t tam) -> size_t {
-            if (pos == lendo.size()) {
-                std::unique_lock<std::mutex> trava(e->m);
-                e->cv.wait(trava, [&] { return !e->fila.empty() || e->fim; });
-                if (e->fila.empty()) return 0;
-                lendo = std::move(e->fila.front());
-                e->fila.pop_front();
-                pos = 0;
-                e->cv.notify_all();
-            }
-            const size_t n = std::min(tam, lendo.size() - pos);
-            std::memcpy(buf, lendo.data() + pos, n);
-            pos += n;
-            return n;
-        };
-        try {
-            ResultadoValidacao r = validar(ler, limiteListados);
-            std::lock_guard<std::mutex> trava(e->m);
-            e->resultado = std::move(r);
-        } catch (...) {
-            // Left without a result: the caller validates the file itself. The writer must not
-            // wait for a reader that is gone.
-            std::lock_guard<std::mutex> trava(e->m);
-            e->fila.clear();
-            e->fim = true;
-            e->cv.notify_all();
-        }
-    });
+ValidacaoEmParalelo::ValidacaoEmParalelo(size_t limiteListados) : e_(std::make_unique<Estado>(limiteListados)) {
     bloco_.reserve(TAMANHO_BLOCO_PARALELO);
 }
 
-ValidacaoEmParalelo::~ValidacaoEmParalelo() {
-    if (!e_ || !e_->thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> trava(e_->m);
-        e_->fim = true;
-    }
-    e_->cv.notify_all();
-    e_->thread.join();
-}
+ValidacaoEmParalelo::~ValidacaoEmParalelo() = default;
 
 void ValidacaoEmParalelo::entregar() {
-    std::unique_lock<std::mutex> trava(e_->m);
-    e_->cv.wait(trava, [&] { return e_->fila.size() < BLOCOS_NA_FILA || e_->fim; });
-    if (!e_->fim) e_->fila.push_back(std::move(bloco_));
-    e_->cv.notify_all();
-    trava.unlock();
+    e_->dois.por(std::move(bloco_));
     bloco_ = std::string();
     bloco_.reserve(TAMANHO_BLOCO_PARALELO);
 }
@@ -808,18 +958,12 @@ void ValidacaoEmParalelo::escrever(std::string_view bytes) {
 
 std::optional<ResultadoValidacao> ValidacaoEmParalelo::concluir(const std::string& caminho) {
     if (!bloco_.empty()) entregar();
-    {
-        std::lock_guard<std::mutex> trava(e_->m);
-        e_->fim = true;
-    }
-    e_->cv.notify_all();
-    e_->thread.join();
-    std::optional<ResultadoValidacao> r = std::move(e_->resultado);
+    std::optional<ResultadoValidacao> r = e_->dois.concluir();
     if (r) r->caminho = caminho;
     return r;
 }
 
-ResultadoValidacao Validar_Conteudo_EFD(std::string_view bytes, size_t limiteListados) {
+ResultadoValidacao validacao::Validar_Conteudo_Num_So(std::string_view bytes, size_t limiteListados) {
     size_t pos = 0;
     return validar(
         [&](char* buf, size_t tam) {
@@ -829,6 +973,16 @@ ResultadoValidacao Validar_Conteudo_EFD(std::string_view bytes, size_t limiteLis
             return n;
         },
         limiteListados);
+}
+
+ResultadoValidacao Validar_Conteudo_EFD(std::string_view bytes, size_t limiteListados) {
+    if (emDois()) {
+        ValidacaoEmDois v(limiteListados);
+        for (size_t pos = 0; pos < bytes.size(); pos += TAMANHO_BLOCO_PARALELO)
+            v.por(std::string(bytes.substr(pos, TAMANHO_BLOCO_PARALELO)));
+        if (std::optional<ResultadoValidacao> r = v.concluir()) return std::move(*r);
+    }
+    return validacao::Validar_Conteudo_Num_So(bytes, limiteListados);
 }
 
 }  // namespace zelta

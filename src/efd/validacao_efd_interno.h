@@ -150,9 +150,30 @@ struct ReceitaM400 {
     size_t filhos = 0;
 };
 
+// What a validator looks at: everything, or one of the two halves two validators share over
+// the same lines (each field against its layout; the rest), their findings then put together
+// (Juntar_Achados) as the whole would have listed them.
+enum class Papel { Tudo, Campos, SemCampos };
+
+// Where a finding was made: the line read then (SIZE_MAX: at the end) and, on that line, before
+// (0), during (1) or after (2) the check of its fields: the order one validator finds them in.
+struct OrigemAchado {
+    size_t linhaLida = 0;
+    int etapa = 0;
+    bool operator<(const OrigemAchado& o) const {
+        return linhaLida != o.linhaLida ? linhaLida < o.linhaLida : etapa < o.etapa;
+    }
+};
+
+// The whole validation in one pass in the caller's thread (Validar_Conteudo_EFD runs two halves
+// at once where the machine can): what the halves put together must equal.
+ResultadoValidacao Validar_Conteudo_Num_So(std::string_view bytes, size_t limiteListados);
+
 class Validador {
 public:
-    Validador(ResultadoValidacao& resultado, size_t limiteListados);
+    Validador(ResultadoValidacao& resultado, size_t limiteListados, Papel papel = Papel::Tudo);
+    // Where each listed finding was made, in the order listed (not for Papel::Tudo).
+    const std::vector<OrigemAchado>& origens() const { return origens_; }
     // One physical line without its LF; terminadaLF false for a last line without one.
     void linhaBruta(std::string_view bruta, bool terminadaLF);
     // A line too long to be a record: counted and reported, never kept whole.
@@ -195,6 +216,10 @@ private:
 
     ResultadoValidacao& res_;
     size_t limite_;
+    Papel papel_;
+    int etapa_ = 0;
+    bool noFim_ = false;   // the checks of the end, after the last line
+    std::vector<OrigemAchado> origens_;
     size_t numero_ = 0;
 
     int versao_ = VERSAO_LEIAUTE_MAX;

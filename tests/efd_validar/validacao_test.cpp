@@ -383,6 +383,50 @@ TEST(ValidacaoEfd, AchadosAlemDoLimiteSoSaoContados) {
     EXPECT_EQ(r.naoListados, 88u);
 }
 
+// The two halves run at once (each field against the layout; the rest) list what one pass
+// lists, in its order, also when the limit cuts the list: faults of every kind on the same
+// lines, some found only at the end of the file.
+TEST(ValidacaoEfd, DuasMetadesIguaisAUmaPassagem) {
+    auto todas = LinhasArquivoExemplo();
+    for (const auto& f : falhas())
+        for (const auto& t : f.trocas) aplicar(todas, t);
+    // A line with a field fault, a wrong field count and an unknown record in its neighbourhood.
+    todas[17].replace(todas[17].find("|1000,00|"), 9, "|1x00,00|");
+    todas.insert(todas.begin() + 20, "|C171|A|B|");
+    todas.insert(todas.begin() + 8, "|0190|UN|");
+    std::string soLf = JuntarLinhasCrLf(LinhasArquivoExemplo());
+    soLf.erase(std::remove(soLf.begin(), soLf.end(), '\r'), soLf.end());
+    std::vector<std::pair<std::string, std::string>> arquivos = {{"TodasAsFalhas", JuntarLinhasCrLf(todas)},
+                                                                 {"SoLf", soLf}};
+    for (const Lixo& x : lixos()) arquivos.emplace_back(x.nome, x.bytes);
+    for (const auto& [nome, bytes] : arquivos) {
+        for (size_t limite : {size_t{0}, size_t{1}, size_t{3}, size_t{17}, LIMITE_ACHADOS_LISTADOS}) {
+            SCOPED_TRACE(nome + ", limite " + std::to_string(limite));
+            const ResultadoValidacao um = validacao::Validar_Conteudo_Num_So(bytes, limite);
+            const ResultadoValidacao dois = Validar_Conteudo_EFD(bytes, limite);
+            EXPECT_EQ(dois.linhas, um.linhas);
+            EXPECT_EQ(dois.erros, um.erros);
+            EXPECT_EQ(dois.avisos, um.avisos);
+            EXPECT_EQ(dois.naoListados, um.naoListados);
+            ASSERT_EQ(dois.achados.size(), um.achados.size()) << listar(dois) << "\n---\n" << listar(um);
+            for (size_t i = 0; i < um.achados.size(); ++i) {
+                EXPECT_EQ(dois.achados[i].formatar(), um.achados[i].formatar()) << i;
+                EXPECT_EQ(dois.achados[i].gravidade, um.achados[i].gravidade) << i;
+            }
+        }
+    }
+    // The file of every fault has findings of both halves, some on the same line.
+    const ResultadoValidacao r = Validar_Conteudo_EFD(arquivos[0].second);
+    auto tem = [&](size_t linha, const std::string& trecho) {
+        return std::any_of(r.achados.begin(), r.achados.end(), [&](const AchadoValidacao& a) {
+            return a.linha == linha && a.texto.find(trecho) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(tem(19, "VL_ITEM: não numérico")) << listar(r);
+    EXPECT_TRUE(tem(19, "CST_COFINS 06")) << listar(r);
+    EXPECT_TRUE(tem(13, "QTD_LIN_0")) << listar(r);
+}
+
 TEST(ValidacaoEfd, ArquivoInexistenteNaoELido) {
     const ResultadoValidacao r = Validar_Arquivo_EFD("/nao/existe/arquivo.txt");
     EXPECT_FALSE(r.lido);
