@@ -87,17 +87,35 @@ std::optional<Data> Data::analisar(std::string_view t) {
     return d.valida() ? std::optional<Data>(d) : std::nullopt;
 }
 
-std::string Data::ddmmyyyy_barras() const {
-    char b[32];
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d", dia, mes, ano);
-    return b;
+namespace {
+// "dd" "mm" "aaaa" with the separator between them (0: none), digit by digit: every date of the
+// file passes here. Values printf would write otherwise (negative, too many digits) go to it.
+std::string diaMesAno(int dia, int mes, int ano, char separador) {
+    if (dia < 0 || dia > 99 || mes < 0 || mes > 99 || ano < 0 || ano > 9999) {
+        char b[48];
+        if (separador) std::snprintf(b, sizeof b, "%02d%c%02d%c%04d", dia, separador, mes, separador, ano);
+        else std::snprintf(b, sizeof b, "%02d%02d%04d", dia, mes, ano);
+        return b;
+    }
+    char b[10];
+    size_t n = 0;
+    b[n++] = static_cast<char>('0' + dia / 10);
+    b[n++] = static_cast<char>('0' + dia % 10);
+    if (separador) b[n++] = separador;
+    b[n++] = static_cast<char>('0' + mes / 10);
+    b[n++] = static_cast<char>('0' + mes % 10);
+    if (separador) b[n++] = separador;
+    b[n++] = static_cast<char>('0' + ano / 1000);
+    b[n++] = static_cast<char>('0' + ano / 100 % 10);
+    b[n++] = static_cast<char>('0' + ano / 10 % 10);
+    b[n++] = static_cast<char>('0' + ano % 10);
+    return std::string(b, n);
 }
+}  // namespace
 
-std::string Data::ddmmyyyy() const {
-    char b[32];
-    std::snprintf(b, sizeof b, "%02d%02d%04d", dia, mes, ano);
-    return b;
-}
+std::string Data::ddmmyyyy_barras() const { return diaMesAno(dia, mes, ano, '/'); }
+
+std::string Data::ddmmyyyy() const { return diaMesAno(dia, mes, ano, 0); }
 
 std::string Data::iso() const {
     char b[40];

@@ -34,6 +34,16 @@ std::string Fmt_Decimal(Currency v, int casas) {
 std::string Fmt_Decimal(double v, int casas) {
     if (!std::isfinite(v)) v = 0;
     if (casas < 0) casas = 0;
+    // A whole number (a quantity of units, most often) is exact in a double and stays itself
+    // through the rounding below: its digits, then the decimal zeros.
+    if (v == std::trunc(v) && std::fabs(v) < 1e9 && casas <= 6) {
+        std::string s = std::to_string(static_cast<long long>(v));
+        if (casas > 0) {
+            s += ',';
+            s.append(static_cast<size_t>(casas), '0');
+        }
+        return s;
+    }
     // Round half away from zero on the decimal value.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", v);

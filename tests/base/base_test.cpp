@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +67,40 @@ TEST(Formato, FormatosDoArquivo) {
     EXPECT_EQ(Fmt_Milhar(Currency::deTexto("-1234567,891")), "-1.234.567,89");
     EXPECT_EQ(Fmt_Zeros(7, 3), "007");
     EXPECT_EQ(Fmt_Zeros(12, 10), "0000000012");
+}
+
+// Whole quantities and dates are written digit by digit; what they give must be what printf
+// gives, the fractions and the values out of range still going through it.
+TEST(Formato, NumerosInteirosEDatasComoPrintf) {
+    for (double v : {0.0, -0.0, 1.0, -1.0, 7.0, 10.0, 123456789.0, -987654321.0, 999999999.0, 1e9, 5e12, 2.5, -0.1,
+                     1.000005, 12345.678901}) {
+        for (int casas : {0, 2, 3, 5, 6, 7}) {
+            char b[64];
+            std::snprintf(b, sizeof b, "%.*f", casas, v == 0 ? 0.0 : v);
+            std::string esperado(b);
+            for (char& c : esperado)
+                if (c == '.') c = ',';
+            if (v != std::trunc(v)) continue;   // fractions: the rounding rules have their own cases above
+            EXPECT_EQ(Fmt_Decimal(v, casas), esperado) << v << " " << casas;
+        }
+    }
+    EXPECT_EQ(Fmt_Decimal(2.5, 0), "3");
+    EXPECT_EQ(Fmt_Decimal(-0.1, 2), "-0,10");
+    struct Caso {
+        int dia, mes, ano;
+        const char *barras, *junto;
+    };
+    const Caso datas[] = {{5, 3, 2026, "05/03/2026", "05032026"}, {31, 12, 999, "31/12/0999", "31120999"},
+                          {0, 0, 0, "00/00/0000", "00000000"},     {-1, 13, 12345, "-1/13/12345", "-11312345"},
+                          {100, 1, 2026, "100/01/2026", "100012026"}};
+    for (const Caso& c : datas) {
+        Data d;
+        d.dia = c.dia;
+        d.mes = c.mes;
+        d.ano = c.ano;
+        EXPECT_EQ(d.ddmmyyyy_barras(), c.barras);
+        EXPECT_EQ(d.ddmmyyyy(), c.junto);
+    }
 }
 
 TEST(DataTest, AnaliseFormatacaoEAritmetica) {
