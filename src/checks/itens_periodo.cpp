@@ -119,14 +119,14 @@ std::vector<std::string> colunasBloco0(ContextoCritica& c) {
     return std::vector<std::string>(std::size(COLUNAS_PRODUTOS_DO_PERIODO), "NULL");
 }
 
-// The statement of the read; `recorte` narrows the period to a part of it (empty: the whole).
-// `mais`: columns added after the read's own.
 // The statement of the read and where its rows keep each column.
 struct LeituraItens {
     std::string sql;
     ColunasDistintas colunas;
 };
 
+// The read of the period; `recorte` narrows the period to a part of it (empty: the whole).
+// `mais`: columns added after the read's own.
 LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std::string& recorte,
                       const std::string& mais = {}) {
     Camada_BaseDados& db = c.db;
