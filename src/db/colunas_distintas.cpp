@@ -3,16 +3,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace zelta {
+#include "base/texto.h"
 
-namespace {
-std::string semBrancos(std::string_view s) {
-    const size_t ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string_view::npos) return {};
-    const size_t fim = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(ini, fim - ini + 1));
-}
-}  // namespace
+namespace zelta {
 
 std::vector<std::string> Separar_Colunas_Sql(std::string_view lista) {
     std::vector<std::string> r;
@@ -30,12 +23,12 @@ std::vector<std::string> Separar_Colunas_Sql(std::string_view lista) {
         else if (ch == '(') ++nivel;
         else if (ch == ')') --nivel;
         else if (ch == ',' && nivel == 0) {
-            r.push_back(semBrancos(lista.substr(ini, i - ini)));
+            r.push_back(Trim(lista.substr(ini, i - ini)));
             ini = i + 1;
         }
     }
     if (aspa || nivel != 0) throw std::invalid_argument("lista de colunas mal formada: " + std::string(lista));
-    std::string ultima = semBrancos(lista.substr(ini));
+    std::string ultima = Trim(lista.substr(ini));
     if (!ultima.empty() || !r.empty()) r.push_back(std::move(ultima));
     return r;
 }
@@ -44,7 +37,7 @@ ColunasDistintas::ColunasDistintas(const std::vector<std::string>& colunas) {
     std::unordered_map<std::string, int> lugar;
     posicoes_.reserve(colunas.size());
     for (const std::string& c : colunas) {
-        std::string k = semBrancos(c);
+        std::string k = Trim(c);
         auto [it, nova] = lugar.emplace(k, static_cast<int>(distintas_.size()));
         if (nova) distintas_.push_back(std::move(k));
         posicoes_.push_back(it->second);

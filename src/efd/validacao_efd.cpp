@@ -337,6 +337,18 @@ const Descritor* Validador::descritor(std::string_view reg) {
     return r;
 }
 
+// "|REG|a|b|" into the line's record and fields. One line's room kept from line to line: its
+// fields are views of this line alone.
+Linha& Validador::dividirLinha(std::string_view bruta, size_t n) {
+    Linha& l = linha_;
+    l.numero = n;
+    l.d = nullptr;
+    dividir(bruta.substr(1, bruta.size() - 2), l.v);
+    l.reg = l.v.front();
+    l.v.erase(l.v.begin());
+    return l;
+}
+
 void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
     const size_t n = ++numero_;
     res_.linhas = n;
@@ -345,12 +357,7 @@ void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
         // Only the fields of a line read as a record: what else is wrong is the other half's.
         if (!bruta.empty() && bruta.back() == '\r') bruta.remove_suffix(1);
         if (bruta.size() < 2 || bruta.front() != '|' || bruta.back() != '|') return;
-        Linha& l = linha_;
-        l.numero = n;
-        l.d = nullptr;
-        dividir(bruta.substr(1, bruta.size() - 2), l.v);
-        l.reg = l.v.front();
-        l.v.erase(l.v.begin());
+        Linha& l = dividirLinha(bruta, n);
         if (nomeDeRegistro(l.reg)) registro(l);
         return;
     }
@@ -371,13 +378,7 @@ void Validador::linhaBruta(std::string_view bruta, bool terminadaLF) {
     }
     if (!linhaUtf8_ && pareceUtf8(bruta)) linhaUtf8_ = n;
 
-    // One line's room kept from line to line: its fields are views of this line alone.
-    Linha& l = linha_;
-    l.numero = n;
-    l.d = nullptr;
-    dividir(bruta.substr(1, bruta.size() - 2), l.v);
-    l.reg = l.v.front();
-    l.v.erase(l.v.begin());
+    Linha& l = dividirLinha(bruta, n);
     if (!nomeDeRegistro(l.reg)) {
         erro(n, {}, "registro inválido: " + Texto_Mensagem(l.reg, 20));
         return;

@@ -188,6 +188,7 @@ private:
 
     // ---- lines, structure and counters (validacao_efd.cpp)
     const Descritor* descritor(std::string_view reg);
+    Linha& dividirLinha(std::string_view bruta, size_t n);
     void registro(Linha& l);
     void verificarCampos(const Linha& l);
     void verificarCampo(const Linha& l, const CampoLayout& c, std::string_view v);
