@@ -94,6 +94,13 @@ public:
     virtual std::unique_ptr<RowSet> consultar(const std::string& sql) = 0;
     virtual std::unique_ptr<Leitor> abrirLeitor(const std::string& sql, const std::vector<Valor>& params,
                                                 Relator relator, bool emTransacao) = 0;
+    // A reader with the connection to itself until it ends or is let go: nothing else is read
+    // on this backend meanwhile (a connection that reads for one thread). A server then sends
+    // the rows as it makes them rather than from a cursor in batches. Without params and
+    // outside any transaction of the caller.
+    virtual std::unique_ptr<Leitor> abrirLeitorExclusivo(const std::string& sql, Relator relator) {
+        return abrirLeitor(sql, {}, std::move(relator), false);
+    }
     // Runs one statement (or several separated by ";"); answers the rows affected by the last.
     virtual long executar(const std::string& sql) = 0;
     virtual std::unique_ptr<Comando> preparar(const std::string& sql, Relator relator) = 0;

@@ -91,7 +91,7 @@ std::unique_ptr<Leitor> ConexaoLeitura::abrirLeitor(const std::string& sql) {
     relator.chamadorTrataErro = true;   // no layer behind it: every failure is thrown
     relator.rotina = "ConexaoLeitura.consultar";
     relator.sql = sql;
-    auto l = backend_->abrirLeitor(sql, {}, relator, false);
+    auto l = backend_->abrirLeitorExclusivo(sql, relator);
     if (!l) throw ErroBanco(erro::GENERICO, "a leitura não pôde ser aberta");
     return l;
 }

@@ -4,7 +4,8 @@
 // cursors fetched in batches, on a second connection opened when the first one is needed, so
 // that the caller can run other queries and commands, and open more readers, while one is
 // open. Inside a caller's transaction the readers use the main connection instead, so they
-// see what the transaction wrote.
+// see what the transaction wrote. A connection that reads for one thread alone (ConexaoLeitura)
+// streams each statement's rows without a cursor (LeitorPgFluxo).
 #include <libpq-fe.h>
 
 #include <cctype>
@@ -38,6 +39,8 @@ struct ConexaoPg {
     long geracao = 0;                     // counts ended transactions (cursors die with them)
     int tempoLimite = -1;                 // statement_timeout in force, seconds (-1 unknown)
     int leitores = 0;                     // open cursors (read connection)
+    bool emFluxo = false;                 // a statement's rows still arriving (LeitorPgFluxo)
+    bool soUmProcesso = false;            // the server's parallel workers turned off
     long proximoNome = 0;
     ~ConexaoPg() { if (c) PQfinish(c); }
     bool emErro() const { return PQtransactionStatus(c) == PQTRANS_INERROR; }
@@ -162,12 +165,12 @@ void exigirIdentificador(const std::string& s) {
     if (!identificadorSimples(s)) throw erroDoPostgres("42601", "nome inválido: " + s, false);
 }
 
-// Whether the connection's options name the jit setting.
-bool pedeJit(PGconn* c) {
+// Whether the connection's options name this setting.
+bool pede(PGconn* c, std::string_view ajuste) {
     bool pede = false;
     if (PQconninfoOption* opcoes = PQconninfo(c)) {
         for (PQconninfoOption* o = opcoes; o->keyword; ++o)
-            if (std::string_view(o->keyword) == "options" && o->val && std::string_view(o->val).find("jit") != std::string_view::npos)
+            if (std::string_view(o->keyword) == "options" && o->val && std::string_view(o->val).find(ajuste) != std::string_view::npos)
                 pede = true;
         PQconninfoFree(opcoes);
     }
@@ -204,7 +207,7 @@ Conexao conectar(const std::string& local, const std::string& senha, int esperaO
     // Our long statements (a month's read with its dozens of conditions) run once each: the
     // server's compilation of their expressions costs more than it saves (without it a file of
     // a million items took 0.96 of the time). A jit setting in the connection text is kept.
-    if (PQserverVersion(con->c) >= 110000 && !pedeJit(con->c)) exec(*con, "SET jit = off");
+    if (PQserverVersion(con->c) >= 110000 && !pede(con->c, "jit")) exec(*con, "SET jit = off");
     con->tempoLimite = 0;
     return con;
 }
@@ -292,6 +295,100 @@ private:
     std::vector<Valor> linha_;
 };
 
+// ---- LeitorPgFluxo: the rows of one statement as the server makes them (one-row mode)
+//
+// For a connection that reads for one thread: no cursor, so the server sends each row at once
+// where a cursor's FETCH first copied its batch into a store of its own (a third of the server's
+// work on the month's read). Nothing else runs on the connection until the last row arrived, or
+// until the reader is let go, which cancels the rest.
+
+class LeitorPgFluxo : public Leitor {
+public:
+    LeitorPgFluxo(Conexao con, const std::string& sql, Relator relator)
+        : con_(std::move(con)), relator_(std::move(relator)), sql_(sql) {
+        ConexaoPg& c = *con_;
+        if (!PQsendQueryParams(c.c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) throw erroDe(c, nullptr, sql);
+        c.emFluxo = true;
+        PQsetSingleRowMode(c.c);
+        Res r(PQgetResult(c.c));
+        const ExecStatusType s = r.p ? PQresultStatus(r.p) : PGRES_FATAL_ERROR;
+        if (s != PGRES_SINGLE_TUPLE && s != PGRES_TUPLES_OK) {
+            ErroBanco e = erroDe(c, r.p, sql);
+            esvaziar();
+            throw e;
+        }
+        colunas_ = colunasDe(r.p);
+        for (int i = 0; i < PQnfields(r.p); ++i) tipos_.push_back(PQftype(r.p, i));
+        if (s == PGRES_SINGLE_TUPLE) {
+            primeira_ = std::move(r);
+        } else {
+            esvaziar();
+        }
+    }
+    ~LeitorPgFluxo() override {
+        if (!con_->emFluxo) return;
+        // Let go before the last row: the server stops making the rest.
+        if (PGcancel* cancelar = PQgetCancel(con_->c)) {
+            char erro[256];
+            PQcancel(cancelar, erro, sizeof erro);
+            PQfreeCancel(cancelar);
+        }
+        esvaziar();
+    }
+
+    bool proximo() override {
+        if (primeira_.p) {
+            ler(primeira_.p);
+            primeira_ = Res();
+            return true;
+        }
+        if (!con_->emFluxo) return false;
+        Res r(PQgetResult(con_->c));
+        const ExecStatusType s = r.p ? PQresultStatus(r.p) : PGRES_TUPLES_OK;
+        if (s == PGRES_SINGLE_TUPLE) {
+            ler(r.p);
+            return true;
+        }
+        if (s == PGRES_TUPLES_OK) {
+            esvaziar();
+            return false;
+        }
+        ErroBanco e = erroDe(*con_, r.p, sql_);
+        r = Res();
+        esvaziar();
+        falhou_ = true;
+        relator_.reportar(e);
+        return false;
+    }
+    const Colunas& colunas() const override { return colunas_; }
+    const Valor& operator[](int i) const override {
+        if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
+        return linha_[static_cast<size_t>(i)];
+    }
+    bool falhou() const override { return falhou_; }
+
+private:
+    void ler(const PGresult* r) {
+        const int n = colunas_.quantidade();
+        linha_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(r, 0, i, tipos_[static_cast<size_t>(i)]);
+    }
+    // Takes what is left of the statement's answer, so the connection can run the next one.
+    void esvaziar() {
+        while (PGresult* r = PQgetResult(con_->c)) PQclear(r);
+        con_->emFluxo = false;
+    }
+
+    Conexao con_;
+    Relator relator_;
+    std::string sql_;
+    Colunas colunas_;
+    std::vector<Oid> tipos_;
+    Res primeira_;
+    bool falhou_ = false;
+    std::vector<Valor> linha_;
+};
+
 class BackendPg;
 
 // ---- Comando: a statement prepared on the server
@@ -369,11 +466,7 @@ public:
             Res primeiro = exec(con, "FETCH " + std::to_string(LOTE) + " FROM " + cursor);
             return std::make_unique<LeitorPg>(con_, false, cursor, std::move(primeiro), std::move(relator));
         }
-        if (!leitura_ || PQstatus(leitura_->c) != CONNECTION_OK) {
-            principal();
-            leitura_ = conectar(local_, senha_, espera_, erros_);
-        }
-        ConexaoPg& con = *leitura_;
+        ConexaoPg& con = conexaoDeLeitura();
         bool propria = con.leitores == 0;
         if (propria) {
             if (!con.ociosa()) execSilencioso(con, "ROLLBACK");
@@ -392,6 +485,22 @@ public:
         Res primeiro = exec(con, "RELEASE SAVEPOINT zelta_leitor; FETCH " + std::to_string(LOTE) + " FROM " + cursor);
         ++con.leitores;
         return std::make_unique<LeitorPg>(leitura_, true, cursor, std::move(primeiro), std::move(relator));
+    }
+
+    std::unique_ptr<Leitor> abrirLeitorExclusivo(const std::string& sql, Relator relator) override {
+        ConexaoPg& con = conexaoDeLeitura();
+        // A cursor still open on it goes on with cursors.
+        if (con.leitores > 0) return abrirLeitor(sql, {}, std::move(relator), false);
+        if (!con.ociosa()) execSilencioso(con, "ROLLBACK");
+        // Such readers run side by side, one per core, each with a part of the work: the
+        // server's own workers for one of them would only take a core from the others (as a
+        // cursor's statement never had them). A setting in the connection text is kept.
+        if (!con.soUmProcesso) {
+            if (PQserverVersion(con.c) >= 90600 && !pede(con.c, "max_parallel_workers_per_gather"))
+                exec(con, "SET max_parallel_workers_per_gather = 0");
+            con.soUmProcesso = true;
+        }
+        return std::make_unique<LeitorPgFluxo>(leitura_, sql, std::move(relator));
     }
 
     long executar(const std::string& sql) override {
@@ -494,6 +603,17 @@ private:
     ConexaoPg& principal() {
         if (!con_) throw ErroBanco(erro::GENERICO, "a base de dados não está aberta");
         return *con_;
+    }
+
+    // The connection of the readers outside the caller's transaction, opened when first asked.
+    ConexaoPg& conexaoDeLeitura() {
+        if (!leitura_ || PQstatus(leitura_->c) != CONNECTION_OK) {
+            principal();
+            leitura_ = conectar(local_, senha_, espera_, erros_);
+        }
+        if (leitura_->emFluxo)
+            throw ErroBanco(erro::GENERICO, "a leitura anterior desta conexão ainda não terminou");
+        return *leitura_;
     }
 
     void aplicarTempo() {

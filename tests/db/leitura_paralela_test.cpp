@@ -138,6 +138,49 @@ TEST_P(LeituraParalela, ConexaoDeixadaNoMeioDaLeituraNaoVeDadosAntigos) {
     for (auto& c : cons) EXPECT_EQ(c->carregar("SELECT COUNT(*) FROM T_PAR")->linha(0)[0].inteiro(), 4);
 }
 
+// A long read streams all its rows; one let go half way, or that failed half way, leaves the
+// connection ready for the next statement.
+TEST_P(LeituraParalela, LeituraLongaInterrompidaOuComFalhaDeixaAConexaoPronta) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) WITH RECURSIVE S(K) AS (SELECT 1 UNION ALL "
+                                    "SELECT K + 1 FROM S WHERE K < 12000) SELECT K FROM S"));
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    ASSERT_EQ(cons.size(), 1u);
+    ConexaoLeitura& c = *cons[0];
+    const std::string todas = "SELECT K, 'v' || K FROM T_PAR ORDER BY K";
+    for (int vez = 0; vez < 2; ++vez) {
+        auto l = c.consultar(todas);
+        long long n = 0, soma = 0;
+        while (l->proximo()) {
+            ++n;
+            soma += (*l)[0].inteiro();
+            EXPECT_EQ((*l)[1].texto(), "v" + std::to_string((*l)[0].inteiro()));
+        }
+        EXPECT_FALSE(l->falhou());
+        EXPECT_EQ(n, 12000);
+        EXPECT_EQ(soma, 12000LL * 12001 / 2);
+    }
+    {
+        auto l = c.consultar(todas);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(l->proximo());
+    }
+    EXPECT_EQ(c.carregar("SELECT COUNT(*) FROM T_PAR")->linha(0)[0].inteiro(), 12000);
+
+    // Row 7000 overflows the engine's integer: both engines refuse it while the rows before it
+    // are already on their way (no ORDER BY, which would compute every row first).
+    long long lidas = 0;
+    EXPECT_THROW(
+        {
+            auto l = c.consultar("SELECT K, CASE WHEN K = 7000 THEN ABS(K * 0 - 9223372036854775807 - 1) ELSE K END "
+                                 "FROM T_PAR");
+            while (l->proximo()) ++lidas;
+        },
+        ErroBanco);
+    EXPECT_GT(lidas, 0);
+    EXPECT_LT(lidas, 7000);
+    EXPECT_EQ(c.carregar("SELECT MAX(K) FROM T_PAR")->linha(0)[0].inteiro(), 12000);
+}
+
 ZELTA_MOTORES(LeituraParalela);
 
 TEST(LeituraParalelaMemoria, BaseEmMemoriaNaoTemOutraConexao) {
