@@ -162,6 +162,29 @@ TEST_P(CuponsEcf, CancelarDuranteOsItensDeUmFechamento) {
     EXPECT_TRUE(Contem(execucao().log, " Operação Cancelada!")) << execucao().log;
 }
 
+// The coupon items read ahead while the documents are written are taken only when nothing was
+// written since the read started: a change in between is read again, and written as it stands.
+TEST_P(CuponsEcf, CuponsLidosAdianteSoValemSemEscritaDepois) {
+    for (const bool alterados : {false, true}) {
+        SCOPED_TRACE(alterados);
+        BASE_ECF(b);
+        b.impressora(SERIE_A, "MP-4000 TH FI", "2");
+        b.reducao(SERIE_A, 4, {{"TOTALIZADORESTRIBUTADOS", b.txt("30,00")}});
+        b.reducao(SERIE_A, 5, {{"TOTALIZADORESTRIBUTADOS", b.txt("20,00")}});
+        b.cupom(1001, SERIE_A, 4, {item("P1", "30")});
+        b.cupom(1002, SERIE_A, 5, {item("P1", "20")});
+        b.prepararExecucao(Opcoes("K"));
+        CuponsAdiante lidos = Fun_Ler_Cupons_Adiante("1");
+        lidos.esperar();
+        if (alterados) b.executar("UPDATE TABELA_NOTA2 SET VALOR = 25 WHERE LINK = 1002");
+        ASSERT_TRUE(Fun_Notas_Cupom("1", std::move(lidos))) << mensagens(b);
+        std::vector<std::string> c481;
+        for (const std::string& l : b.linhasEscritas())
+            if (l.rfind("|C481|", 0) == 0) c481.push_back(Dividir(l, '|')[3]);
+        EXPECT_EQ(c481, (V{"30,00", alterados ? "25,00" : "20,00"}));
+    }
+}
+
 // Coupons whose printer serial was stored cut to its last 15 characters get the full serial
 // from the closings before the units are loaded, when a closing is of a Daruma printer.
 TEST_P(CuponsEcf, SerieCortadaDosCuponsReparadaPelaGeracao) {

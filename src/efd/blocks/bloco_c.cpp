@@ -570,12 +570,15 @@ bool Fun_Bloco_C() {
                 linksDaProxima = LeituraAdiante(banco(), Sql_Links_Notas_Fiscais(banco(), r.tabelaUnidades[i + 1].Codigo));
             // The unit's bills are read on another connection while its documents are written.
             LeituraAdiante contasLidas = contas ? Fun_Ler_Contas_De_Energia_Adiante(un.Codigo) : LeituraAdiante{};
+            // And its coupons: the thread that reads the documents ahead leaves a core idle
+            // while their lines are written.
+            CuponsAdiante cuponsLidos = op.NfCupom ? Fun_Ler_Cupons_Adiante(un.Codigo) : CuponsAdiante{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }
             if (notas && !Fun_Notas_Fiscais(un.Codigo, std::move(linksDaUnidade))) { ok = false; break; }
             linksDaUnidade = std::move(linksDaProxima);
             if (op.NfVendaNaoECF && !Fun_Notas_Nao_ECF(un.Codigo)) { ok = false; break; }
-            if (op.NfCupom && !Fun_Notas_Cupom(un.Codigo)) { ok = false; break; }
+            if (op.NfCupom && !Fun_Notas_Cupom(un.Codigo, std::move(cuponsLidos))) { ok = false; break; }
             if (contas && !Fun_Notas_Contas_De_Energia(un.Codigo, std::move(contasLidas))) { ok = false; break; }
         }
         if (!ok) {

@@ -247,13 +247,16 @@ std::vector<DiaDeImpressora> diasComItens(RowSet& z, const std::vector<long>& or
 }
 
 // The later half of the printer days read on another connection while the loop reads the
-// first half on the program's connection. Rows only cross between the threads; a read that
-// failed there is read again by the loop, which reports its own failures.
+// first half on the program's connection; or, started before the unit's documents are
+// written (todos), every day. Rows only cross between the threads; a read that failed there
+// is read again by the loop, which reports its own failures.
 class DiasAdiante {
 public:
-    DiasAdiante(Camada_BaseDados& db, long long unidade, std::vector<DiaDeImpressora> dias)
-        : dias_(std::move(dias)), inicio_(dias_.size() / 2) {
-        if (dias_.size() < 2 || !ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
+    DiasAdiante(Camada_BaseDados& db, long long unidade, std::vector<DiaDeImpressora> dias, bool todos = false)
+        : dias_(std::move(dias)), inicio_(todos ? 0 : dias_.size() / 2) {
+        if (dias_.size() <= inicio_ || (!todos && dias_.size() < 2) || !ConexaoLeitura::possivel(db) ||
+            leiturasSimultaneas() < 2)
+            return;
         try {
             std::vector<std::string> sqls;
             for (size_t k = inicio_; k < dias_.size(); ++k)
@@ -292,6 +295,11 @@ public:
         return i < lidos_.size() ? std::move(lidos_[i]) : nullptr;
     }
 
+    // Waits until the read, if any, has ended.
+    void esperar() const {
+        if (futuro_.valid()) futuro_.wait();
+    }
+
 private:
     void encerrar() {
         if (futuro_.valid()) futuro_.wait();
@@ -319,11 +327,52 @@ std::optional<Currency> Fun_Soma_Totalizadores(const std::string& totalizadores)
     return soma.arredondar(2);
 }
 
-bool Fun_Notas_Cupom(const std::string& unidade) {
+struct CuponsAdiante::Estado {
+    std::string marca;   // the database's mark when the read started
+    long long unidade = 0;
+    std::unique_ptr<DiasAdiante> dias;
+};
+
+CuponsAdiante::CuponsAdiante() = default;
+CuponsAdiante::~CuponsAdiante() = default;
+CuponsAdiante::CuponsAdiante(CuponsAdiante&&) noexcept = default;
+CuponsAdiante& CuponsAdiante::operator=(CuponsAdiante&&) noexcept = default;
+
+void CuponsAdiante::esperar() const {
+    if (e_ && e_->dias) e_->dias->esperar();
+}
+
+CuponsAdiante Fun_Ler_Cupons_Adiante(const std::string& unidade) {
+    CuponsAdiante a;
+    try {
+        Camada_BaseDados& db = banco();
+        if (!ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return a;
+        const std::string marca = db.MarcaAlteracoes();
+        if (marca.empty()) return a;
+        auto e = std::make_unique<CuponsAdiante::Estado>();
+        e->marca = marca;
+        e->unidade = bloco_c::Codigo_Unidade(unidade);
+        auto z = reducoesDaUnidade(db, e->unidade);
+        e->dias = std::make_unique<DiasAdiante>(db, e->unidade, diasComItens(*z, ordemDasReducoes(*z)), true);
+        a.e_ = std::move(e);
+    } catch (...) {
+        // Fun_Notas_Cupom reads them and reports what fails.
+        a = {};
+    }
+    return a;
+}
+
+bool Fun_Notas_Cupom(const std::string& unidade) { return Fun_Notas_Cupom(unidade, CuponsAdiante{}); }
+
+bool Fun_Notas_Cupom(const std::string& unidade, CuponsAdiante lidos) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
         const long long un = bloco_c::Codigo_Unidade(unidade);
+        std::unique_ptr<DiasAdiante> lidosAntes;
+        if (lidos.e_ && lidos.e_->unidade == un && lidos.e_->marca == db.MarcaAlteracoes())
+            lidosAntes = std::move(lidos.e_->dias);
+        lidos = {};
         auto z = reducoesDaUnidade(db, un);
         r.progresso(1);
         if (!z->vazio()) r.mensagem(Hora_Log() + " - Gravando Cupons Fiscais...", false);
@@ -332,7 +381,9 @@ bool Fun_Notas_Cupom(const std::string& unidade) {
         std::optional<std::string> impressora;   // the printer whose C400 was written last
         Progresso progresso;
         const std::vector<long> ordem = ordemDasReducoes(*z);
-        DiasAdiante adiante(db, un, diasComItens(*z, ordem));
+        std::optional<DiasAdiante> lidosAqui;
+        if (!lidosAntes) lidosAqui.emplace(db, un, diasComItens(*z, ordem));
+        DiasAdiante& adiante = lidosAntes ? *lidosAntes : *lidosAqui;
         size_t diaComItens = 0;
         for (long i : ordem) {
             z->Mover(i);

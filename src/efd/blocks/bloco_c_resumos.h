@@ -7,6 +7,7 @@
 // Every query reads a whole period or a whole printer day of a unit and is grouped in the
 // database; rows that the file lists in order are put in order here, byte by byte, so the
 // file database and the server write the same file.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,29 @@ bool Fun_Notas_Contas_De_Energia_Pis_Cofins(const std::string& cfop, long link, 
 // ---- fiscal printers and their Redução Z closings (when SPED_NfCupom is set)
 // C400 per printer, C405 per closing and, for a closing with a gross sale, the day's coupon
 // items of the printer summed by product and tax treatment (C481, then C485).
+// lidos: the unit's coupon items read ahead (Fun_Ler_Cupons_Adiante); read here otherwise.
+class CuponsAdiante;
+bool Fun_Notas_Cupom(const std::string& unidade, CuponsAdiante lidos);
 bool Fun_Notas_Cupom(const std::string& unidade);
+// The coupon items of a unit's printer days, read on another connection while the unit's
+// documents are written, for Fun_Notas_Cupom further on. Taken there only when nothing was
+// written to the database since the read started; otherwise read there as always.
+class CuponsAdiante {
+public:
+    CuponsAdiante();
+    ~CuponsAdiante();
+    CuponsAdiante(CuponsAdiante&&) noexcept;
+    CuponsAdiante& operator=(CuponsAdiante&&) noexcept;
+    // Waits until the read, if any, has ended.
+    void esperar() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+    friend CuponsAdiante Fun_Ler_Cupons_Adiante(const std::string& unidade);
+    friend bool Fun_Notas_Cupom(const std::string& unidade, CuponsAdiante lidos);
+};
+CuponsAdiante Fun_Ler_Cupons_Adiante(const std::string& unidade);
 // The taxed amount of a closing: the sum of the ";"-separated amounts of
 // TOTALIZADORESTRIBUTADOS (an empty value counts as 0), rounded to 2 decimals. nullopt when
 // a value is not an amount.
