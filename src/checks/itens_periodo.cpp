@@ -49,11 +49,13 @@ constexpr int D = 35;
 constexpr int C_NOTA_NUMERO = 1, C_NOTA_SERIE = 2, C_NOTA_DIA = 3, C_FORNECEDOR = 14, C_CODIGO = 23;
 // After the marks, what two later steps read: the purchase date as text, the supplier's
 // code and country and whether it is abroad.
-// Then block 0's columns of the period's products (COLUNAS_PRODUTOS_DO_PERIODO).
+// Then block 0's columns of the period's products (COLUNAS_PRODUTOS_DO_PERIODO), and of the
+// documents that name its participants (Colunas_Documentos_Com_Parte: three codes and marks).
 enum Coluna {
     C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS,
     C_COMPRA, C_FOR_CODIGO, C_FOR_PAIS, C_FOR_EXTERIOR, C_BLOCO0,
-    C_PROPRIAS = C_BLOCO0 + static_cast<int>(std::size(COLUNAS_PRODUTOS_DO_PERIODO))
+    C_PARTE = C_BLOCO0 + static_cast<int>(std::size(COLUNAS_PRODUTOS_DO_PERIODO)),
+    C_PROPRIAS = C_PARTE + 4
 };
 // Block 0's columns by their place among its own.
 constexpr int B0_PADRAO = 2, B0_MODELO02 = 3, B0_INCIDENCIA = 4, B0_PRODUTO = 5;
@@ -117,6 +119,19 @@ std::vector<std::string> colunasBloco0(ContextoCritica& c) {
         }
     }
     return std::vector<std::string>(std::size(COLUNAS_PRODUTOS_DO_PERIODO), "NULL");
+}
+
+// Block 0's columns of the documents that name participants, or as many NULLs.
+std::vector<std::string> colunasComParte(ContextoCritica& c) {
+    if (comBloco0(c)) {
+        try {
+            std::vector<std::string> r = Colunas_Documentos_Com_Parte();
+            if (r.size() == 4) return r;
+        } catch (const std::exception&) {
+            // Block 0 lists the documents on its own and reports what fails.
+        }
+    }
+    return std::vector<std::string>(4, "NULL");
 }
 
 // The statement of the read and where its rows keep each column.
@@ -208,6 +223,7 @@ LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std
                           "CASE WHEN " + db.Con_Ucase(db.Con_Trim("TABELA_FOR.UF")) + " = 'EX' THEN 1 ELSE 0 END"})
         colunas.push_back(std::move(x));
     for (std::string& x : colunasBloco0(c)) colunas.push_back(std::move(x));
+    for (std::string& x : colunasComParte(c)) colunas.push_back(std::move(x));
     if (!mais.empty())
         for (std::string& x : Separar_Colunas_Sql(mais)) colunas.push_back(std::move(x));
     LeituraItens r;
@@ -248,6 +264,10 @@ struct Parcial {
     std::vector<std::vector<Valor>> produtosBloco0;
     std::unordered_set<std::string> vistosBloco0;
     std::string chave;
+    // Block 0's rows of the documents that name participants, each once; the link of the last
+    // document met (its items follow it).
+    std::set<ChaveValores> comParte;
+    std::optional<long long> ultimoComParte;
 };
 
 // Block 0's columns of an item: kept when the item names a product and falls in one of the
@@ -297,6 +317,11 @@ void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
     if (m(M_CST4_NATUREZA)) r.cst4SemNatureza.insert(chave({x[C_CODIGO]}));
     if (m(M_DOCUMENTO)) p.dadosNotas.linha(x, m(M_ITEM_ATIVO));
     produtoBloco0(x, p);
+    if (const Valor& parte = x[C_PARTE + 3]; !parte.nulo() && parte.inteiro() != 0) {
+        const long long link = x[C_NOTA_LINK].inteiro();
+        if (p.ultimoComParte != link) p.comParte.insert(chave({x[C_PARTE], x[C_PARTE + 1], x[C_PARTE + 2], parte}));
+        p.ultimoComParte = link;
+    }
     if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && p.produtosVistos.insert(x[C_PRO].texto()).second) {
         std::vector<Valor> linha{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
         const bool problema = !Problemas_Cadastro_Produto(linha).empty();
@@ -378,6 +403,11 @@ void guardarLinhas(ContextoCritica& c, const std::string& unidades, ItensDoPerio
         for (Parcial& p : partes)
             for (auto& linha : p.produtosBloco0) produtos.push_back(std::move(linha));
         Fun_Oferecer_Produtos_Do_Periodo(colunasBloco0(c), c.entreDatas(), marca, std::move(produtos));
+        std::set<ChaveValores> comParte;
+        for (Parcial& p : partes) comParte.merge(p.comParte);
+        std::vector<std::vector<Valor>> documentos;
+        for (const ChaveValores& k : comParte) documentos.push_back(k.v);
+        Fun_Oferecer_Documentos_Com_Parte(colunasComParte(c), c.entreDatas(), marca, std::move(documentos));
     }
 }
 

@@ -261,6 +261,70 @@ TEST_P(Geracao, ProdutosDoBloco0VemDaLeituraDaVerificacao) {
     EXPECT_NE(produtos(r.caminho).find("|0200|3|SEM VENDA|"), std::string::npos) << produtos(r.caminho);
 }
 
+// Block 0's participants come from the check run's read of the period in the same way: sales
+// to customers, entries from suppliers, a supplier named by a sale's operation and a transfer
+// from the other unit list the same 0150 lines as when block 0 lists the documents itself; a
+// write after that read (a sale moved to another customer) makes it list them again.
+TEST_P(Geracao, ParticipantesDoBloco0VemDaLeituraDaVerificacao) {
+    empresaSimples();
+    dados()
+        .unidade({.codigo = 2, .cnpj = "11222333000262"})
+        .tipoNota({.codigo = 2, .descricao = "COMPRA", .entrada = true})
+        .tipoNota({.codigo = 3, .descricao = "REMESSA", .remetente = 1})
+        .tipoNota({.codigo = 4, .descricao = "TRANSFERENCIA", .remetente = 2})
+        .cliente({.codigo = 8, .nome = "SEGUNDO CLIENTE", .cnpj = "11444777000242"})
+        .cliente({.codigo = 9, .nome = "SEM COMPRA", .cnpj = "11444777000323"})
+        .fornecedor({.codigo = 30, .nome = "FORNECEDOR", .cnpj = "33000167000101"})
+        .fornecedor({.codigo = 31, .nome = "REMETENTE", .cnpj = "33000167000292"})
+        .nota({.link = 2, .tipoImpressao = 1, .tipoNota = 1, .numero = 2, .cliente = 8, .itens = {{.codigo = "1"}}})
+        .nota({.link = 3, .tipo = 5, .tipoImpressao = 1, .tipoNota = 2, .numero = 3, .fornecedor = 30,
+               .cfop = "1.102", .itens = {{.codigo = "1", .cfop = "1.102", .cstPis = 70, .cstCofins = 70}}})
+        .nota({.link = 4, .tipoImpressao = 1, .tipoNota = 3, .numero = 4, .fornecedor = 31, .itens = {{.codigo = "1"}}})
+        .nota({.link = 5, .tipo = 20, .tipoImpressao = 1, .tipoNota = 4, .numero = 5, .unidade = 2, .cliente = 1,
+               .cfop = "5.152", .itens = {{.codigo = "1", .cfop = "5.152"}}})
+        .nota({.link = 6, .tipoImpressao = 1, .tipoNota = 1, .numero = 6, .cliente = 7, .situacao = true,
+               .itens = {{.codigo = "1"}}});
+    bool escrever = false;
+    ganchosGeracao().criticaEstaOK = [&] {
+        const bool ok = Critica_esta_OK(db, execucao());
+        if (escrever) EXPECT_TRUE(db.COMANDO_Executar("UPDATE TABELA_NOTA1 SET CLIENTE = 9 WHERE LINK = 2", true));
+        return ok;
+    };
+    auto participantes = [](const std::string& caminho) {
+        std::string r;
+        for (const std::string& l : linhasDoArquivo(caminho))
+            if (l.starts_with("|0150|")) r += l.substr(0, 40) + "\n";
+        return r;
+    };
+    OpcoesGeracao o = vendas();
+    o.NfEntrada = true;
+    ParametrosGeracao p = parametros(o);
+    RetornoGeracao r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    // On the server other tests' writes move the mark too, and block 0 then lists them itself.
+    if (!pg()) {
+        EXPECT_TRUE(Fun_Documentos_Com_Parte_Aproveitados());
+    }
+    const std::vector<std::string> comVerificacao = linhasDoArquivo(r.caminho);
+    const std::string lista = participantes(r.caminho);
+    for (const char* nome : {"O'BRIEN", "SEGUNDO CLIENTE", "|FORNECEDOR|", "REMETENTE"})
+        EXPECT_NE(lista.find(nome), std::string::npos) << nome << "\n" << lista;
+    EXPECT_EQ(lista.find("SEM COMPRA"), std::string::npos) << lista;
+
+    p.semVerificacao = true;
+    r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    EXPECT_FALSE(Fun_Documentos_Com_Parte_Aproveitados());
+    EXPECT_EQ(linhasDoArquivo(r.caminho), comVerificacao);
+
+    escrever = true;
+    p.semVerificacao = false;
+    r = gerar(p);
+    ASSERT_EQ(r.resultado, ResultadoGeracao::Gerado) << execucao().log;
+    EXPECT_FALSE(Fun_Documentos_Com_Parte_Aproveitados());
+    EXPECT_NE(participantes(r.caminho).find("SEM COMPRA"), std::string::npos) << participantes(r.caminho);
+}
+
 TEST_P(Geracao, EscolhaDasUnidades) {
     dados()
         .unidade({.codigo = 1, .sped = 0})

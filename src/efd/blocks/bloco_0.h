@@ -53,6 +53,17 @@ void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, c
 // Whether the last read of block 0's product lines took the offered rows.
 bool Fun_Produtos_Do_Periodo_Aproveitados();
 
+// The same for the documents that name block 0's participants: these columns of the period's
+// documents (TABELA_NOTA1 joined with TABELA_NOTAS): the unit, customer and supplier codes, then
+// marks that are 0 for a document the participants do not come from. A read that gathered them
+// offers each distinct row whose marks are not 0 (any order, at least once); block 0 then reads
+// only the registers of those codes, on the same conditions as above.
+std::vector<std::string> Colunas_Documentos_Com_Parte();
+void Fun_Oferecer_Documentos_Com_Parte(const std::vector<std::string>& colunas, const std::string& periodo,
+                                       const std::string& marca, std::vector<std::vector<Valor>> linhas);
+// Whether the last list of those documents block 0 made came from the offered rows.
+bool Fun_Documentos_Com_Parte_Aproveitados();
+
 // The account of a CFOP (four digits, or with its point) in the run's CFOP-to-account table:
 // the last entry of that CFOP; empty when it has none.
 std::string Fun_Conta_do_CFOP(const std::string& cfop);

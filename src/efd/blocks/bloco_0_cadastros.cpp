@@ -43,6 +43,11 @@ PeriodoSql periodoSql(const Camada_BaseDados& db) {
             db.Con_DataHora(Data::de(r.fim.ano, r.fim.mes, r.fim.dia, 23, 59, 59), true)};
 }
 
+std::string periodoItensDoPeriodo(const Camada_BaseDados& db) {
+    const PeriodoSql per = periodoSql(db);
+    return " BETWEEN " + per.de + " AND " + per.ate;
+}
+
 // The installations that always write the product's own unit (installation code).
 bool sempreUnidadeDoProduto() {
     static const std::vector<std::string> lista = {};
@@ -113,7 +118,14 @@ DocumentosComParte& documentosLidos() {
     return d;
 }
 
-std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string& unidades) {
+// The conditions of the documents that name participants: which documents (onde) and, for
+// each kind of document (ParteDoc), whether it is one.
+struct CondicoesComParte {
+    std::string onde;
+    std::string partes[P_QTD];
+};
+
+CondicoesComParte condicoesComParte(const Camada_BaseDados& db, const std::string& unidades) {
     const std::string T = db.Con_Boolean(true), F = db.Con_Boolean(false);
     const PeriodoSql per = periodoSql(db);
     const std::string venda = "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4,6) AND (" + db.Con_IsNull("TABELA_NOTA1.TIPO_NOTA") +
@@ -121,7 +133,10 @@ std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string&
     const std::string entrada = "(TABELA_NOTA1.TIPO IN(5,6,36,37) OR TABELA_NOTAS.ENTRADA = " + T +
                                 ") AND (TABELA_NOTA1.JUSTIFICATIVA <> " + db.Con_Texto("PRODUTOR") + " OR " +
                                 db.Con_IsNull("TABELA_NOTA1.JUSTIFICATIVA") + ")";
-    const std::string conds[P_QTD] = {
+    CondicoesComParte c{"TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate + " AND TABELA_NOTA1.SITUACAO = " + F +
+                            " AND TABELA_NOTA1.FLAG = " + T + " AND (TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + unidades +
+                            ") OR (TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")))",
+                        {
         "TABELA_NOTA1.TIPO IN (1,2) AND " + venda,
         "TABELA_NOTAS.REMETENTE = 0 AND " + venda,
         "TABELA_NOTAS.REMETENTE = 1 AND " + venda,
@@ -129,17 +144,35 @@ std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string&
         entrada,
         "TABELA_NOTAS.REMETENTE = 0 AND " + entrada,
         "TABELA_NOTAS.REMETENTE = 1 AND " + entrada,
-        "TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")"};
-    std::vector<std::string> chaves = {"TABELA_NOTA1.UNIDADE_NEGOCIO", "TABELA_NOTA1.CLIENTE", "TABELA_NOTA1.FORNECEDOR"};
-    for (const auto& c : conds) chaves.push_back("CASE WHEN " + c + " THEN 1 ELSE 0 END");
+        "TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")"}};
+    return c;
+}
+
+const char* const CHAVES_COM_PARTE[] = {"TABELA_NOTA1.UNIDADE_NEGOCIO", "TABELA_NOTA1.CLIENTE", "TABELA_NOTA1.FORNECEDOR"};
+
+std::string sqlDocumentosComParte(const Camada_BaseDados& db, const std::string& unidades) {
+    const CondicoesComParte q = condicoesComParte(db, unidades);
+    std::vector<std::string> chaves(std::begin(CHAVES_COM_PARTE), std::end(CHAVES_COM_PARTE));
+    for (const auto& c : q.partes) chaves.push_back("CASE WHEN " + c + " THEN 1 ELSE 0 END");
     std::vector<std::string> colunas;
     for (size_t i = 0; i < chaves.size(); ++i) colunas.push_back(chaves[i] + " AS C" + std::to_string(i));
     // DISTINCT keeps the few distinct rows as the documents pass, where GROUP BY sorts them all.
     return "SELECT DISTINCT " + Juntar(colunas, ", ") +
-           " FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "
-           "WHERE TABELA_NOTA1.DIA BETWEEN " + per.de + " AND " + per.ate + " AND TABELA_NOTA1.SITUACAO = " + F +
-           " AND TABELA_NOTA1.FLAG = " + T + " AND (TABELA_NOTA1.UNIDADE_NEGOCIO IN (" + unidades +
-           ") OR (TABELA_NOTA1.TIPO = 20 AND TABELA_NOTA1.CLIENTE IN (" + unidades + ")))";
+           " FROM TABELA_NOTA1 LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " + q.onde;
+}
+
+// The same as columns of a read of the period's documents (and their items): the three codes,
+// then the marks: bit k for the kind k of ParteDoc, and bit P_QTD for a document of the
+// statement's; 0 for any other.
+std::vector<std::string> colunasComParte(const Camada_BaseDados& db, const std::string& unidades) {
+    const CondicoesComParte q = condicoesComParte(db, unidades);
+    std::string marcas = "CASE WHEN " + q.onde + " THEN (" + std::to_string(1 << P_QTD);
+    for (int k = 0; k < P_QTD; ++k)
+        marcas += " + CASE WHEN " + q.partes[k] + " THEN " + std::to_string(1 << k) + " ELSE 0 END";
+    marcas += ") ELSE 0 END";
+    std::vector<std::string> r(std::begin(CHAVES_COM_PARTE), std::end(CHAVES_COM_PARTE));
+    r.push_back(marcas);
+    return r;
 }
 
 Participante participanteDaLinha(const RowSet& c) {
@@ -209,20 +242,10 @@ ConsultasParticipantes consultasParticipantes(const Camada_BaseDados& db, const 
                          idUn)};
 }
 
-// The period's documents and their parties, then the register rows of those parties. Rows
-// only: it runs on the program's connection or on another one, in another thread.
-DocumentosComParte lerParticipantes(const Leitura& ler, const ConsultasParticipantes& q) {
-    DocumentosComParte d;
-    auto rs = ler(q.documentos);
-    if (!rs) throw std::runtime_error("Falha ao ler os participantes dos documentos do período");
+// The register rows of the parties of the documents' rows.
+void lerCadastrosDasLinhas(const Leitura& ler, const ConsultasParticipantes& q, DocumentosComParte& d) {
     std::set<long long> clientes, fornecedores, unidadesParte;
-    for (long i = 0; i < rs->RecordCount(); ++i) {
-        const std::vector<Valor>& l = rs->linha(i);
-        DocumentosComParte::Linha x;
-        if (!l[0].nulo()) x.un = l[0].inteiro();
-        if (!l[1].nulo()) x.cliente = l[1].inteiro();
-        if (!l[2].nulo()) x.fornecedor = l[2].inteiro();
-        for (int k = 0; k < P_QTD; ++k) x.partes[k] = l[3 + k].inteiro() == 1;
+    for (const DocumentosComParte::Linha& x : d.linhas) {
         if (x.cliente) {
             if (x.partes[P_VENDA_CLI] || x.partes[P_VENDA_REM_CLI] || x.partes[P_ENT_REM_CLI]) clientes.insert(*x.cliente);
             if (x.partes[P_VENDA_REM_UN]) unidadesParte.insert(*x.cliente);
@@ -230,13 +253,72 @@ DocumentosComParte lerParticipantes(const Leitura& ler, const ConsultasParticipa
         if (x.fornecedor && (x.partes[P_VENDA_REM_FOR] || x.partes[P_ENT_FOR] || x.partes[P_ENT_REM_FOR]))
             fornecedores.insert(*x.fornecedor);
         if (x.un && x.partes[P_TRANSF]) unidadesParte.insert(*x.un);
-        d.linhas.push_back(x);
     }
-    rs.reset();
     if (!lerCadastros(ler, q.clientes, "TABELA_CLI", clientes, d.clientes) ||
         !lerCadastros(ler, q.fornecedores, "TABELA_FOR", fornecedores, d.fornecedores) ||
         !lerCadastros(ler, q.unidades, "TABELA_UNIDADE_NEGOCIO", unidadesParte, d.unidades))
         throw std::runtime_error("Falha ao ler os cadastros dos participantes");
+}
+
+// The period's documents and their parties, then the register rows of those parties. Rows
+// only: it runs on the program's connection or on another one, in another thread.
+DocumentosComParte lerParticipantes(const Leitura& ler, const ConsultasParticipantes& q) {
+    DocumentosComParte d;
+    auto rs = ler(q.documentos);
+    if (!rs) throw std::runtime_error("Falha ao ler os participantes dos documentos do período");
+    for (long i = 0; i < rs->RecordCount(); ++i) {
+        const std::vector<Valor>& l = rs->linha(i);
+        DocumentosComParte::Linha x;
+        if (!l[0].nulo()) x.un = l[0].inteiro();
+        if (!l[1].nulo()) x.cliente = l[1].inteiro();
+        if (!l[2].nulo()) x.fornecedor = l[2].inteiro();
+        for (int k = 0; k < P_QTD; ++k) x.partes[k] = l[3 + k].inteiro() == 1;
+        d.linhas.push_back(x);
+    }
+    rs.reset();
+    lerCadastrosDasLinhas(ler, q, d);
+    return d;
+}
+
+// What a read of the period's documents gathered for the participants on its way
+// (Fun_Oferecer_Documentos_Com_Parte).
+struct DocumentosOferecidos {
+    std::string colunas, periodo, marca;
+    long execucao = -1;
+    std::vector<std::vector<Valor>> linhas;
+};
+
+DocumentosOferecidos& documentosOferecidos() {
+    static DocumentosOferecidos o;
+    return o;
+}
+
+bool aproveitouDocumentos = false;
+
+// Whether the offered rows answer this run's statement over the data as it stands.
+bool oferecidosValem(const Camada_BaseDados& db, const std::string& unidades, const std::string& marca) {
+    const DocumentosOferecidos& o = documentosOferecidos();
+    return !marca.empty() && o.marca == marca && o.execucao == execucao().numeroExecucao &&
+           o.colunas == Juntar(colunasComParte(db, unidades), ", ") && o.periodo == periodoItensDoPeriodo(db);
+}
+
+// The documents' rows offered, when they hold (taken once); nullopt otherwise.
+std::optional<DocumentosComParte> tomarOferecidos(const Camada_BaseDados& db, const std::string& unidades,
+                                                  const std::string& marca) {
+    const bool valem = oferecidosValem(db, unidades, marca);
+    DocumentosOferecidos o = std::move(documentosOferecidos());
+    documentosOferecidos() = {};
+    if (!valem) return std::nullopt;
+    DocumentosComParte d;
+    for (const std::vector<Valor>& l : o.linhas) {
+        if (l.size() != 4 || l[3].nulo() || l[3].inteiro() == 0) continue;
+        DocumentosComParte::Linha x;
+        if (!l[0].nulo()) x.un = l[0].inteiro();
+        if (!l[1].nulo()) x.cliente = l[1].inteiro();
+        if (!l[2].nulo()) x.fornecedor = l[2].inteiro();
+        for (int k = 0; k < P_QTD; ++k) x.partes[k] = (l[3].inteiro() >> k & 1) != 0;
+        d.linhas.push_back(x);
+    }
     return d;
 }
 
@@ -287,8 +369,13 @@ const DocumentosComParte& lerDocumentosComParte(Camada_BaseDados& db, const std:
     const std::string chave = q.documentos + "|" + marca;
     if (!marca.empty() && d.execucao == run && d.chave == chave) return d;
     d = {};
+    std::optional<DocumentosComParte> oferecidos = marca.empty() ? std::nullopt : tomarOferecidos(db, unidades, marca);
     std::optional<DocumentosComParte> adiante = marca.empty() ? std::nullopt : tomarAdiante(chave, run);
-    if (adiante) {
+    aproveitouDocumentos = oferecidos.has_value();
+    if (oferecidos) {
+        d = std::move(*oferecidos);
+        lerCadastrosDasLinhas([&db](const std::string& sql) { return db.CONSULTA_Carregar(sql, true); }, q, d);
+    } else if (adiante) {
         d = std::move(*adiante);
     } else {
         d = lerParticipantes([&db](const std::string& sql) { return db.CONSULTA_Carregar(sql, true); }, q);
@@ -310,7 +397,8 @@ void Fun_Ler_Participantes_Adiante() {
         if (!ConexaoLeitura::possivel(db) || leiturasSimultaneas() < 2) return;
         ConsultasParticipantes q = consultasParticipantes(db, r.unidades);
         const std::string marca = db.MarcaAlteracoes();
-        if (marca.empty()) return;
+        // Nothing to read when the period's read already gathered the documents.
+        if (marca.empty() || oferecidosValem(db, r.unidades, marca)) return;
         auto cons = ConexaoLeitura::abrir(db, 1);
         if (cons.empty()) return;
         a.conexao = std::move(cons.front());
@@ -508,11 +596,6 @@ std::vector<std::string> colunasItensDoPeriodo(const Camada_BaseDados& db) {
     return colunas;
 }
 
-std::string periodoItensDoPeriodo(const Camada_BaseDados& db) {
-    const PeriodoSql per = periodoSql(db);
-    return " BETWEEN " + per.de + " AND " + per.ate;
-}
-
 // The statement over G, the distinct rows of those columns: the product joined after, a look-up
 // per product rather than per item; the rows of none of the three sets are left out here, by
 // their marks, so that each condition is weighed once per item.
@@ -661,6 +744,20 @@ void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, c
 }
 
 bool Fun_Produtos_Do_Periodo_Aproveitados() { return aproveitouOferecidos; }
+
+bool Fun_Documentos_Com_Parte_Aproveitados() { return aproveitouDocumentos; }
+
+std::vector<std::string> Colunas_Documentos_Com_Parte() { return colunasComParte(banco(), execucao().unidades); }
+
+void Fun_Oferecer_Documentos_Com_Parte(const std::vector<std::string>& colunas, const std::string& periodo,
+                                       const std::string& marca, std::vector<std::vector<Valor>> linhas) {
+    DocumentosOferecidos& o = documentosOferecidos();
+    o.colunas = Juntar(colunas, ", ");
+    o.periodo = periodo;
+    o.marca = marca;
+    o.execucao = execucao().numeroExecucao;
+    o.linhas = std::move(linhas);
+}
 
 std::string Fun_Verifica_Incidencia_Tributaria() {
     try {
