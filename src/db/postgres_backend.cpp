@@ -212,17 +212,48 @@ Conexao conectar(const std::string& local, const std::string& senha, int esperaO
     return con;
 }
 
+// ---- what both readers keep of a result: its columns and their types, and the current row
+
+class LeitorPgBase : public Leitor {
+public:
+    const Colunas& colunas() const override { return colunas_; }
+    const Valor& operator[](int i) const override {
+        if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
+        return linha_[static_cast<size_t>(i)];
+    }
+    bool falhou() const override { return falhou_; }
+
+protected:
+    // The columns of a result (the first one the reader gets).
+    void definirColunas(const PGresult* r) {
+        colunas_ = colunasDe(r);
+        for (int i = 0; i < PQnfields(r); ++i) tipos_.push_back(PQftype(r, i));
+    }
+    // Row `lin` of a result as the current row.
+    void lerLinha(const PGresult* r, int lin) {
+        const int n = colunas_.quantidade();
+        linha_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(r, lin, i, tipos_[static_cast<size_t>(i)]);
+    }
+
+    bool falhou_ = false;
+
+private:
+    Colunas colunas_;
+    std::vector<Oid> tipos_;
+    std::vector<Valor> linha_;
+};
+
 // ---- Leitor: a server-side cursor fetched in batches
 
 constexpr int LOTE = 5000;
 
-class LeitorPg : public Leitor {
+class LeitorPg : public LeitorPgBase {
 public:
     LeitorPg(Conexao con, bool leitura, std::string cursor, Res primeiro, Relator relator)
         : con_(std::move(con)), leitura_(leitura), cursor_(std::move(cursor)), geracao_(con_->geracao),
           relator_(std::move(relator)) {
-        colunas_ = colunasDe(primeiro.p);
-        for (int i = 0; i < PQnfields(primeiro.p); ++i) tipos_.push_back(PQftype(primeiro.p, i));
+        definirColunas(primeiro.p);
         receber(std::move(primeiro));
     }
     ~LeitorPg() override { encerrar(); }
@@ -248,17 +279,9 @@ public:
                 return false;
             }
         }
-        int n = colunas_.quantidade();
-        linha_.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(lote_.p, atual_, i, tipos_[static_cast<size_t>(i)]);
+        lerLinha(lote_.p, atual_);
         return true;
     }
-    const Colunas& colunas() const override { return colunas_; }
-    const Valor& operator[](int i) const override {
-        if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
-        return linha_[static_cast<size_t>(i)];
-    }
-    bool falhou() const override { return falhou_; }
 
 private:
     void receber(Res r) {
@@ -287,12 +310,9 @@ private:
     std::string cursor_;
     long geracao_;
     Relator relator_;
-    Colunas colunas_;
-    std::vector<Oid> tipos_;
     Res lote_;
     int atual_ = -1;
-    bool ultimo_ = false, falhou_ = false, encerrado_ = false;
-    std::vector<Valor> linha_;
+    bool ultimo_ = false, encerrado_ = false;
 };
 
 // ---- LeitorPgFluxo: the rows of one statement as the server makes them (one-row mode)
@@ -302,7 +322,7 @@ private:
 // work on the month's read). Nothing else runs on the connection until the last row arrived, or
 // until the reader is let go, which cancels the rest.
 
-class LeitorPgFluxo : public Leitor {
+class LeitorPgFluxo : public LeitorPgBase {
 public:
     LeitorPgFluxo(Conexao con, const std::string& sql, Relator relator)
         : con_(std::move(con)), relator_(std::move(relator)), sql_(sql) {
@@ -317,8 +337,7 @@ public:
             esvaziar();
             throw e;
         }
-        colunas_ = colunasDe(r.p);
-        for (int i = 0; i < PQnfields(r.p); ++i) tipos_.push_back(PQftype(r.p, i));
+        definirColunas(r.p);
         if (s == PGRES_SINGLE_TUPLE) {
             primeira_ = std::move(r);
         } else {
@@ -338,7 +357,7 @@ public:
 
     bool proximo() override {
         if (primeira_.p) {
-            ler(primeira_.p);
+            lerLinha(primeira_.p, 0);
             primeira_ = Res();
             return true;
         }
@@ -346,7 +365,7 @@ public:
         Res r(PQgetResult(con_->c));
         const ExecStatusType s = r.p ? PQresultStatus(r.p) : PGRES_TUPLES_OK;
         if (s == PGRES_SINGLE_TUPLE) {
-            ler(r.p);
+            lerLinha(r.p, 0);
             return true;
         }
         if (s == PGRES_TUPLES_OK) {
@@ -360,19 +379,8 @@ public:
         relator_.reportar(e);
         return false;
     }
-    const Colunas& colunas() const override { return colunas_; }
-    const Valor& operator[](int i) const override {
-        if (i < 0 || i >= static_cast<int>(linha_.size())) throw std::out_of_range("coluna fora do resultado");
-        return linha_[static_cast<size_t>(i)];
-    }
-    bool falhou() const override { return falhou_; }
 
 private:
-    void ler(const PGresult* r) {
-        const int n = colunas_.quantidade();
-        linha_.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(r, 0, i, tipos_[static_cast<size_t>(i)]);
-    }
     // Takes what is left of the statement's answer, so the connection can run the next one.
     void esvaziar() {
         while (PGresult* r = PQgetResult(con_->c)) PQclear(r);
@@ -382,11 +390,7 @@ private:
     Conexao con_;
     Relator relator_;
     std::string sql_;
-    Colunas colunas_;
-    std::vector<Oid> tipos_;
     Res primeira_;
-    bool falhou_ = false;
-    std::vector<Valor> linha_;
 };
 
 class BackendPg;

@@ -48,6 +48,34 @@ std::string periodoItensDoPeriodo(const Camada_BaseDados& db) {
     return " BETWEEN " + per.de + " AND " + per.ate;
 }
 
+// What a read of the period gathered for block 0 on its way (Fun_Oferecer_...): the rows, with
+// the columns and period it read and the database's change mark when it began.
+struct LinhasOferecidas {
+    std::string colunas, periodo, marca;
+    long execucao = -1;
+    std::vector<std::vector<Valor>> linhas;
+
+    // Whether they answer this run's columns over the period and the data as they stand.
+    bool valem(const Camada_BaseDados& db, const std::vector<std::string>& proprias, const std::string& marcaAgora) const {
+        return !marcaAgora.empty() && marca == marcaAgora && execucao == zelta::execucao().numeroExecucao &&
+               colunas == Juntar(proprias, ", ") && periodo == periodoItensDoPeriodo(db);
+    }
+    // Taken once: what was offered, leaving nothing behind.
+    LinhasOferecidas tomar() {
+        LinhasOferecidas o = std::move(*this);
+        *this = {};
+        return o;
+    }
+    void oferecer(const std::vector<std::string>& c, const std::string& p, const std::string& m,
+                  std::vector<std::vector<Valor>> l) {
+        colunas = Juntar(c, ", ");
+        periodo = p;
+        marca = m;
+        execucao = zelta::execucao().numeroExecucao;
+        linhas = std::move(l);
+    }
+};
+
 // The installations that always write the product's own unit (installation code).
 bool sempreUnidadeDoProduto() {
     static const std::vector<std::string> lista = {};
@@ -280,34 +308,24 @@ DocumentosComParte lerParticipantes(const Leitura& ler, const ConsultasParticipa
     return d;
 }
 
-// What a read of the period's documents gathered for the participants on its way
+// The documents that name participants offered by a read of the period
 // (Fun_Oferecer_Documentos_Com_Parte).
-struct DocumentosOferecidos {
-    std::string colunas, periodo, marca;
-    long execucao = -1;
-    std::vector<std::vector<Valor>> linhas;
-};
-
-DocumentosOferecidos& documentosOferecidos() {
-    static DocumentosOferecidos o;
+LinhasOferecidas& documentosOferecidos() {
+    static LinhasOferecidas o;
     return o;
 }
 
 bool aproveitouDocumentos = false;
 
-// Whether the offered rows answer this run's statement over the data as it stands.
 bool oferecidosValem(const Camada_BaseDados& db, const std::string& unidades, const std::string& marca) {
-    const DocumentosOferecidos& o = documentosOferecidos();
-    return !marca.empty() && o.marca == marca && o.execucao == execucao().numeroExecucao &&
-           o.colunas == Juntar(colunasComParte(db, unidades), ", ") && o.periodo == periodoItensDoPeriodo(db);
+    return documentosOferecidos().valem(db, colunasComParte(db, unidades), marca);
 }
 
 // The documents' rows offered, when they hold (taken once); nullopt otherwise.
 std::optional<DocumentosComParte> tomarOferecidos(const Camada_BaseDados& db, const std::string& unidades,
                                                   const std::string& marca) {
     const bool valem = oferecidosValem(db, unidades, marca);
-    DocumentosOferecidos o = std::move(documentosOferecidos());
-    documentosOferecidos() = {};
+    const LinhasOferecidas o = documentosOferecidos().tomar();
     if (!valem) return std::nullopt;
     DocumentosComParte d;
     for (const std::vector<Valor>& l : o.linhas) {
@@ -620,15 +638,9 @@ std::string sqlItensDoPeriodo(const Camada_BaseDados& db, const std::string& rec
                          periodoItensDoPeriodo(db) + recorte + ")");
 }
 
-// What a read of the period's items gathered for block 0 on its way (Fun_Oferecer_Produtos_Do_Periodo).
-struct ProdutosOferecidos {
-    std::string colunas, periodo, marca;
-    long execucao = -1;
-    std::vector<std::vector<Valor>> linhas;
-};
-
-ProdutosOferecidos& produtosOferecidos() {
-    static ProdutosOferecidos o;
+// The product rows offered by a read of the period's items (Fun_Oferecer_Produtos_Do_Periodo).
+LinhasOferecidas& produtosOferecidos() {
+    static LinhasOferecidas o;
     return o;
 }
 
@@ -637,11 +649,9 @@ bool aproveitouOferecidos = false;
 // The statement over the offered rows, when they answer this run's statement over the data as
 // it stands; empty otherwise. Taken once.
 std::string sqlDosOferecidos(const Camada_BaseDados& db, const std::string& marca) {
-    ProdutosOferecidos o = std::move(produtosOferecidos());
-    produtosOferecidos() = {};
-    if (marca.empty() || o.marca != marca || o.execucao != execucao().numeroExecucao ||
-        o.colunas != Juntar(colunasItensDoPeriodo(db), ", ") || o.periodo != periodoItensDoPeriodo(db))
-        return {};
+    const bool valem = produtosOferecidos().valem(db, colunasItensDoPeriodo(db), marca);
+    const LinhasOferecidas o = produtosOferecidos().tomar();
+    if (!valem) return {};
     // Written into the statement as literals: too many would make a statement longer than
     // reading the period again costs.
     if (o.linhas.size() > 20000) return {};
@@ -735,12 +745,7 @@ std::vector<std::string> Colunas_Produtos_Do_Periodo() { return colunasItensDoPe
 
 void Fun_Oferecer_Produtos_Do_Periodo(const std::vector<std::string>& colunas, const std::string& periodo,
                                       const std::string& marca, std::vector<std::vector<Valor>> linhas) {
-    ProdutosOferecidos& o = produtosOferecidos();
-    o.colunas = Juntar(colunas, ", ");
-    o.periodo = periodo;
-    o.marca = marca;
-    o.execucao = execucao().numeroExecucao;
-    o.linhas = std::move(linhas);
+    produtosOferecidos().oferecer(colunas, periodo, marca, std::move(linhas));
 }
 
 bool Fun_Produtos_Do_Periodo_Aproveitados() { return aproveitouOferecidos; }
@@ -751,12 +756,7 @@ std::vector<std::string> Colunas_Documentos_Com_Parte() { return colunasComParte
 
 void Fun_Oferecer_Documentos_Com_Parte(const std::vector<std::string>& colunas, const std::string& periodo,
                                        const std::string& marca, std::vector<std::vector<Valor>> linhas) {
-    DocumentosOferecidos& o = documentosOferecidos();
-    o.colunas = Juntar(colunas, ", ");
-    o.periodo = periodo;
-    o.marca = marca;
-    o.execucao = execucao().numeroExecucao;
-    o.linhas = std::move(linhas);
+    documentosOferecidos().oferecer(colunas, periodo, marca, std::move(linhas));
 }
 
 std::string Fun_Verifica_Incidencia_Tributaria() {
