@@ -115,8 +115,15 @@ Currency Currency::deTexto(std::string_view t) {
 Currency Currency::arredondar(int casas) const {
     if (casas >= 4) return *this;
     if (casas < 0) casas = 0;
-    int64_t passo = POT10[4 - casas];
-    return deBruto(dividirArredondando(v_, passo) * passo);
+    const int64_t passo = POT10[4 - casas];
+    // Half away from zero, in 64 bits: this runs for every amount written.
+    const bool neg = v_ < 0;
+    const uint64_t a = neg ? 0 - static_cast<uint64_t>(v_) : static_cast<uint64_t>(v_);
+    const uint64_t p = static_cast<uint64_t>(passo);
+    uint64_t q = a / p;
+    if ((a % p) * 2 >= p) ++q;
+    const int64_t r = static_cast<int64_t>(q);
+    return deBruto((neg ? -r : r) * passo);
 }
 
 Currency Currency::arredondarPar(int casas) const {

@@ -1,33 +1,40 @@
 #include "base/formato.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace zelta {
 
-std::string Fmt_Decimal(Currency v, int casas) {
+void Fmt_Decimal_Em(std::string& s, Currency v, int casas) {
     int extra = 0;
     if (casas > 4) { extra = casas - 4; casas = 4; }
     if (casas < 0) casas = 0;
-    Currency r = v.arredondar(casas);
-    int64_t b = r.bruto();
-    bool neg = b < 0;
-    uint64_t a = neg ? static_cast<uint64_t>(-b) : static_cast<uint64_t>(b);
-    uint64_t inteiro = a / 10000, frac = a % 10000;
-    std::string s = neg && a != 0 ? "-" : "";
-    s += std::to_string(inteiro);
+    const int64_t b = v.arredondar(casas).bruto();
+    const bool neg = b < 0;
+    const uint64_t a = neg ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+    const uint64_t inteiro = a / 10000, frac = a % 10000;
+    if (neg && a != 0) s += '-';
+    char buf[24];
+    const auto fim = std::to_chars(buf, buf + sizeof buf, inteiro).ptr;
+    s.append(buf, static_cast<size_t>(fim - buf));
     if (casas > 0) {
         // The four decimal digits by hand: this runs for every amount of the file.
-        const char buf[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+        const char dec[5] = {',', static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
                              static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
-        s += ',';
-        s.append(buf, casas);
+        s.append(dec, static_cast<size_t>(casas) + 1);
     }
     if (extra > 0) {
         if (casas == 0) s += ',';
-        s.append(extra, '0');
+        s.append(static_cast<size_t>(extra), '0');
     }
+}
+
+std::string Fmt_Decimal(Currency v, int casas) {
+    std::string s;
+    Fmt_Decimal_Em(s, v, casas);
     return s;
 }
 
@@ -92,11 +99,21 @@ std::string Fmt_Milhar(Currency v, int casas) {
     return (neg ? "-" : "") + out + resto;
 }
 
+void Fmt_Zeros_Em(std::string& s, long long v, int largura) {
+    const bool neg = v < 0;
+    const unsigned long long a = neg ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    char buf[24];
+    const auto fim = std::to_chars(buf, buf + sizeof buf, a).ptr;
+    const int n = static_cast<int>(fim - buf);
+    if (neg) s += '-';
+    if (n < largura) s.append(static_cast<size_t>(largura - n), '0');
+    s.append(buf, static_cast<size_t>(n));
+}
+
 std::string Fmt_Zeros(long long v, int largura) {
-    bool neg = v < 0;
-    std::string d = std::to_string(neg ? -(v) : v);
-    if (static_cast<int>(d.size()) < largura) d.insert(0, largura - d.size(), '0');
-    return neg ? "-" + d : d;
+    std::string s;
+    Fmt_Zeros_Em(s, v, largura);
+    return s;
 }
 
 }  // namespace zelta

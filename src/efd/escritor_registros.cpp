@@ -39,10 +39,6 @@ bool soAscii(std::string_view s) {
     return true;
 }
 
-// Size of a value as the file holds it: one byte per character in Windows-1252, after any
-// transliteration (a ligature may become two letters).
-size_t tamanhoNoArquivo(const std::string& v) { return soAscii(v) ? v.size() : ParaWin1252(v).size(); }
-
 // A free text cut to n characters of the file, at a character boundary of the converted text.
 std::string cortarTexto(const std::string& v, size_t n) {
     if (soAscii(v)) return RTrim(v.substr(0, n));
@@ -51,10 +47,14 @@ std::string cortarTexto(const std::string& v, size_t n) {
     return DeWin1252(RTrim(w));
 }
 
-bool dataValida(const std::string& ddmmyyyy) {
+bool dataValida(std::string_view ddmmyyyy) {
     if (ddmmyyyy.size() != 8 || !SoDigitos(ddmmyyyy)) return false;
-    const int d = std::stoi(ddmmyyyy.substr(0, 2)), m = std::stoi(ddmmyyyy.substr(2, 2)),
-              a = std::stoi(ddmmyyyy.substr(4, 4));
+    auto num = [&](size_t ini, size_t n) {
+        int r = 0;
+        for (size_t i = ini; i < ini + n; ++i) r = r * 10 + (ddmmyyyy[i] - '0');
+        return r;
+    };
+    const int d = num(0, 2), m = num(2, 2), a = num(4, 4);
     // The file covers periods from 2011 on; a year outside this window is a placeholder
     // (30/12/1899, 31/12/9999) or a typing error, never a real document.
     if (a < 1900 || a > 2099 || m < 1 || m > 12 || d < 1) return false;
@@ -68,27 +68,33 @@ std::string ordemData(const std::string& d) { return d.size() == 8 ? d.substr(4,
 
 // What is wrong with one value for its field ("" when it fits). A free text that is too long
 // is cut here, in place.
-std::string verificarCampo(const CampoLayout& c, std::string& v) {
+std::string verificarCampo(const CampoLayout& c, std::string& v, bool ascii) {
     const size_t tamanho = c.tamanho > 0 ? static_cast<size_t>(c.tamanho) : 0;
-    if (c.tipo == 'C' && tamanho && c.livre && !c.exato && tamanhoNoArquivo(v) > tamanho) v = cortarTexto(v, tamanho);
+    if (c.tipo == 'C' && tamanho && c.livre && !c.exato && (ascii ? v.size() : ParaWin1252(v).size()) > tamanho) {
+        v = cortarTexto(v, tamanho);
+        ascii = soAscii(v);
+    }
     if (v.empty()) return c.obrigatorio ? "vazio (campo obrigatório)" : "";
-    const size_t n = tamanhoNoArquivo(v);
     if (c.tipo == 'N') {
         if (v[0] == '-') return "valor negativo \"" + v + "\"";
-        const size_t virgula = v.find(',');
-        const bool numero = virgula == std::string::npos
-                                ? SoDigitos(v)
-                                : c.decimais > 0 && SoDigitos(v.substr(0, virgula)) &&
-                                      SoDigitos(v.substr(virgula + 1)) &&
-                                      v.size() - virgula - 1 <= static_cast<size_t>(c.decimais);
+        const std::string_view t(v);
+        const size_t virgula = t.find(',');
+        const bool numero = virgula == std::string_view::npos
+                                ? SoDigitos(t)
+                                : c.decimais > 0 && SoDigitos(t.substr(0, virgula)) &&
+                                      SoDigitos(t.substr(virgula + 1)) &&
+                                      t.size() - virgula - 1 <= static_cast<size_t>(c.decimais);
         if (!numero) return "valor não numérico \"" + v + "\"";
-        if (c.data && !dataValida(v)) return "data inválida \"" + v + "\"";
+        if (c.data && !dataValida(t)) return "data inválida \"" + v + "\"";
     }
-    if (tamanho && c.exato && n != tamanho)
-        return "\"" + v + "\" deve ter " + std::to_string(tamanho) + " caracteres";
-    if (tamanho && !c.exato && n > tamanho)
-        return "\"" + (n > 60 ? EsquerdaUtf8(v, 60) + "..." : v) + "\" tem " + std::to_string(n) +
-               " caracteres, o máximo é " + std::to_string(tamanho);
+    if (tamanho) {
+        const size_t n = ascii ? v.size() : ParaWin1252(v).size();
+        if (c.exato && n != tamanho)
+            return "\"" + v + "\" deve ter " + std::to_string(tamanho) + " caracteres";
+        if (!c.exato && n > tamanho)
+            return "\"" + (n > 60 ? EsquerdaUtf8(v, 60) + "..." : v) + "\" tem " + std::to_string(n) +
+                   " caracteres, o máximo é " + std::to_string(tamanho);
+    }
     if (!c.naLista(v)) return "código \"" + v + "\" fora da tabela do leiaute";
     return {};
 }
@@ -173,16 +179,43 @@ bool precisaNeutralizar(std::string_view valor) {
     return false;
 }
 
+// What one pass over a value tells: whether it must be neutralised, whether it is all ASCII.
+enum : unsigned char { B_NEUTRALIZAR = 1, B_NAO_ASCII = 2 };
+struct ClassesBytes {
+    unsigned char c[256];
+    constexpr ClassesBytes() : c() {
+        for (int i = 0; i < 256; ++i)
+            c[i] = static_cast<unsigned char>((i == '|' || i < 0x20 || i == 0x7F ? B_NEUTRALIZAR : 0) |
+                                              (i >= 0x80 ? B_NAO_ASCII : 0));
+    }
+};
+constexpr ClassesBytes CLASSES;
+
+unsigned char classes(std::string_view valor) {
+    unsigned char r = 0;
+    for (unsigned char c : valor) r |= CLASSES.c[c];
+    return r;
+}
+
 }  // namespace
 
 std::string ValorCampo::formatar(const CampoLayout& campo) const {
+    std::string s;
+    formatarEm(campo, s);
+    return s;
+}
+
+void ValorCampo::formatarEm(const CampoLayout& campo, std::string& s) const {
+    s.clear();
     switch (tipo_) {
-        case Tipo::Texto: return texto_;
-        case Tipo::Valor: return Fmt_Decimal(valor_, campo.decimais < 0 ? 2 : campo.decimais);
-        case Tipo::Inteiro: return campo.exato ? Fmt_Zeros(inteiro_, campo.tamanho) : std::to_string(inteiro_);
-        case Tipo::Data: return Fmt_Data_Efd(data_);
+        case Tipo::Texto: s.assign(texto_); return;
+        case Tipo::Valor: Fmt_Decimal_Em(s, valor_, campo.decimais < 0 ? 2 : campo.decimais); return;
+        case Tipo::Inteiro:
+            if (campo.exato) Fmt_Zeros_Em(s, inteiro_, campo.tamanho);
+            else Fmt_Zeros_Em(s, inteiro_, 0);
+            return;
+        case Tipo::Data: s.assign(Fmt_Data_Efd(data_)); return;
     }
-    return texto_;
 }
 
 std::string Fmt_Data_Efd(std::string_view texto) { return Fun_Somente_Numeros(texto); }
@@ -326,9 +359,13 @@ std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCa
     textos.resize(valores.size());
     std::string problemas;
     for (size_t i = 0; i < valores.size(); ++i) {
-        textos[i] = valores[i].formatar(*campos[i + 1]);
-        if (precisaNeutralizar(textos[i])) textos[i] = Neutralizar_Campo(textos[i]);
-        const std::string p = verificarCampo(*campos[i + 1], textos[i]);
+        valores[i].formatarEm(*campos[i + 1], textos[i]);
+        unsigned char cl = classes(textos[i]);
+        if (cl & B_NEUTRALIZAR) {
+            textos[i] = Neutralizar_Campo(textos[i]);
+            cl = classes(textos[i]);
+        }
+        const std::string p = verificarCampo(*campos[i + 1], textos[i], (cl & B_NAO_ASCII) == 0);
         if (!p.empty()) problemas += std::string(problemas.empty() ? "" : "; ") + campos[i + 1]->nome + " " + p;
     }
     const std::string p = regrasDoRegistro(reg, f, textos);

@@ -32,6 +32,8 @@ public:
     ValorCampo(I inteiro) : tipo_(Tipo::Inteiro), inteiro_(static_cast<long long>(inteiro)) {}
 
     std::string formatar(const CampoLayout& campo) const;
+    // The same into s, whose room is reused from line to line.
+    void formatarEm(const CampoLayout& campo, std::string& s) const;
 
 private:
     // Plain members rather than a variant: lines are built from long brace lists, and this

@@ -196,7 +196,10 @@ void marcarRegras(std::vector<RegistroLayout>& t) {
                 if (std::strcmp(regra.reg, "*") != 0 && std::strcmp(regra.reg, r.reg) != 0) continue;
                 if (!nomeNaLista(c.nome, regra.campos)) continue;
                 if (regra.obrigatorio) c.obrigatorio = true;
-                if (regra.lista) c.lista = regra.lista;
+                if (regra.lista) {
+                    c.lista = regra.lista;
+                    c.listaMarcada = ";" + std::string(regra.lista) + ";";
+                }
             }
         }
         // Openings and closings always carry their value.
@@ -354,7 +357,16 @@ const std::string ORDEM_BLOCOS = "0ACDFIMP19";
 
 }  // namespace
 
-bool CampoLayout::naLista(std::string_view valor) const { return !lista || nomeNaLista(valor, lista); }
+bool CampoLayout::naLista(std::string_view valor) const {
+    if (!lista) return true;
+    if (valor.empty() || listaMarcada.empty() || valor.find(';') != std::string_view::npos)
+        return nomeNaLista(valor, lista);
+    // One search of the whole list: a match counts when ";" stands on both sides of it.
+    const std::string_view l(listaMarcada);
+    for (size_t p = l.find(valor, 1); p != std::string_view::npos; p = l.find(valor, p + 1))
+        if (l[p - 1] == ';' && l[p + valor.size()] == ';') return true;
+    return false;
+}
 
 int Versao_Leiaute(std::string_view codVer) {
     if (codVer.size() != 3 || codVer[0] != '0' || codVer[1] != '0') return 0;

@@ -30,6 +30,7 @@ struct CampoLayout {
     bool obrigatorio = false;       // an empty value is refused
     bool livre = false;             // free text: cut to its size; codes are never cut
     const char* lista = nullptr;    // the values accepted, ";" between them; nullptr = any
+    std::string listaMarcada = {};  // the same as ";a;b;c;", for naLista
 
     bool naLista(std::string_view valor) const;
 

@@ -287,7 +287,9 @@ TEST_P(Geracao, ParticipantesDoBloco0VemDaLeituraDaVerificacao) {
     bool escrever = false;
     ganchosGeracao().criticaEstaOK = [&] {
         const bool ok = Critica_esta_OK(db, execucao());
-        if (escrever) EXPECT_TRUE(db.COMANDO_Executar("UPDATE TABELA_NOTA1 SET CLIENTE = 9 WHERE LINK = 2", true));
+        if (escrever) {
+            EXPECT_TRUE(db.COMANDO_Executar("UPDATE TABELA_NOTA1 SET CLIENTE = 9 WHERE LINK = 2", true));
+        }
         return ok;
     };
     auto participantes = [](const std::string& caminho) {
