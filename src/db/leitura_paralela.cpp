@@ -9,6 +9,12 @@
 
 #include "db/backend.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace zelta {
 
 namespace {
@@ -182,7 +188,19 @@ struct LeituraAdiante::Estado {
     }
 };
 
-LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql) {
+namespace {
+
+// The calling thread gives way to every other thread of the machine. Best effort: where the
+// system refuses, it reads at the usual priority.
+void abaixarPrioridade() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
+
+}  // namespace
+
+LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql, bool emFundo) {
     if (leiturasSimultaneas() < 2 || !ConexaoLeitura::possivel(db)) return;
     auto e = std::make_unique<Estado>();
     e->marca = db.MarcaAlteracoes();
@@ -192,7 +210,11 @@ LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql) {
     e->sql = std::move(sql);
     e->conexao = std::move(cons.front());
     try {
-        e->lido = std::async(std::launch::async, [c = e->conexao.get(), q = e->sql] { return c->carregar(q); });
+        // Each read has a thread of its own, which ends with it: the priority goes with it.
+        e->lido = std::async(std::launch::async, [c = e->conexao.get(), q = e->sql, emFundo] {
+            if (emFundo) abaixarPrioridade();
+            return c->carregar(q);
+        });
     } catch (const std::system_error&) {
         return;   // no thread to be had: read where asked
     }

@@ -79,10 +79,13 @@ std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::
 // One statement read on a connection of its own in another thread while the program goes on,
 // for a step further on that will ask for it. Nothing is read ahead when the database cannot be
 // read elsewhere now (ConexaoLeitura::possivel) or has only one core to give.
+//
+// A read `emFundo` runs at the lowest priority of the machine: it takes the cores the program
+// leaves idle and never slows the thread that writes. Meant for reads needed a while later.
 class LeituraAdiante {
 public:
     LeituraAdiante();
-    LeituraAdiante(Camada_BaseDados& db, std::string sql);
+    LeituraAdiante(Camada_BaseDados& db, std::string sql, bool emFundo = false);
     ~LeituraAdiante();
     LeituraAdiante(LeituraAdiante&&) noexcept;
     LeituraAdiante& operator=(LeituraAdiante&&) noexcept;

@@ -37,6 +37,31 @@ TEST_P(ResumosBlocoC, NotasModelo02De101A150) {
     EXPECT_TRUE(Contem(execucao().log, " - Gravando Notas Fiscais Não Emitidas por ECF...OK!\r\n")) << execucao().log;
 }
 
+// The sums read in the background serve only when nothing was written after their read began:
+// a note sold on after it (its value changed) is written as it now stands.
+TEST_P(ResumosBlocoC, Modelo02LidoAdianteSoValeSemEscritaDepois) {
+    for (const bool alterados : {false, true}) {
+        SCOPED_TRACE(alterados);
+        BASE_ECF(b);
+        teste::Cenario_Modelo02(b);
+        b.prepararExecucao(Opcoes("VN"));
+        Modelo02Adiante lidos = Fun_Ler_Modelo02_Adiante("1");
+        for (const LeituraAdiante* l : {&lidos.notas, &lidos.pis, &lidos.cofins, &lidos.receita}) l->esperar();
+        if (alterados) {
+            b.executar("UPDATE TABELA_NOTA2 SET VALOR = 30 WHERE LINK = 150");
+            b.executar("UPDATE TABELA_NOTA1 SET VALOR = 30 WHERE LINK = 150");
+        }
+        ASSERT_TRUE(Fun_Notas_Nao_ECF("1", std::move(lidos))) << mensagens(b);
+        V c380, c381;
+        for (const std::string& l : b.linhasEscritas()) {
+            if (l.rfind("|C380|", 0) == 0) c380.push_back(Dividir(l, '|')[7]);
+            if (l.rfind("|C381|", 0) == 0) c381.push_back(Dividir(l, '|')[4]);
+        }
+        EXPECT_EQ(c380, V{alterados ? "520,00" : "500,00"});
+        EXPECT_EQ(c381, (V{"400,00", alterados ? "120,00" : "100,00"}));
+    }
+}
+
 TEST_P(ResumosBlocoC, ContasDeEnergiaEAgua) {
     BASE_ECF(b);
     teste::Cenario_Contas(b);

@@ -6,6 +6,7 @@
 
 #include "base/interacao.h"
 #include "base/sessao.h"
+#include "base/texto.h"
 #include "db/camada_basedados.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_d.h"
@@ -204,6 +205,24 @@ TEST_P(BlocoD, FalhaNoDetalheParaOBlocoSemD990) {
     EXPECT_EQ(l, (std::vector<std::string>{"|D001|0|", "|D010|11111111000191|",
                                            "|D100|0|1|11222333000181|08|00|||1||14012024|14012024|||10,00|0,00|2|10,00|0,00|0,00||||"}));
     EXPECT_TRUE(ui.contem("Module_Bloco_D.Fun_Transportes_Pis_Cofins"));
+}
+
+// The documents read in the background from the start of block C serve only when nothing was
+// written after their read began.
+TEST_P(BlocoD, DocumentosLidosAdianteSoValemSemEscritaDepois) {
+    for (const bool alterados : {false, true}) {
+        SCOPED_TRACE(alterados);
+        sql("DELETE FROM TABELA_NOTA1");
+        sql("DELETE FROM TABELA_NOTA2");
+        nota(2, "5.353", "VALOR = 80, DATA_NF_COMPRA = '2024-01-10 00:00:00'");
+        item(2, 50, 80, 1.65, 1.32, 7.6, 6.08);
+        Fun_Ler_Bloco_D_Adiante();
+        if (alterados) sql("UPDATE TABELA_NOTA1 SET VALOR = 90 WHERE LINK = 2");
+        std::vector<std::string> vlDoc;
+        for (const std::string& l : gerar())
+            if (l.rfind("|D100|", 0) == 0) vlDoc.push_back(Dividir(l, '|')[15]);
+        EXPECT_EQ(vlDoc, std::vector<std::string>{alterados ? "90,00" : "80,00"});
+    }
 }
 
 ZELTA_MOTORES(BlocoD);

@@ -573,11 +573,13 @@ bool Fun_Bloco_C() {
             // And its coupons: the thread that reads the documents ahead leaves a core idle
             // while their lines are written.
             CuponsAdiante cuponsLidos = op.NfCupom ? Fun_Ler_Cupons_Adiante(un.Codigo) : CuponsAdiante{};
+            // Its model 02 sums, in the background: they only take the cores left idle.
+            Modelo02Adiante modelo02 = op.NfVendaNaoECF ? Fun_Ler_Modelo02_Adiante(un.Codigo) : Modelo02Adiante{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }
             if (notas && !Fun_Notas_Fiscais(un.Codigo, std::move(linksDaUnidade))) { ok = false; break; }
             linksDaUnidade = std::move(linksDaProxima);
-            if (op.NfVendaNaoECF && !Fun_Notas_Nao_ECF(un.Codigo)) { ok = false; break; }
+            if (op.NfVendaNaoECF && !Fun_Notas_Nao_ECF(un.Codigo, std::move(modelo02))) { ok = false; break; }
             if (op.NfCupom && !Fun_Notas_Cupom(un.Codigo, std::move(cuponsLidos))) { ok = false; break; }
             if (contas && !Fun_Notas_Contas_De_Energia(un.Codigo, std::move(contasLidas))) { ok = false; break; }
         }

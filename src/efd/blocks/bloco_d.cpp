@@ -1,5 +1,6 @@
 #include "efd/blocks/bloco_d.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -271,6 +272,34 @@ bool Fun_Comunicacao(EscritorEFD& arq, const std::string& unidade, std::unique_p
     }
 }
 
+namespace {
+
+// Every unit's statements of Fun_Bloco_D, transport then communication.
+std::vector<std::string> sqlDoBlocoD() {
+    std::vector<std::string> sql;
+    for (const auto& u : execucao().tabelaUnidades) {
+        sql.push_back(sqlDocumentos(banco(), CFOPS_TRANSPORTE, false, codigoUnidade(u.Codigo)));
+        sql.push_back(sqlDocumentos(banco(), CFOPS_COMUNICACAO, true, codigoUnidade(u.Codigo)));
+    }
+    return sql;
+}
+
+std::vector<LeituraAdiante>& leiturasAdiante() {
+    static std::vector<LeituraAdiante> l;
+    return l;
+}
+
+}  // namespace
+
+void Fun_Ler_Bloco_D_Adiante() {
+    Fun_Descartar_Bloco_D_Adiante();
+    const auto& ex = execucao();
+    if (!ex.opcoes.NfEntrada && !ex.opcoes.NfCompra) return;
+    for (std::string& sql : sqlDoBlocoD()) leiturasAdiante().emplace_back(banco(), std::move(sql), true);
+}
+
+void Fun_Descartar_Bloco_D_Adiante() { leiturasAdiante().clear(); }
+
 bool Fun_Bloco_D(EscritorEFD& arq) {
     try {
         auto& ex = execucao();
@@ -282,14 +311,18 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
             // Every unit's transport and communication documents read at once on other
             // connections; each writer reads its own on the program's connection when that
             // cannot be.
-            std::vector<std::string> sql;
-            for (const auto& u : ex.tabelaUnidades) {
-                sql.push_back(sqlDocumentos(banco(), CFOPS_TRANSPORTE, false, codigoUnidade(u.Codigo)));
-                sql.push_back(sqlDocumentos(banco(), CFOPS_COMUNICACAO, true, codigoUnidade(u.Codigo)));
-            }
+            const std::vector<std::string> sql = sqlDoBlocoD();
             std::vector<std::unique_ptr<RowSet>> lidos;
+            // Those read in the background, when all of them hold.
+            std::vector<LeituraAdiante> adiante = std::move(leiturasAdiante());
+            leiturasAdiante().clear();
+            if (adiante.size() == sql.size()) {
+                for (size_t i = 0; i < sql.size(); ++i) lidos.push_back(adiante[i].tomar(banco(), sql[i]));
+                if (std::find(lidos.begin(), lidos.end(), nullptr) != lidos.end()) lidos.clear();
+            }
+            adiante.clear();
             try {
-                lidos = carregarAoMesmoTempo(banco(), sql);
+                if (lidos.empty()) lidos = carregarAoMesmoTempo(banco(), sql);
             } catch (const ErroBanco&) {
                 lidos.clear();
             }
@@ -303,6 +336,7 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
                     return false;
             }
         }
+        Fun_Descartar_Bloco_D_Adiante();
         arq.Gravar_Encerramento('D', rotinaReg("D990"));
         ex.mensagem("OK!", true);
         return true;

@@ -21,6 +21,11 @@ extern const char* const CFOPS_COMUNICACAO;    // "'301',...,'306'"
 // D001 ... D990. False on failure (reported under "Module_Bloco_D.Fun_Bloco_D" or the failing
 // writer's name; the output file is closed).
 bool Fun_Bloco_D(EscritorEFD& arquivo);
+// Starts reading every unit's transport and communication documents in the background (block
+// C calls it as it begins), for Fun_Bloco_D further on; taken there only when nothing was
+// written since. Fun_Descartar_Bloco_D_Adiante lets go of what was not taken.
+void Fun_Ler_Bloco_D_Adiante();
+void Fun_Descartar_Bloco_D_Adiante();
 
 // Whether the run's period and units have documents for the transport or communication writers.
 bool Fun_Verifica_Notas();
