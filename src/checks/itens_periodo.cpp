@@ -230,7 +230,12 @@ LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std
     r.colunas = ColunasDistintas(colunas);
     // The documents in their order, each followed by its items, as the invalid-data check of
     // the documents lists them; the other steps take the rows in any order.
-    r.sql = "SELECT " + r.colunas.lista() + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
+    // Every row of this read is of the period: where the marks test it again, the test is true.
+    // On the embedded database each row also evaluates the marks' lists of constants, cheaper
+    // as equalities.
+    std::string lista = Substituir(r.colunas.lista(), "TABELA_NOTA1.DIA" + c.entreDatas(), " 1 = 1 ");
+    if (db.TipoBancoDados == TipoBanco::SQLite) lista = Listas_Como_Igualdades(lista);
+    r.sql = "SELECT " + lista + " FROM TABELA_NOTA1 " + LeituraDadosNotas::juncoes() +
             " LEFT JOIN TABELA_NOTA2 ON TABELA_NOTA2.LINK = TABELA_NOTA1.LINK "
             " LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
             " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA "

@@ -33,6 +33,109 @@ std::vector<std::string> Separar_Colunas_Sql(std::string_view lista) {
     return r;
 }
 
+namespace {
+
+bool letraDeNome(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool espaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string Listas_Como_Igualdades(std::string_view sql) {
+    std::string r;
+    r.reserve(sql.size() + sql.size() / 4);
+    char aspa = 0;
+    size_t i = 0;
+    size_t livreDesde = 0;   // nothing before this place of sql may be rewritten any more
+    while (i < sql.size()) {
+        const char ch = sql[i];
+        if (aspa) {
+            if (ch == aspa) aspa = 0;
+            r += ch;
+            ++i;
+            continue;
+        }
+        if (ch == '\'' || ch == '"') {
+            aspa = ch;
+            r += ch;
+            ++i;
+            continue;
+        }
+        // "IN" as a word, then "(".
+        const bool in = ch == 'I' && i + 1 < sql.size() && sql[i + 1] == 'N' && i > 0 && espaco(sql[i - 1]) &&
+                        (i + 2 >= sql.size() || !letraDeNome(sql[i + 2]));
+        if (!in) {
+            r += ch;
+            ++i;
+            continue;
+        }
+        size_t k = i + 2;
+        while (k < sql.size() && espaco(sql[k])) ++k;
+        std::vector<std::string_view> numeros;
+        bool lista = k < sql.size() && sql[k] == '(';
+        size_t fim = k;
+        if (lista) {
+            size_t j = k + 1;
+            while (lista) {
+                while (j < sql.size() && espaco(sql[j])) ++j;
+                const size_t ini = j;
+                if (j < sql.size() && sql[j] == '-') ++j;
+                while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') ++j;
+                if (j == ini || sql[j - 1] == '-') {
+                    lista = false;
+                    break;
+                }
+                numeros.push_back(sql.substr(ini, j - ini));
+                while (j < sql.size() && espaco(sql[j])) ++j;
+                if (j < sql.size() && sql[j] == ',') {
+                    ++j;
+                    continue;
+                }
+                lista = j < sql.size() && sql[j] == ')';
+                fim = j;
+                break;
+            }
+        }
+        // Before it: the column ("TABELA.COLUNA"), maybe followed by NOT.
+        size_t a = i;
+        while (a > livreDesde && espaco(sql[a - 1])) --a;
+        bool negado = false;
+        if (a >= livreDesde + 3 && sql.substr(a - 3, 3) == "NOT" && (a - 3 == 0 || !letraDeNome(sql[a - 4]))) {
+            negado = true;
+            a -= 3;
+            while (a > livreDesde && espaco(sql[a - 1])) --a;
+        }
+        const size_t fimColuna = a;
+        while (a > livreDesde && (letraDeNome(sql[a - 1]) || sql[a - 1] == '.')) --a;
+        const std::string_view coluna = sql.substr(a, fimColuna - a);
+        const bool nomeDeColuna = !coluna.empty() && coluna.find('.') != std::string_view::npos &&
+                                  coluna.front() != '.' && coluna.back() != '.' &&
+                                  (coluna.front() < '0' || coluna.front() > '9') &&
+                                  (a == 0 || (sql[a - 1] != '"' && sql[a - 1] != '\'' && sql[a - 1] != '`'));
+        if (!lista || numeros.size() < 3 || !nomeDeColuna) {
+            r += ch;
+            ++i;
+            continue;
+        }
+        // What was copied of the column and NOT gives way to the equalities.
+        r.resize(r.size() - (i - a));
+        if (negado) r += "NOT ";
+        r += '(';
+        for (size_t n = 0; n < numeros.size(); ++n) {
+            if (n) r += " OR ";
+            r.append(coluna);
+            r += " = ";
+            r.append(numeros[n]);
+        }
+        r += ')';
+        i = fim + 1;
+        livreDesde = i;
+    }
+    return r;
+}
+
 ColunasDistintas::ColunasDistintas(const std::vector<std::string>& colunas) {
     std::unordered_map<std::string, int> lugar;
     posicoes_.reserve(colunas.size());

@@ -20,6 +20,13 @@ namespace zelta {
 // without the blanks around it.
 std::vector<std::string> Separar_Colunas_Sql(std::string_view lista);
 
+// The same text with each "TABELA.COLUNA IN (1, 2, 4)" (or NOT IN) of three or more whole
+// numbers written as "(TABELA.COLUNA = 1 OR TABELA.COLUNA = 2 OR TABELA.COLUNA = 4)" (or
+// NOT (...)). The embedded database tests such a list through a temporary index, once per
+// row and list; the equalities give the same answer, NULL included, at a fraction of the cost.
+// Text inside quotes is left alone.
+std::string Listas_Como_Igualdades(std::string_view sql);
+
 class ColunasDistintas {
 public:
     ColunasDistintas() = default;

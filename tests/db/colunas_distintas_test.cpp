@@ -36,6 +36,54 @@ TEST(ColunasSql, CadaExpressaoUmaVezNaOrdemDaPrimeira) {
     EXPECT_EQ(c.posicoes(), (std::vector<int>{0, 1, 0, 2, 1}));
 }
 
+TEST(ColunasSql, ListasDeNumerosComoIgualdades) {
+    struct Caso {
+        const char* sql;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"CASE WHEN T.A IN (1,2,4) THEN 1 END", "CASE WHEN (T.A = 1 OR T.A = 2 OR T.A = 4) THEN 1 END"},
+        {"T.A NOT IN ( 5, -6 ,36 ) AND T.B IN(1,2,3)",
+         "NOT (T.A = 5 OR T.A = -6 OR T.A = 36) AND (T.B = 1 OR T.B = 2 OR T.B = 3)"},
+        // Left as written: two numbers, texts, a column without its table, an expression,
+        // a list inside quotes, a subquery.
+        {"T.A IN (1,2)", "T.A IN (1,2)"},
+        {"T.A IN ('1','2','3')", "T.A IN ('1','2','3')"},
+        {"A IN (1,2,3)", "A IN (1,2,3)"},
+        {"SUBSTR(T.A,1,1) IN (1,2,3)", "SUBSTR(T.A,1,1) IN (1,2,3)"},
+        {"'T.A IN (1,2,3)' AS X", "'T.A IN (1,2,3)' AS X"},
+        {"T.A IN (SELECT 1)", "T.A IN (SELECT 1)"},
+        {"T.A IN (1,2,)", "T.A IN (1,2,)"},
+        {"T.MIN IN (7,8,9), T.JOIN", "(T.MIN = 7 OR T.MIN = 8 OR T.MIN = 9), T.JOIN"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(Listas_Como_Igualdades(c.sql), c.esperado) << c.sql;
+}
+
+// The equalities answer as the list does, for NULL, numbers stored as text and negatives alike.
+class ListasComoIgualdades : public teste::BancoTeste {};
+
+TEST_P(ListasComoIgualdades, MesmasRespostasQueALista) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_IN (K INTEGER, N INTEGER, C VARCHAR(5))"));
+    const char* const linhas[] = {"1, 1, '1'", "2, 4, '4'", "3, NULL, NULL", "4, -6, '-6'", "5, 9, '9x'"};
+    for (const char* l : linhas)
+        ASSERT_TRUE(db.COMANDO_Executar(std::string("INSERT INTO T_IN (K, N, C) VALUES (") + l + ")"));
+    for (const char* cond : {"T_IN.N IN (1, 4, -6)", "T_IN.N NOT IN (1,4,-6)", "T_IN.C IN ('1','4','-6')"}) {
+        SCOPED_TRACE(cond);
+        const std::string expr = std::string("CASE WHEN ") + cond + " THEN 1 WHEN NOT (" + cond + ") THEN 0 END";
+        const std::string sql = "SELECT T_IN.K, " + expr + " FROM T_IN ORDER BY T_IN.K";
+        auto a = db.CONSULTA_Carregar(sql, true);
+        auto b = db.CONSULTA_Carregar(Listas_Como_Igualdades(sql), true);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->RecordCount(), 5);
+        ASSERT_EQ(b->RecordCount(), 5);
+        for (long i = 0; i < 5; ++i) {
+            EXPECT_EQ(a->linha(i)[1].nulo(), b->linha(i)[1].nulo()) << i;
+            EXPECT_EQ(a->linha(i)[1].texto(), b->linha(i)[1].texto()) << i;
+        }
+    }
+}
+ZELTA_MOTORES(ListasComoIgualdades);
+
 class LeitorSemRepeticao : public teste::BancoTeste {};
 
 TEST_P(LeitorSemRepeticao, LinhasLidasNosLugaresEscritos) {
