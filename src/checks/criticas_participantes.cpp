@@ -1,5 +1,7 @@
 #include "checks/criticas_participantes.h"
 
+#include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include "base/interacao.h"
@@ -7,6 +9,7 @@
 #include "base/sessao.h"
 #include "base/texto.h"
 #include "checks/inscricao_estadual.h"
+#include "checks/itens_periodo.h"
 #include "checks/municipios_ibge.h"
 #include "checks/relatorio_validacao.h"
 #include "db/leitura_paralela.h"
@@ -84,15 +87,44 @@ struct PartesDoPeriodo {
 
 namespace {
 
+// The documents' side of the three steps, as each selected them (the CPF/CNPJ step's differs
+// between clients and suppliers).
+struct CondicoesDocumento {
+    std::string cpf, ibge, ie;
+};
+CondicoesDocumento condicoesDocumento(const ContextoCritica& c, bool clientes) {
+    return {condicaoDocumentosDaParte(c) + (clientes ? " AND TABELA_NOTA1.TIPO NOT IN (20,45) "
+                                                     : " AND TABELA_NOTA1.TIPO <> 45 "),
+            "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) + semImportacoes(c),
+            "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND TABELA_NOTA1.TIPO <> 45 " + semImportacoes(c)};
+}
+
+// The register's side of each step.
+struct CondicoesRegistro {
+    std::string cpf, ibge, ie;
+};
+CondicoesRegistro condicoesRegistro(const ContextoCritica& c, const Parte& p) {
+    const std::string t = p.tabela;
+    const std::string consumidor = &p == &CLIENTES ? naoConsumidorFinal(c) : std::string();
+    return {"1 = 1 " + consumidor,
+            "(" + c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " + c.db.Con_Len(t + ".CODIGO_CIDADE") + " < 7) " +
+                consumidor,
+            "(" + c.db.Con_IsNull(t + ".IE", true) + " OR " + c.db.Con_IsNull(t + ".UF", true) + ") AND " + t +
+                ".IE <> '' AND " + c.db.Con_Ucase(c.db.Con_Trim(t + ".IE")) + " NOT IN ('ISENTO')"};
+}
+
+// The register columns of a party's row (ColunaParte up to P_IE).
+std::string colunasParte(const Parte& p) {
+    const std::string t = p.tabela;
+    return t + ".CODIGO, " + t + ".NOME, " + (&p == &CLIENTES ? t + ".CIC" : std::string("NULL")) + ", " + t +
+           ".CNPJ, " + t + ".UF, " + t + ".CIDADE, " + t + ".CODIGO_CIDADE, " + t + ".IE";
+}
+
 // The statement of one kind of party's read.
 std::string sqlPartes(const ContextoCritica& c, const std::string& unidades, const Parte& p) {
     const std::string t = p.tabela;
-    const bool clientes = &p == &CLIENTES;
-    // The documents' side, as each step selected them.
-    const std::string cpf = condicaoDocumentosDaParte(c) + (clientes ? " AND TABELA_NOTA1.TIPO NOT IN (20,45) "
-                                                                     : " AND TABELA_NOTA1.TIPO <> 45 ");
-    const std::string ibge = "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) + semImportacoes(c);
-    const std::string ie = "TABELA_NOTA1.TIPO_IMPRESSAO IN (1,4) AND TABELA_NOTA1.TIPO <> 45 " + semImportacoes(c);
+    const CondicoesDocumento d = condicoesDocumento(c, &p == &CLIENTES);
+    const std::string &cpf = d.cpf, &ibge = d.ibge, &ie = d.ie;
     auto doc = [](const std::string& cond, int bit) {
         return "MAX(CASE WHEN " + cond + " THEN " + std::to_string(bit) + " ELSE 0 END)";
     };
@@ -102,18 +134,52 @@ std::string sqlPartes(const ContextoCritica& c, const std::string& unidades, con
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " +
         c.condicaoParteDoPeriodo(unidades) + " AND ((" + cpf + ") OR (" + ibge + ") OR (" + ie + ")) GROUP BY TABELA_NOTA1." +
         p.colunaNota + ") DOCUMENTOS CROSS JOIN " + t + " ";
-    // The register's side of each step.
-    const std::string consumidor = clientes ? naoConsumidorFinal(c) : std::string();
-    const std::string semMunicipio = "(" + c.db.Con_IsNull(t + ".CODIGO_CIDADE") + " OR " + c.db.Con_Len(t + ".CODIGO_CIDADE") +
-                                     " < 7) " + consumidor;
-    const std::string comIE = "(" + c.db.Con_IsNull(t + ".IE", true) + " OR " + c.db.Con_IsNull(t + ".UF", true) + ") AND " +
-                              t + ".IE <> '' AND " + c.db.Con_Ucase(c.db.Con_Trim(t + ".IE")) + " NOT IN ('ISENTO')";
-    const std::string marcas = "(CASE WHEN 1 = 1 " + consumidor + " THEN DOCUMENTOS.M_CPF ELSE 0 END + CASE WHEN " +
-                               semMunicipio + " THEN DOCUMENTOS.M_IBGE ELSE 0 END + CASE WHEN " + comIE +
-                               " THEN DOCUMENTOS.M_IE ELSE 0 END)";
-    return "SELECT " + t + ".CODIGO, " + t + ".NOME, " + (clientes ? t + ".CIC" : std::string("NULL")) + ", " + t +
-           ".CNPJ, " + t + ".UF, " + t + ".CIDADE, " + t + ".CODIGO_CIDADE, " + t + ".IE, " + marcas + " FROM " +
-           documentos + " WHERE " + condicaoJuncao(p) + " ORDER BY " + t + ".CODIGO";
+    const CondicoesRegistro r = condicoesRegistro(c, p);
+    const std::string marcas = "(CASE WHEN " + r.cpf + " THEN DOCUMENTOS.M_CPF ELSE 0 END + CASE WHEN " + r.ibge +
+                               " THEN DOCUMENTOS.M_IBGE ELSE 0 END + CASE WHEN " + r.ie + " THEN DOCUMENTOS.M_IE ELSE 0 END)";
+    return "SELECT " + colunasParte(p) + ", " + marcas + " FROM " + documentos + " WHERE " + condicaoJuncao(p) +
+           " ORDER BY " + t + ".CODIGO";
+}
+
+// The parties the read of the period met (code -> the documents' marks, MP_...): their
+// register rows, read by their key a few hundred at a time, with the marks of the steps that
+// look at them. False when a read fails (the caller then reads the statement above, which
+// reports it).
+bool partesDosCodigos(ContextoCritica& c, const Parte& p, const std::map<long long, int>& codigos,
+                      PartesDoPeriodo& r) {
+    constexpr size_t POR_VEZ = 500;
+    const std::string t = p.tabela;
+    const CondicoesRegistro q = condicoesRegistro(c, p);
+    const std::string selecao = "SELECT " + colunasParte(p) + ", CASE WHEN " + q.cpf + " THEN " +
+                                std::to_string(MP_CPF) + " ELSE 0 END + CASE WHEN " + q.ibge + " THEN " +
+                                std::to_string(MP_IBGE) + " ELSE 0 END + CASE WHEN " + q.ie + " THEN " +
+                                std::to_string(MP_IE) + " ELSE 0 END FROM " + t + " WHERE " + t + ".CODIGO IN (";
+    std::vector<std::pair<long long, std::vector<Valor>>> linhas;
+    std::vector<std::string> parte;
+    for (auto it = codigos.begin(); it != codigos.end();) {
+        parte.clear();
+        for (; it != codigos.end() && parte.size() < POR_VEZ; ++it) parte.push_back(std::to_string(it->first));
+        auto rs = c.db.CONSULTA_Carregar(selecao + Juntar(parte, ",") + ")", true);
+        if (!rs) {
+            c.db.Erro_Limpar();
+            return false;
+        }
+        for (long i = 0; i < rs->RecordCount(); ++i) {
+            const std::vector<Valor>& l = rs->linha(i);
+            if (!l[P_CODIGO].ehInteiro()) return false;
+            const auto doc = codigos.find(l[P_CODIGO].inteiro());
+            if (doc == codigos.end()) return false;
+            const long long marcas = l[P_MARCAS].inteiro() & doc->second;
+            if (marcas == 0) continue;
+            std::vector<Valor> linha(l.begin(), l.begin() + P_MARCAS);
+            linha.emplace_back(marcas);
+            linhas.emplace_back(doc->first, std::move(linha));
+        }
+    }
+    // In the order of the code, as the statement gives them.
+    std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [codigo, linha] : linhas) r.linhas.push_back(std::move(linha));
+    return true;
 }
 
 // The parties a read gives (only those some step looks at).
@@ -132,6 +198,16 @@ const PartesDoPeriodo& partesDoPeriodo(ContextoCritica& c, const std::string& un
     const std::string marca = c.db.MarcaAlteracoes();
     const std::string estado = marca.empty() ? std::string() : unidades + "|" + c.entreDatas() + "|" + marca;
     if (guardado && !estado.empty() && guardado->estado == estado) return *guardado;
+    // The parties the check run's read of the period met, while nothing was written since.
+    if (const ItensDoPeriodo* doPeriodo = estado.empty() ? nullptr : itensDoPeriodoSeAtual(c, unidades);
+        doPeriodo && doPeriodo->comPartes) {
+        auto lido = std::make_shared<PartesDoPeriodo>();
+        lido->estado = estado;
+        if (partesDosCodigos(c, p, clientes ? doPeriodo->clientesDoc : doPeriodo->fornecedoresDoc, *lido)) {
+            guardado = lido;
+            return *lido;
+        }
+    }
     const std::string sql = sqlPartes(c, unidades, p);
     auto lido = std::make_shared<PartesDoPeriodo>();
     lido->estado = estado;
@@ -196,6 +272,14 @@ void paraCadaParte(const PartesDoPeriodo& partes, int marca, F&& f) {
 }
 
 }  // namespace
+
+std::string Coluna_Partes_Dos_Documentos(const ContextoCritica& c, const std::string& unidades) {
+    const CondicoesDocumento cli = condicoesDocumento(c, true), forn = condicoesDocumento(c, false);
+    return "CASE WHEN " + c.condicaoParteDoPeriodo(unidades) + " THEN (CASE WHEN " + cli.cpf + " THEN " +
+           std::to_string(MP_CPF) + " ELSE 0 END + CASE WHEN " + cli.ibge + " THEN " + std::to_string(MP_IBGE) +
+           " ELSE 0 END + CASE WHEN " + cli.ie + " THEN " + std::to_string(MP_IE) + " ELSE 0 END + CASE WHEN " +
+           forn.cpf + " THEN 8 ELSE 0 END) ELSE 0 END";
+}
 
 // ---------------------------------------------------------------- business units
 

@@ -20,4 +20,11 @@ bool Fun_Verifica_For_CPF_CNPJ(ContextoCritica& c, const std::string& unidades);
 bool Fun_Verifica_IBGE(ContextoCritica& c, const std::string& unidades, const std::string& tabela);
 bool Fun_Verifica_IE(ContextoCritica& c, const std::string& unidades, const std::string& tabela);
 
+// The marks of a document for the party steps, as a column of a read of the period's documents
+// (0 for a document the steps do not look at): 1 for the clients' CPF/CNPJ step, 2 for the
+// municipality steps, 4 for the state registration steps, 8 for the suppliers' CPF/CNPJ step.
+// The read of the period (itensDoPeriodo) gathers them by client and supplier, and the steps
+// then read only the registers of the parties it met.
+std::string Coluna_Partes_Dos_Documentos(const ContextoCritica& c, const std::string& unidades);
+
 }  // namespace zelta

@@ -8,6 +8,7 @@
 
 #include "base/texto.h"
 #include "checks/criticas_dados.h"
+#include "checks/criticas_participantes.h"
 #include "checks/passos_documentos.h"
 #include "db/colunas_distintas.h"
 #include "db/leitura_paralela.h"
@@ -55,7 +56,9 @@ enum Coluna {
     C_NUMERO = D, C_PRO, C_DESCRICAO, C_NCM, C_UNIDADE, C_NATUREZA, C_ST_PIS, C_ST_COFINS, C_MARCAS,
     C_COMPRA, C_FOR_CODIGO, C_FOR_PAIS, C_FOR_EXTERIOR, C_BLOCO0,
     C_PARTE = C_BLOCO0 + static_cast<int>(std::size(COLUNAS_PRODUTOS_DO_PERIODO)),
-    C_PROPRIAS = C_PARTE + 4
+    // The party steps' client, supplier and marks (Coluna_Partes_Dos_Documentos).
+    C_PARTES_DOC = C_PARTE + 4,
+    C_PROPRIAS = C_PARTES_DOC + 3
 };
 // Block 0's columns by their place among its own.
 constexpr int B0_PADRAO = 2, B0_MODELO02 = 3, B0_INCIDENCIA = 4, B0_PRODUTO = 5;
@@ -224,6 +227,9 @@ LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std
         colunas.push_back(std::move(x));
     for (std::string& x : colunasBloco0(c)) colunas.push_back(std::move(x));
     for (std::string& x : colunasComParte(c)) colunas.push_back(std::move(x));
+    colunas.push_back("TABELA_NOTA1.CLIENTE");
+    colunas.push_back("TABELA_NOTA1.FORNECEDOR");
+    colunas.push_back(Coluna_Partes_Dos_Documentos(c, unidades));
     if (!mais.empty())
         for (std::string& x : Separar_Colunas_Sql(mais)) colunas.push_back(std::move(x));
     LeituraItens r;
@@ -247,7 +253,7 @@ LeituraItens sqlItens(ContextoCritica& c, const std::string& unidades, const std
 // What one part of the read gathers, in its own thread: nothing here reaches the session, the
 // log or the check's context.
 struct Parcial {
-    explicit Parcial(const LeituraDadosNotas& modelo) : dadosNotas(modelo) {}
+    explicit Parcial(const LeituraDadosNotas& modelo) : dadosNotas(modelo) { r.comPartes = true; }
     ItensDoPeriodo r;
     // Products met for the first time in this part, in the order met: their code as text (what
     // tells two products apart), their register row and whether the file cannot take it.
@@ -273,7 +279,19 @@ struct Parcial {
     // document met (its items follow it).
     std::set<ChaveValores> comParte;
     std::optional<long long> ultimoComParte;
+    // The link of the last document whose parties were noted.
+    std::optional<long long> ultimoPartes;
 };
+
+// A party of a document with the marks of the steps that look at it.
+void anotarParte(const Valor& codigo, int marcas, ItensDoPeriodo& r, std::map<long long, int>& destino) {
+    if (codigo.nulo() || marcas == 0) return;
+    if (!codigo.ehInteiro()) {
+        r.comPartes = false;
+        return;
+    }
+    destino[codigo.inteiro()] |= marcas;
+}
 
 // Block 0's columns of an item: kept when the item names a product and falls in one of the
 // three sets, and not met before in this part.
@@ -327,6 +345,13 @@ void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
         if (p.ultimoComParte != link) p.comParte.insert(chave({x[C_PARTE], x[C_PARTE + 1], x[C_PARTE + 2], parte}));
         p.ultimoComParte = link;
     }
+    if (const long long link = x[C_NOTA_LINK].inteiro(); p.ultimoPartes != link) {
+        p.ultimoPartes = link;
+        const Valor& v = x[C_PARTES_DOC + 2];
+        const int marcas = v.nulo() ? 0 : static_cast<int>(v.inteiro());
+        anotarParte(x[C_PARTES_DOC], marcas & 7, r, r.clientesDoc);
+        anotarParte(x[C_PARTES_DOC + 1], (marcas & 8 ? 1 : 0) | (marcas & 6), r, r.fornecedoresDoc);
+    }
     if (m(M_DOCUMENTO) && !x[C_PRO].nulo() && p.produtosVistos.insert(x[C_PRO].texto()).second) {
         std::vector<Valor> linha{x[C_PRO], x[C_DESCRICAO], x[C_UNIDADE], x[C_NCM], x[C_NATUREZA]};
         const bool problema = !Problemas_Cadastro_Produto(linha).empty();
@@ -355,6 +380,7 @@ void lerLinha(const Leitor& x, Parcial& p, bool comNegativos) {
 // documents' report follows the documents' order).
 void juntar(ItensDoPeriodo& r, std::vector<Parcial>& partes) {
     std::unordered_set<std::string> vistos;
+    r.comPartes = !partes.empty();
     for (Parcial& p : partes) {
         ItensDoPeriodo& q = p.r;
         for (auto& [k, v] : q.vendas) {
@@ -380,6 +406,9 @@ void juntar(ItensDoPeriodo& r, std::vector<Parcial>& partes) {
             }
         r.dadosNotas += p.dadosNotas.fim();
         r.sondas |= q.sondas;
+        r.comPartes = r.comPartes && q.comPartes;
+        for (const auto& [k, m] : q.clientesDoc) r.clientesDoc[k] |= m;
+        for (const auto& [k, m] : q.fornecedoresDoc) r.fornecedoresDoc[k] |= m;
     }
 }
 

@@ -67,6 +67,11 @@ struct ItensDoPeriodo {
     int partes = 1;
     // The units it was read for.
     std::string unidades;
+    // The clients and suppliers the period's documents name, each with the marks of the party
+    // steps its documents meet (Coluna_Partes_Dos_Documentos; a supplier's CPF/CNPJ mark as
+    // the clients' one). comPartes: gathered, every code a whole number.
+    bool comPartes = false;
+    std::map<long long, int> clientesDoc, fornecedoresDoc;
     // The rows of later steps' statements, gathered on the way (the purchase dates of the
     // period's documents, the period's foreign suppliers), by the statement they answer.
     std::map<std::string, std::shared_ptr<const RowSet>> linhas;

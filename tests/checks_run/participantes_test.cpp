@@ -8,6 +8,7 @@
 
 #include "base/texto.h"
 
+#include "checks/itens_periodo.h"
 #include "checks/municipios_ibge.h"
 #include "db/bases_referencia.h"
 #include "db/leitura_paralela.h"
@@ -113,6 +114,55 @@ TEST_P(Participantes, FornecedoresLidosComOsClientes) {
                                          " Os seguintes fornecedores com CNPJ inválidos:",
                                          std::string(reparo ? "" : " - CURTO (4)\r\n") + " - NULO (5)\r\n"));
     }
+}
+
+// The party steps give the same report whether they read the parties of the period themselves
+// or take those the check run's read of the period met (then the suppliers are not read beside
+// the clients: nothing is left to read but their registers).
+TEST_P(Participantes, PartesDaLeituraDoPeriodoDaoOMesmoRelatorio) {
+    run.opcoes.NfCompra = true;
+    cliente(1, {{"NOME", "'JOAO'"}, {"CIC", "'31820564763'"}, {"IE", "'9277950061'"}, {"UF", "'RS'"}});
+    cliente(2, {{"NOME", "' consumidor final '"}});
+    cliente(3, {{"NOME", "'TRANSF'"}}, {{"TIPO", "20"}});
+    cliente(4, {{"NOME", "'IMPORTACAO'"}, {"IE", "'1'"}, {"UF", "'RS'"}}, {{"CFOP", "'3102'"}});
+    cliente(5, {{"NOME", "'CANCELADA'"}}, {{"SITUACAO", "-1"}});
+    cliente(6, {{"NOME", "'OUTRA UN'"}}, {{"UNIDADE_NEGOCIO", "2"}});
+    cliente(7, {{"NOME", "'CIDADE CURTA'"}, {"CIC", "'31820564762'"}, {"CODIGO_CIDADE", "'43'"}});
+    fornecedor(1, {{"NOME", "'CURTO'"}, {"CNPJ", "'4182736500017'"}, {"IE", "'9277950061'"}, {"UF", "'RS'"}});
+    fornecedor(2, {{"NOME", "'VENDA'"}}, {{"TIPO", "45"}});
+    fornecedor(3, {{"NOME", "'TRANSFERIDO'"}}, {{"TIPO", "20"}});
+    fornecedor(4, {{"NOME", "'IMPORTADO'"}, {"CNPJ", "'41827365000171'"}}, {{"CFOP", "'3102'"}});
+    // A transfer note names its supplier for the suppliers' CPF/CNPJ step, not the clients'.
+    fornecedor(5, {{"NOME", "'REMETENTE'"}, {"CNPJ", "'123'"}}, {{"TIPO", "20"}, {"TIPO_IMPRESSAO", "1"}});
+    std::string relatorios[2];
+    for (const int daLeitura : {0, 1}) {
+        SCOPED_TRACE(daLeitura);
+        c.clientesDoPeriodo.reset();
+        c.fornecedoresDoPeriodo.reset();
+        c.itensDoPeriodo.reset();
+        ASSERT_TRUE(rel.abrir(caminhoRelatorio));
+        if (daLeitura) {
+            const ItensDoPeriodo& lido = itensDoPeriodo(c, "1");
+            ASSERT_TRUE(lido.comPartes);
+            // 1, 2, 4 and 7, and 3 for its state registration: 5 and 6's documents are not looked at.
+            EXPECT_EQ(lido.clientesDoc.size(), 5u);
+            EXPECT_EQ(lido.fornecedoresDoc.size(), 3u);   // 1, 4 and 5
+        }
+        EXPECT_FALSE(Fun_Verifica_Cli_CPF_CNPJ(c, "1"));
+        if (daLeitura) {
+            EXPECT_EQ(c.fornecedoresDoPeriodo, nullptr);
+        }
+        Fun_Verifica_IBGE(c, "1", "TABELA_CLI");
+        Fun_Verifica_IE(c, "1", "TABELA_CLI");
+        EXPECT_FALSE(Fun_Verifica_For_CPF_CNPJ(c, "1"));
+        Fun_Verifica_IBGE(c, "1", "TABELA_FOR");
+        Fun_Verifica_IE(c, "1", "TABELA_FOR");
+        relatorios[daLeitura] = relatorio();
+    }
+    EXPECT_EQ(relatorios[1], relatorios[0]);
+    for (const char* nome : {"JOAO (1)", "CIDADE CURTA (7)", "CURTO (1)", "REMETENTE (5)"}) EXPECT_TRUE(Contem(relatorios[0], nome)) << nome;
+    for (const char* nome : {"TRANSF", "CANCELADA", "OUTRA UN", "VENDA", "consumidor"})
+        EXPECT_FALSE(Contem(relatorios[0], nome)) << nome;
 }
 
 TEST_P(Participantes, InscricaoEstadual) {
