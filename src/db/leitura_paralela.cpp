@@ -1,6 +1,7 @@
 #include "db/leitura_paralela.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -200,7 +201,7 @@ void abaixarPrioridade() {
 
 }  // namespace
 
-LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql, bool emFundo) {
+LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql) {
     if (leiturasSimultaneas() < 2 || !ConexaoLeitura::possivel(db)) return;
     auto e = std::make_unique<Estado>();
     e->marca = db.MarcaAlteracoes();
@@ -210,11 +211,7 @@ LeituraAdiante::LeituraAdiante(Camada_BaseDados& db, std::string sql, bool emFun
     e->sql = std::move(sql);
     e->conexao = std::move(cons.front());
     try {
-        // Each read has a thread of its own, which ends with it: the priority goes with it.
-        e->lido = std::async(std::launch::async, [c = e->conexao.get(), q = e->sql, emFundo] {
-            if (emFundo) abaixarPrioridade();
-            return c->carregar(q);
-        });
+        e->lido = std::async(std::launch::async, [c = e->conexao.get(), q = e->sql] { return c->carregar(q); });
     } catch (const std::system_error&) {
         return;   // no thread to be had: read where asked
     }
@@ -241,6 +238,82 @@ std::unique_ptr<RowSet> LeituraAdiante::tomar(Camada_BaseDados& db, const std::s
     }
     if (e->sql != sql || db.MarcaAlteracoes() != e->marca) return nullptr;
     return r;
+}
+
+struct LeiturasEmFundo::Estado {
+    std::vector<std::string> sql;
+    std::string marca;
+    std::unique_ptr<ConexaoLeitura> conexao;
+    std::vector<std::promise<std::unique_ptr<RowSet>>> prontos;
+    std::vector<std::future<std::unique_ptr<RowSet>>> lidos;
+    std::vector<bool> tomados;
+    std::atomic<bool> parar{false};
+    std::thread leitor;   // last: it ends before the rest goes
+    ~Estado() {
+        parar = true;
+        if (leitor.joinable()) leitor.join();
+    }
+};
+
+LeiturasEmFundo::LeiturasEmFundo(Camada_BaseDados& db, std::vector<std::string> sql) {
+    if (sql.empty() || leiturasSimultaneas() < 2 || !ConexaoLeitura::possivel(db)) return;
+    auto e = std::make_unique<Estado>();
+    e->marca = db.MarcaAlteracoes();
+    if (e->marca.empty()) return;
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    if (cons.empty()) return;
+    e->conexao = std::move(cons.front());
+    e->sql = std::move(sql);
+    e->prontos.resize(e->sql.size());
+    for (auto& p : e->prontos) e->lidos.push_back(p.get_future());
+    e->tomados.assign(e->sql.size(), false);
+    try {
+        e->leitor = std::thread([x = e.get()] {
+            abaixarPrioridade();
+            for (size_t i = 0; i < x->sql.size(); ++i) {
+                if (x->parar) {
+                    for (; i < x->sql.size(); ++i) x->prontos[i].set_value(nullptr);
+                    return;
+                }
+                try {
+                    x->prontos[i].set_value(x->conexao->carregar(x->sql[i]));
+                } catch (...) {
+                    x->prontos[i].set_exception(std::current_exception());
+                }
+            }
+        });
+    } catch (const std::system_error&) {
+        return;   // no thread to be had: each is read where asked
+    }
+    e_ = std::move(e);
+}
+
+LeiturasEmFundo::LeiturasEmFundo() = default;
+LeiturasEmFundo::~LeiturasEmFundo() = default;
+LeiturasEmFundo::LeiturasEmFundo(LeiturasEmFundo&&) noexcept = default;
+LeiturasEmFundo& LeiturasEmFundo::operator=(LeiturasEmFundo&&) noexcept = default;
+
+void LeiturasEmFundo::esperar() const {
+    if (!e_) return;
+    for (const auto& l : e_->lidos)
+        if (l.valid()) l.wait();
+}
+
+std::unique_ptr<RowSet> LeiturasEmFundo::tomar(Camada_BaseDados& db, const std::string& sql) {
+    if (!e_) return nullptr;
+    for (size_t i = 0; i < e_->sql.size(); ++i) {
+        if (e_->sql[i] != sql || e_->tomados[i]) continue;
+        e_->tomados[i] = true;
+        std::unique_ptr<RowSet> r;
+        try {
+            r = e_->lidos[i].get();
+        } catch (...) {
+            return nullptr;
+        }
+        if (db.MarcaAlteracoes() != e_->marca) return nullptr;
+        return r;
+    }
+    return nullptr;
 }
 
 std::vector<std::string> RecortesDeDias(const Camada_BaseDados& db, const Data& inicio, const Data& fim,

@@ -79,13 +79,10 @@ std::unique_ptr<RowSet> carregarEmPartes(const Camada_BaseDados& db, const std::
 // One statement read on a connection of its own in another thread while the program goes on,
 // for a step further on that will ask for it. Nothing is read ahead when the database cannot be
 // read elsewhere now (ConexaoLeitura::possivel) or has only one core to give.
-//
-// A read `emFundo` runs at the lowest priority of the machine: it takes the cores the program
-// leaves idle and never slows the thread that writes. Meant for reads needed a while later.
 class LeituraAdiante {
 public:
     LeituraAdiante();
-    LeituraAdiante(Camada_BaseDados& db, std::string sql, bool emFundo = false);
+    LeituraAdiante(Camada_BaseDados& db, std::string sql);
     ~LeituraAdiante();
     LeituraAdiante(LeituraAdiante&&) noexcept;
     LeituraAdiante& operator=(LeituraAdiante&&) noexcept;
@@ -95,6 +92,29 @@ public:
     // reads on db, which reports its own failures).
     std::unique_ptr<RowSet> tomar(Camada_BaseDados& db, const std::string& sql);
     // Waits until the read ahead, if any, has ended.
+    void esperar() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
+
+// Statements needed a while later, read one after another on one connection of their own, in
+// one thread at the lowest priority of the machine: they take the cores the program leaves idle
+// and never slow the thread that writes. Nothing is read when LeituraAdiante would not read.
+class LeiturasEmFundo {
+public:
+    LeiturasEmFundo();
+    LeiturasEmFundo(Camada_BaseDados& db, std::vector<std::string> sql);
+    ~LeiturasEmFundo();   // the statements not begun are left unread
+    LeiturasEmFundo(LeiturasEmFundo&&) noexcept;
+    LeiturasEmFundo& operator=(LeiturasEmFundo&&) noexcept;
+
+    // The rows of one of the statements, once read, when it was read without failing and
+    // nothing was written to the database since the reads started; null otherwise (the caller
+    // then reads on db, which reports its own failures). Each is taken once.
+    std::unique_ptr<RowSet> tomar(Camada_BaseDados& db, const std::string& sql);
+    // Waits until every statement was read.
     void esperar() const;
 
 private:

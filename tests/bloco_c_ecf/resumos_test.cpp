@@ -45,8 +45,8 @@ TEST_P(ResumosBlocoC, Modelo02LidoAdianteSoValeSemEscritaDepois) {
         BASE_ECF(b);
         teste::Cenario_Modelo02(b);
         b.prepararExecucao(Opcoes("VN"));
-        Modelo02Adiante lidos = Fun_Ler_Modelo02_Adiante("1");
-        for (const LeituraAdiante* l : {&lidos.notas, &lidos.pis, &lidos.cofins, &lidos.receita}) l->esperar();
+        LeiturasEmFundo lidos = Fun_Ler_Modelo02_Adiante("1");
+        lidos.esperar();
         if (alterados) {
             b.executar("UPDATE TABELA_NOTA2 SET VALOR = 30 WHERE LINK = 150");
             b.executar("UPDATE TABELA_NOTA1 SET VALOR = 30 WHERE LINK = 150");

@@ -149,7 +149,8 @@ TEST_P(Participantes, PartesDaLeituraDoPeriodoDaoOMesmoRelatorio) {
             EXPECT_EQ(lido.fornecedoresDoc.size(), 3u);   // 1, 4 and 5
         }
         EXPECT_FALSE(Fun_Verifica_Cli_CPF_CNPJ(c, "1"));
-        if (daLeitura) {
+        // On a server shared with other sessions any write anywhere renews the read.
+        if (daLeitura && !pg()) {
             EXPECT_EQ(c.fornecedoresDoPeriodo, nullptr);
         }
         Fun_Verifica_IBGE(c, "1", "TABELA_CLI");

@@ -116,6 +116,39 @@ TEST_P(LeituraParalela, LeituraAdianteSoValeParaOsMesmosDados) {
     EXPECT_EQ(ks, (std::vector<long long>{3, 4, 1, 2}));
 }
 
+// Statements read in the background, one after another on one connection: each handed over once,
+// in any order asked, while nothing was written since they started; a failed one, or one never
+// asked for, costs nothing more; let go before the end, the rest is not read.
+TEST_P(LeituraParalela, LeiturasEmFundoUmaAposOutra) {
+    if (leiturasSimultaneas() < 2) GTEST_SKIP() << "um só núcleo: nada é lido em fundo";
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (" + std::to_string(i) + ")"));
+    const std::vector<std::string> sql = {"SELECT K FROM T_PAR WHERE K = 1", "SELECT * FROM TABELA_QUE_NAO_EXISTE",
+                                          "SELECT K FROM T_PAR WHERE K > 1 ORDER BY K", "SELECT COUNT(*) FROM T_PAR"};
+    // The server's mark moves with a write of anyone on it: a few tries are allowed.
+    bool lidas = false;
+    for (int tentativa = 0; tentativa < 20 && !lidas; ++tentativa) {
+        LeiturasEmFundo l(db, sql);
+        auto terceira = l.tomar(db, sql[2]);
+        auto primeira = l.tomar(db, sql[0]);
+        if (!terceira || !primeira) continue;
+        lidas = true;
+        ASSERT_EQ(terceira->RecordCount(), 2);
+        EXPECT_EQ(terceira->linha(1)[0].inteiro(), 3);
+        EXPECT_EQ(primeira->RecordCount(), 1);
+        EXPECT_FALSE(l.tomar(db, sql[0])) << "taken once";
+        EXPECT_FALSE(l.tomar(db, sql[1])) << "the failed one";
+        EXPECT_FALSE(l.tomar(db, "SELECT 1")) << "never asked to read";
+    }
+    EXPECT_TRUE(lidas);
+
+    LeiturasEmFundo escritaDepois(db, sql);
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (4)"));
+    EXPECT_FALSE(escritaDepois.tomar(db, sql[3]));
+
+    for (int i = 0; i < 3; ++i) LeiturasEmFundo deixada(db, sql);   // let go at once, no wait
+}
+
 // Connections are kept for later reads; one let go in the middle of a read must not hand an
 // older view of the data to the next reader.
 TEST_P(LeituraParalela, ConexaoDeixadaNoMeioDaLeituraNaoVeDadosAntigos) {

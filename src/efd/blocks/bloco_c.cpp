@@ -574,7 +574,7 @@ bool Fun_Bloco_C() {
             // while their lines are written.
             CuponsAdiante cuponsLidos = op.NfCupom ? Fun_Ler_Cupons_Adiante(un.Codigo) : CuponsAdiante{};
             // Its model 02 sums, in the background: they only take the cores left idle.
-            Modelo02Adiante modelo02 = op.NfVendaNaoECF ? Fun_Ler_Modelo02_Adiante(un.Codigo) : Modelo02Adiante{};
+            LeiturasEmFundo modelo02 = op.NfVendaNaoECF ? Fun_Ler_Modelo02_Adiante(un.Codigo) : LeiturasEmFundo{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }
             if (notas && !Fun_Notas_Fiscais(un.Codigo, std::move(linksDaUnidade))) { ok = false; break; }

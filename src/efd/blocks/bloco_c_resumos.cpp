@@ -118,17 +118,15 @@ struct LidosModelo02 {
     std::unique_ptr<RowSet> notas, pis, cofins, receita;
 };
 
-LidosModelo02 lerModelo02(Camada_BaseDados& db, long long unidade, Modelo02Adiante* adiante) {
+LidosModelo02 lerModelo02(Camada_BaseDados& db, long long unidade, LeiturasEmFundo& adiante) {
     LidosModelo02 l;
     const SqlModelo02 q = sqlModelo02(db, selecaoModelo02(db, unidade));
-    if (adiante) {
-        l.notas = adiante->notas.tomar(db, q.notas);
-        l.pis = adiante->pis.tomar(db, q.pis);
-        l.cofins = adiante->cofins.tomar(db, q.cofins);
-        l.receita = adiante->receita.tomar(db, q.receita);
-        if (l.notas && l.pis && l.cofins && l.receita) return l;
-        l = {};
-    }
+    l.notas = adiante.tomar(db, q.notas);
+    l.pis = adiante.tomar(db, q.pis);
+    l.cofins = adiante.tomar(db, q.cofins);
+    l.receita = adiante.tomar(db, q.receita);
+    if (l.notas && l.pis && l.cofins && l.receita) return l;
+    l = {};
     try {
         auto lidos = carregarAoMesmoTempo(db, {q.notas, q.pis, q.cofins, q.receita});
         if (lidos.size() == 4) {
@@ -296,26 +294,21 @@ std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::
     return notasNaoEcfPisCofins(imposto, unidade, nullptr, nullptr);
 }
 
-Modelo02Adiante Fun_Ler_Modelo02_Adiante(const std::string& unidade) {
+LeiturasEmFundo Fun_Ler_Modelo02_Adiante(const std::string& unidade) {
     Camada_BaseDados& db = banco();
     const SqlModelo02 q = sqlModelo02(db, selecaoModelo02(db, Codigo_Unidade(unidade)));
-    Modelo02Adiante a;
-    a.notas = LeituraAdiante(db, q.notas, true);
-    a.pis = LeituraAdiante(db, q.pis, true);
-    a.cofins = LeituraAdiante(db, q.cofins, true);
-    a.receita = LeituraAdiante(db, q.receita, true);
-    return a;
+    return LeiturasEmFundo(db, {q.notas, q.pis, q.cofins, q.receita});
 }
 
-bool Fun_Notas_Nao_ECF(const std::string& unidade) { return Fun_Notas_Nao_ECF(unidade, Modelo02Adiante{}); }
+bool Fun_Notas_Nao_ECF(const std::string& unidade) { return Fun_Notas_Nao_ECF(unidade, LeiturasEmFundo{}); }
 
-bool Fun_Notas_Nao_ECF(const std::string& unidade, Modelo02Adiante adiante) {
+bool Fun_Notas_Nao_ECF(const std::string& unidade, LeiturasEmFundo adiante) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
         r.mensagem(Hora_Log() + " - Gravando Notas Fiscais Não Emitidas por ECF...", false);
         const long long un = Codigo_Unidade(unidade);
-        LidosModelo02 lidos = lerModelo02(db, un, &adiante);
+        LidosModelo02 lidos = lerModelo02(db, un, adiante);
         auto rs = lidos.notas ? std::move(lidos.notas)
                               : consultarModelo02(db, sqlModelo02(db, selecaoModelo02(db)).notas, un);
         if (!rs->vazio() && (*rs)["QUANTIDADE"].inteiro() > 0) {

@@ -23,11 +23,8 @@ namespace zelta {
 bool Fun_Notas_Nao_ECF(const std::string& unidade);
 // The unit's model 02 sums, read in the background while its documents are written, for the
 // call below; each is taken there only when nothing was written since its read started.
-struct Modelo02Adiante {
-    LeituraAdiante notas, pis, cofins, receita;
-};
-Modelo02Adiante Fun_Ler_Modelo02_Adiante(const std::string& unidade);
-bool Fun_Notas_Nao_ECF(const std::string& unidade, Modelo02Adiante lidos);
+LeiturasEmFundo Fun_Ler_Modelo02_Adiante(const std::string& unidade);
+bool Fun_Notas_Nao_ECF(const std::string& unidade, LeiturasEmFundo lidos);
 // The C381 ("PIS") or C385 ("COFINS") lines of the unit, joined by CR LF (none after the last);
 // empty on error. The COFINS pass also hands the period's sales to the revenue accumulators.
 std::string Fun_Notas_Nao_ECF_PIS_COFINS(const std::string& imposto, const std::string& unidade);

@@ -284,8 +284,8 @@ std::vector<std::string> sqlDoBlocoD() {
     return sql;
 }
 
-std::vector<LeituraAdiante>& leiturasAdiante() {
-    static std::vector<LeituraAdiante> l;
+LeiturasEmFundo& leiturasAdiante() {
+    static LeiturasEmFundo l;
     return l;
 }
 
@@ -295,10 +295,10 @@ void Fun_Ler_Bloco_D_Adiante() {
     Fun_Descartar_Bloco_D_Adiante();
     const auto& ex = execucao();
     if (!ex.opcoes.NfEntrada && !ex.opcoes.NfCompra) return;
-    for (std::string& sql : sqlDoBlocoD()) leiturasAdiante().emplace_back(banco(), std::move(sql), true);
+    leiturasAdiante() = LeiturasEmFundo(banco(), sqlDoBlocoD());
 }
 
-void Fun_Descartar_Bloco_D_Adiante() { leiturasAdiante().clear(); }
+void Fun_Descartar_Bloco_D_Adiante() { leiturasAdiante() = LeiturasEmFundo{}; }
 
 bool Fun_Bloco_D(EscritorEFD& arq) {
     try {
@@ -314,13 +314,10 @@ bool Fun_Bloco_D(EscritorEFD& arq) {
             const std::vector<std::string> sql = sqlDoBlocoD();
             std::vector<std::unique_ptr<RowSet>> lidos;
             // Those read in the background, when all of them hold.
-            std::vector<LeituraAdiante> adiante = std::move(leiturasAdiante());
-            leiturasAdiante().clear();
-            if (adiante.size() == sql.size()) {
-                for (size_t i = 0; i < sql.size(); ++i) lidos.push_back(adiante[i].tomar(banco(), sql[i]));
-                if (std::find(lidos.begin(), lidos.end(), nullptr) != lidos.end()) lidos.clear();
-            }
-            adiante.clear();
+            LeiturasEmFundo adiante = std::move(leiturasAdiante());
+            Fun_Descartar_Bloco_D_Adiante();
+            for (const std::string& s : sql) lidos.push_back(adiante.tomar(banco(), s));
+            if (std::find(lidos.begin(), lidos.end(), nullptr) != lidos.end()) lidos.clear();
             try {
                 if (lidos.empty()) lidos = carregarAoMesmoTempo(banco(), sql);
             } catch (const ErroBanco&) {
