@@ -87,12 +87,15 @@ struct PartesDoPeriodo {
 
 namespace {
 
-// The documents' side of the three steps, as each selected them (the CPF/CNPJ step's differs
-// between clients and suppliers).
-struct CondicoesDocumento {
+// One condition per step (CPF/CNPJ, municipality, state registration), on the documents' side
+// or on the register's.
+struct CondicoesPassos {
     std::string cpf, ibge, ie;
 };
-CondicoesDocumento condicoesDocumento(const ContextoCritica& c, bool clientes) {
+
+// The documents' side, as each step selected them (the CPF/CNPJ step's differs between clients
+// and suppliers).
+CondicoesPassos condicoesDocumento(const ContextoCritica& c, bool clientes) {
     return {condicaoDocumentosDaParte(c) + (clientes ? " AND TABELA_NOTA1.TIPO NOT IN (20,45) "
                                                      : " AND TABELA_NOTA1.TIPO <> 45 "),
             "TABELA_NOTA1.TIPO NOT IN (20,45) AND " + condicaoDocumentosDaParte(c) + semImportacoes(c),
@@ -100,10 +103,7 @@ CondicoesDocumento condicoesDocumento(const ContextoCritica& c, bool clientes) {
 }
 
 // The register's side of each step.
-struct CondicoesRegistro {
-    std::string cpf, ibge, ie;
-};
-CondicoesRegistro condicoesRegistro(const ContextoCritica& c, const Parte& p) {
+CondicoesPassos condicoesRegistro(const ContextoCritica& c, const Parte& p) {
     const std::string t = p.tabela;
     const std::string consumidor = &p == &CLIENTES ? naoConsumidorFinal(c) : std::string();
     return {"1 = 1 " + consumidor,
@@ -123,7 +123,7 @@ std::string colunasParte(const Parte& p) {
 // The statement of one kind of party's read.
 std::string sqlPartes(const ContextoCritica& c, const std::string& unidades, const Parte& p) {
     const std::string t = p.tabela;
-    const CondicoesDocumento d = condicoesDocumento(c, &p == &CLIENTES);
+    const CondicoesPassos d = condicoesDocumento(c, &p == &CLIENTES);
     const std::string &cpf = d.cpf, &ibge = d.ibge, &ie = d.ie;
     auto doc = [](const std::string& cond, int bit) {
         return "MAX(CASE WHEN " + cond + " THEN " + std::to_string(bit) + " ELSE 0 END)";
@@ -134,7 +134,7 @@ std::string sqlPartes(const ContextoCritica& c, const std::string& unidades, con
         " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA WHERE " +
         c.condicaoParteDoPeriodo(unidades) + " AND ((" + cpf + ") OR (" + ibge + ") OR (" + ie + ")) GROUP BY TABELA_NOTA1." +
         p.colunaNota + ") DOCUMENTOS CROSS JOIN " + t + " ";
-    const CondicoesRegistro r = condicoesRegistro(c, p);
+    const CondicoesPassos r = condicoesRegistro(c, p);
     const std::string marcas = "(CASE WHEN " + r.cpf + " THEN DOCUMENTOS.M_CPF ELSE 0 END + CASE WHEN " + r.ibge +
                                " THEN DOCUMENTOS.M_IBGE ELSE 0 END + CASE WHEN " + r.ie + " THEN DOCUMENTOS.M_IE ELSE 0 END)";
     return "SELECT " + colunasParte(p) + ", " + marcas + " FROM " + documentos + " WHERE " + condicaoJuncao(p) +
@@ -149,7 +149,7 @@ bool partesDosCodigos(ContextoCritica& c, const Parte& p, const std::map<long lo
                       PartesDoPeriodo& r) {
     constexpr size_t POR_VEZ = 500;
     const std::string t = p.tabela;
-    const CondicoesRegistro q = condicoesRegistro(c, p);
+    const CondicoesPassos q = condicoesRegistro(c, p);
     const std::string selecao = "SELECT " + colunasParte(p) + ", CASE WHEN " + q.cpf + " THEN " +
                                 std::to_string(MP_CPF) + " ELSE 0 END + CASE WHEN " + q.ibge + " THEN " +
                                 std::to_string(MP_IBGE) + " ELSE 0 END + CASE WHEN " + q.ie + " THEN " +
@@ -274,7 +274,7 @@ void paraCadaParte(const PartesDoPeriodo& partes, int marca, F&& f) {
 }  // namespace
 
 std::string Coluna_Partes_Dos_Documentos(const ContextoCritica& c, const std::string& unidades) {
-    const CondicoesDocumento cli = condicoesDocumento(c, true), forn = condicoesDocumento(c, false);
+    const CondicoesPassos cli = condicoesDocumento(c, true), forn = condicoesDocumento(c, false);
     return "CASE WHEN " + c.condicaoParteDoPeriodo(unidades) + " THEN (CASE WHEN " + cli.cpf + " THEN " +
            std::to_string(MP_CPF) + " ELSE 0 END + CASE WHEN " + cli.ibge + " THEN " + std::to_string(MP_IBGE) +
            " ELSE 0 END + CASE WHEN " + cli.ie + " THEN " + std::to_string(MP_IE) + " ELSE 0 END + CASE WHEN " +
