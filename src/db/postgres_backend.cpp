@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include "base/texto.h"
@@ -112,25 +113,29 @@ long afetados(const PGresult* r) {
 
 // Values come back so that Valor reads them as it reads SQLite's: numbers as numbers,
 // date-times as "YYYY-MM-DD HH:MM:SS", the result of a comparison as 1/0 (stored booleans
-// are integers in both engines).
-Valor valorDe(const PGresult* r, int lin, int col, Oid tipo) {
-    if (PQgetisnull(r, lin, col)) return Valor();
-    const char* t = PQgetvalue(r, lin, col);
+// are integers in both engines). `t` is the server's text of the value, `n` its length, with a
+// zero byte after it.
+Valor valorDeTexto(const char* t, size_t n, Oid tipo) {
     switch (tipo) {
         case OID_BOOL: return Valor(static_cast<long long>(t[0] == 't' ? 1 : 0));
         case OID_INT2: case OID_INT4: case OID_INT8: case OID_OID: return Valor(std::strtoll(t, nullptr, 10));
         case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return Valor(std::strtod(t, nullptr));
         case OID_DATE: {
-            std::string s = t;
+            std::string s(t, n);
             return Valor(s.size() == 10 ? s + " 00:00:00" : s);
         }
         case OID_TIMESTAMP: case OID_TIMESTAMPTZ: {
-            std::string s = t;
+            std::string s(t, n);
             if (s.size() > 19 && s[10] == ' ') s.resize(19);
             return Valor(s);
         }
-        default: return Valor(std::string(t, static_cast<size_t>(PQgetlength(r, lin, col))));
+        default: return Valor(std::string(t, n));
     }
+}
+
+Valor valorDe(const PGresult* r, int lin, int col, Oid tipo) {
+    if (PQgetisnull(r, lin, col)) return Valor();
+    return valorDeTexto(PQgetvalue(r, lin, col), static_cast<size_t>(PQgetlength(r, lin, col)), tipo);
 }
 
 Colunas colunasDe(const PGresult* r) {
@@ -237,11 +242,11 @@ protected:
     }
 
     bool falhou_ = false;
+    std::vector<Oid> tipos_;
+    std::vector<Valor> linha_;
 
 private:
     Colunas colunas_;
-    std::vector<Oid> tipos_;
-    std::vector<Valor> linha_;
 };
 
 // ---- Leitor: a server-side cursor fetched in batches
@@ -315,34 +320,68 @@ private:
     bool ultimo_ = false, encerrado_ = false;
 };
 
-// ---- LeitorPgFluxo: the rows of one statement as the server makes them (one-row mode)
+// ---- LeitorPgFluxo: the rows of one statement as the server makes them
 //
-// For a connection that reads for one thread: no cursor, so the server sends each row at once
-// where a cursor's FETCH first copied its batch into a store of its own (a third of the server's
-// work on the month's read). Nothing else runs on the connection until the last row arrived, or
-// until the reader is let go, which cancels the rest.
+// For a connection that reads for one thread. No cursor: a cursor's FETCH first copies its batch
+// into a store of the server's own (a third of the server's work on the month's read). No result
+// per row either: libpq's one-row mode builds a whole result for every row, the columns' names
+// copied each time (half of this side's work on the month's read). The statement is described
+// first, for its columns' names and types; its rows then come as the lines of a COPY in text
+// form, each value the text the server would have sent. Nothing else runs on the connection
+// until the last row arrived, or until the reader is let go, which cancels the rest.
+
+// The statement without the semicolon that may end it, to be enclosed in COPY ( ... ).
+std::string semFinal(std::string_view sql) {
+    while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back()))))
+        sql.remove_suffix(1);
+    return std::string(sql);
+}
+
+// Undoes COPY's escapes of one value in place (a backslash before b, f, n, r, t, v or the
+// character itself); returns the new length.
+size_t semEscapes(char* t, size_t n) {
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char ch = t[i];
+        if (ch == '\\' && i + 1 < n) {
+            switch (t[++i]) {
+                case 'b': ch = '\b'; break;
+                case 'f': ch = '\f'; break;
+                case 'n': ch = '\n'; break;
+                case 'r': ch = '\r'; break;
+                case 't': ch = '\t'; break;
+                case 'v': ch = '\v'; break;
+                default: ch = t[i]; break;
+            }
+        }
+        t[o++] = ch;
+    }
+    return o;
+}
 
 class LeitorPgFluxo : public LeitorPgBase {
 public:
     LeitorPgFluxo(Conexao con, const std::string& sql, Relator relator)
         : con_(std::move(con)), relator_(std::move(relator)), sql_(sql) {
         ConexaoPg& c = *con_;
-        if (!PQsendQueryParams(c.c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) throw erroDe(c, nullptr, sql);
+        {
+            Res preparado(PQprepare(c.c, "", sql.c_str(), 0, nullptr));
+            if (!resultadoOk(preparado.p)) throw erroDe(c, preparado.p, sql);
+            Res descrito(PQdescribePrepared(c.c, ""));
+            if (!resultadoOk(descrito.p)) throw erroDe(c, descrito.p, sql);
+            definirColunas(descrito.p);
+        }
+        const std::string copia = "COPY (" + semFinal(sql) + ") TO STDOUT";
+        if (!PQsendQuery(c.c, copia.c_str())) throw erroDe(c, nullptr, sql);
         c.emFluxo = true;
-        PQsetSingleRowMode(c.c);
         Res r(PQgetResult(c.c));
-        const ExecStatusType s = r.p ? PQresultStatus(r.p) : PGRES_FATAL_ERROR;
-        if (s != PGRES_SINGLE_TUPLE && s != PGRES_TUPLES_OK) {
+        if (!r.p || PQresultStatus(r.p) != PGRES_COPY_OUT) {
             ErroBanco e = erroDe(c, r.p, sql);
+            r = Res();
             esvaziar();
             throw e;
         }
-        definirColunas(r.p);
-        if (s == PGRES_SINGLE_TUPLE) {
-            primeira_ = std::move(r);
-        } else {
-            esvaziar();
-        }
+        linha_.resize(tipos_.size());
     }
     ~LeitorPgFluxo() override {
         if (!con_->emFluxo) return;
@@ -356,41 +395,78 @@ public:
     }
 
     bool proximo() override {
-        if (primeira_.p) {
-            lerLinha(primeira_.p, 0);
-            primeira_ = Res();
-            return true;
-        }
         if (!con_->emFluxo) return false;
-        Res r(PQgetResult(con_->c));
-        const ExecStatusType s = r.p ? PQresultStatus(r.p) : PGRES_TUPLES_OK;
-        if (s == PGRES_SINGLE_TUPLE) {
-            lerLinha(r.p, 0);
-            return true;
+        char* buf = nullptr;
+        const int n = PQgetCopyData(con_->c, &buf, 0);
+        if (n > 0) {
+            const bool inteira = lerLinhaDeTexto(buf, static_cast<size_t>(n));
+            PQfreemem(buf);
+            if (inteira) return true;
+            falhar(ErroBanco(erro::GENERICO, "o servidor mandou uma linha que não tem as colunas da consulta"));
+            return false;
         }
-        if (s == PGRES_TUPLES_OK) {
+        // -1: the rows ended and the statement's own result follows; -2: the connection failed.
+        Res r(PQgetResult(con_->c));
+        if (n == -1 && r.p && PQresultStatus(r.p) == PGRES_COMMAND_OK) {
+            r = Res();
             esvaziar();
             return false;
         }
         ErroBanco e = erroDe(*con_, r.p, sql_);
         r = Res();
-        esvaziar();
-        falhou_ = true;
-        relator_.reportar(e);
+        falhar(e);
         return false;
     }
 
 private:
+    // One line of the COPY: the values apart by tabs, the line ended by a line feed, \N for NULL.
+    bool lerLinhaDeTexto(char* t, size_t n) {
+        if (n == 0 || t[n - 1] != '\n') return false;
+        t[n - 1] = '\t';   // every value ends at a tab
+        char* p = t;
+        char* const fim = t + n;
+        const size_t colunas = tipos_.size();
+        for (size_t i = 0; i < colunas; ++i) {
+            if (p >= fim) return false;
+            char* aba = static_cast<char*>(std::memchr(p, '\t', static_cast<size_t>(fim - p)));
+            size_t tam = static_cast<size_t>(aba - p);
+            *aba = '\0';
+            if (tam == 2 && p[0] == '\\' && p[1] == 'N') {
+                linha_[i] = Valor();
+            } else {
+                if (std::memchr(p, '\\', tam)) {
+                    tam = semEscapes(p, tam);
+                    p[tam] = '\0';
+                }
+                linha_[i] = valorDeTexto(p, tam, tipos_[i]);
+            }
+            p = aba + 1;
+        }
+        return p == fim;
+    }
+
+    void falhar(const ErroBanco& e) {
+        falhou_ = true;
+        esvaziar();
+        relator_.reportar(e);
+    }
+
     // Takes what is left of the statement's answer, so the connection can run the next one.
     void esvaziar() {
-        while (PGresult* r = PQgetResult(con_->c)) PQclear(r);
+        char* buf = nullptr;
+        while (PQgetCopyData(con_->c, &buf, 0) > 0) PQfreemem(buf);
+        while (PGresult* r = PQgetResult(con_->c)) {
+            // Still in the rows: the connection broke in their middle, nothing more will come.
+            const bool nasLinhas = PQresultStatus(r) == PGRES_COPY_OUT;
+            PQclear(r);
+            if (nasLinhas) break;
+        }
         con_->emFluxo = false;
     }
 
     Conexao con_;
     Relator relator_;
     std::string sql_;
-    Res primeira_;
 };
 
 class BackendPg;

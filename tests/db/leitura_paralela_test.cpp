@@ -214,6 +214,50 @@ TEST_P(LeituraParalela, LeituraLongaInterrompidaOuComFalhaDeixaAConexaoPronta) {
     EXPECT_EQ(c.carregar("SELECT MAX(K) FROM T_PAR")->linha(0)[0].inteiro(), 12000);
 }
 
+// A value read on another connection is the one the program's connection reads: its kind and
+// its text, NULL apart from the empty text, and texts with the characters a line of values
+// could be cut at.
+TEST_P(LeituraParalela, ValoresComoOsDaConexaoDoPrograma) {
+    ASSERT_TRUE(db.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER, V VARCHAR(40), D DECIMAL(15, 4), DT DATE)"));
+    const std::vector<std::string> textos = {"simples", "", "com\ttab", "linha\nnova\r\n", "barra \\ e \\N",
+                                             "\\N", "aspas ' e \"", "acentuação ÇÃO", "fim\\"};
+    auto ins = db.Preparar("INSERT INTO T_PAR (K, V, D, DT) VALUES (?, ?, ?, ?)");
+    ASSERT_TRUE(ins);
+    for (size_t i = 0; i < textos.size(); ++i) {
+        ins->bind(1, static_cast<long long>(i)).bind(2, textos[i]).bind(3, i % 2 ? -1234.5678 : 0.1);
+        ins->bind(4, std::string("2026-11-0") + char('1' + i % 9));
+        ASSERT_TRUE(ins->executar());
+    }
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K, V, D, DT) VALUES (99, NULL, NULL, NULL)"));
+    const std::string sql = "SELECT K, V, D, DT, D * 2, K = 3, K + 9000000000, COUNT(*) OVER () FROM T_PAR ORDER BY K";
+    auto esperado = db.CONSULTA_Carregar(sql);
+    ASSERT_TRUE(esperado);
+    auto cons = ConexaoLeitura::abrir(db, 1);
+    ASSERT_EQ(cons.size(), 1u);
+    auto l = cons[0]->consultar(sql);
+    ASSERT_EQ(l->colunas().quantidade(), 8);
+    int linha = 0;
+    while (l->proximo()) {
+        ASSERT_LT(linha, esperado->RecordCount());
+        const auto& e = esperado->linha(linha);
+        for (int c = 0; c < 8; ++c) {
+            SCOPED_TRACE("linha " + std::to_string(linha) + ", coluna " + std::to_string(c));
+            const Valor& v = (*l)[c];
+            EXPECT_EQ(v.nulo(), e[c].nulo());
+            EXPECT_EQ(v.ehInteiro(), e[c].ehInteiro());
+            EXPECT_EQ(v.ehReal(), e[c].ehReal());
+            EXPECT_EQ(v.texto(), e[c].texto());
+        }
+        if (linha < static_cast<int>(textos.size())) {
+            EXPECT_EQ((*l)[1].texto(), textos[static_cast<size_t>(linha)]);
+        }
+        ++linha;
+    }
+    EXPECT_FALSE(l->falhou());
+    EXPECT_EQ(linha, static_cast<int>(textos.size()) + 1);
+    EXPECT_TRUE((*l)[1].nulo());
+}
+
 ZELTA_MOTORES(LeituraParalela);
 
 TEST(LeituraParalelaMemoria, BaseEmMemoriaNaoTemOutraConexao) {
