@@ -82,7 +82,7 @@ std::string Exato::texto(const N& a) {
     return r;
 }
 
-std::optional<Exato::N> Exato::lerTexto(const std::string& t) {
+std::optional<Exato::N> Exato::lerTexto(std::string_view t) {
     size_t i = 0;
     const bool negativo = !t.empty() && t[0] == '-';
     if (negativo || (!t.empty() && t[0] == '+')) ++i;
@@ -114,6 +114,14 @@ std::optional<Exato::N> Exato::ler(const Valor& v) {
         if (auto n = lerTexto(v.texto())) return n;
     }
     // A REAL or a text that is no decimal: its digits are not known here.
+    marcar();
+    return N{};
+}
+
+std::optional<Exato::N> Exato::ler(const Leitor& l, int coluna) {
+    const std::string_view t = l.decimalExato(coluna);
+    if (t.empty()) return ler(l[coluna]);
+    if (auto n = lerTexto(t)) return n;
     marcar();
     return N{};
 }

@@ -13,8 +13,10 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/backend.h"
+#include "db/rowset.h"
 #include "db/valor.h"
 
 namespace zelta {
@@ -25,6 +27,7 @@ struct Real {
         if (v.nulo()) return std::nullopt;
         return v.real();
     }
+    static std::optional<N> ler(const Leitor& l, int coluna) { return ler(l[coluna]); }
     static Valor gravar(const std::optional<N>& n) { return n ? Valor(*n) : Valor(); }
     static N arredondar(N v) { return arredondarDinheiro(v); }
     static N vezes(N a, N b) { return a * b; }
@@ -54,6 +57,9 @@ struct Exato {
     };
 
     static std::optional<N> ler(const Valor& v);
+    // Column `coluna` of the current row: the engine's text of a stored decimal when it gives
+    // one (Leitor::decimalExato), else the value read.
+    static std::optional<N> ler(const Leitor& l, int coluna);
     static Valor gravar(const std::optional<N>& n);
     static N arredondar(N a);   // ROUND(a, 2)
     static N vezes(N a, N b);
@@ -71,7 +77,7 @@ struct Exato {
     // The value as text, with its decimals ("-0.05", "12.3500", "7").
     static std::string texto(const N& a);
     // A decimal as the server writes it; nullopt for anything else.
-    static std::optional<N> lerTexto(const std::string& t);
+    static std::optional<N> lerTexto(std::string_view t);
 
 private:
     static inline thread_local bool inexato_ = false;

@@ -93,8 +93,10 @@ const char* enderecoItem(const Camada_BaseDados& db) {
     return db.TipoBancoDados == TipoBanco::PostgreSQL ? "ctid" : "rowid";
 }
 
-// The read's columns, in the order of Coluna. The server's NUMERIC come as its text, each with
-// its decimals: the pass computes on them to the digit (Exato).
+// The read's columns, in the order of Coluna. The pass takes the server's NUMERIC as the server's
+// own text of each, every decimal kept (Leitor::decimalExato), and computes on them to the digit
+// (Exato); the columns are named as the check run's read names them, which then asks for each
+// only once.
 std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
     const std::string N = std::string(t.nota) + ".", T = std::string(t.tipo) + ".", I = std::string(t.item) + ".",
                       P = std::string(t.produto) + ".";
@@ -139,8 +141,6 @@ std::string colunasLeitura(const Camada_BaseDados& db, const Tabelas& t) {
         c[pis ? C_PRO_ALIQ_PIS : C_PRO_ALIQ_COFINS] = P + "ALIQUOTA_" + X;
         c[pis ? C_PRO_VALOR_PIS : C_PRO_VALOR_COFINS] = P + "VALOR_" + X;
     }
-    if (db.TipoBancoDados == TipoBanco::PostgreSQL)
-        for (const Decimal& d : DECIMAIS) c[d.coluna] = db.Con_ComoTexto(c[d.coluna]);
     std::string colunas;
     for (const std::string& x : c) colunas += (colunas.empty() ? "" : ", ") + x;
     return colunas;
@@ -185,6 +185,7 @@ public:
     const Colunas& colunas() const override { return fonte_.colunas(); }
     const Valor& operator[](int i) const override { return fonte_[base_ + i]; }
     bool falhou() const override { return fonte_.falhou(); }
+    std::string_view decimalExato(int i) const override { return fonte_.decimalExato(base_ + i); }
 
 private:
     Leitor& fonte_;
@@ -360,10 +361,10 @@ private:
                            (o.NfVendaNaoECF && !d.impressao && em(d.tipo, {1, 2})) ||
                            (o.NfEntrada && (em(d.tipo, {5, 6, 36, 37}) || igual(d.entrada, V)));
         n.totais = igual(d.flag, V) && igual(d.situacao, F) && grupo;
-        n.base[0] = n.baseLida[0] = A::ler(l[C_NOTA_BASE_PIS]);
-        n.base[1] = n.baseLida[1] = A::ler(l[C_NOTA_BASE_COFINS]);
-        n.valor[0] = n.valorLido[0] = A::ler(l[C_NOTA_VALOR_PIS]);
-        n.valor[1] = n.valorLido[1] = A::ler(l[C_NOTA_VALOR_COFINS]);
+        n.base[0] = n.baseLida[0] = A::ler(l, C_NOTA_BASE_PIS);
+        n.base[1] = n.baseLida[1] = A::ler(l, C_NOTA_BASE_COFINS);
+        n.valor[0] = n.valorLido[0] = A::ler(l, C_NOTA_VALOR_PIS);
+        n.valor[1] = n.valorLido[1] = A::ler(l, C_NOTA_VALOR_COFINS);
         n.itens.clear();
     }
 
@@ -388,10 +389,10 @@ private:
         const N zero = A::zero();
         N vi = zero;
         for (Coluna parte : {C_VALOR, C_VALOR_IPI, C_RATEIO_FRETE, C_RATEIO_DESPACESS})
-            vi = A::mais(vi, A::ler(l[parte]).value_or(zero));
+            vi = A::mais(vi, A::ler(l, parte).value_or(zero));
         i.valorItem = vi;
         // The quantity rounded up to a whole number (a whole number stays).
-        const N q = A::ler(l[C_QUANTIDADE]).value_or(zero);
+        const N q = A::ler(l, C_QUANTIDADE).value_or(zero);
         long long qInteira = A::truncar(q);
         if (A::deInteiro(qInteira) < q) ++qInteira;
         if (vendaOuCupom) i.valorItemArredondado = A::arredondar(vi);
@@ -399,11 +400,11 @@ private:
         for (int k = 0; k < 2; ++k) {
             Imposto<A>& t = i.imp(k);
             t.cst = lerInteiro(l[cst[k]]);
-            t.base = A::ler(l[base[k]]);
-            t.aliq = A::ler(l[aliq[k]]);
-            t.valor = A::ler(l[valor[k]]);
+            t.base = A::ler(l, base[k]);
+            t.aliq = A::ler(l, aliq[k]);
+            t.valor = A::ler(l, valor[k]);
             i.proCst[k] = lerInteiro(l[proCst[k]]);
-            i.proAliq[k] = A::ler(l[proAliq[k]]);
+            i.proAliq[k] = A::ler(l, proAliq[k]);
             if (vendaOuCupom && i.proAliq[k]) i.proValor[k] = A::arredondar(A::sobreCem(A::vezes(*i.proAliq[k], vi)));
             i.destaca[k] = saida && igual(d.destaca[k], V) && temProduto;
             i.naoDestaca[k] = saida && igual(d.destaca[k], F) && !d.cst[k];
@@ -415,7 +416,7 @@ private:
                     (!d.impressao && em(d.tipo, {1, 2}) && igual(d.situacao, F)));
         if (i.ehCst3)
             for (int k = 0; k < 2; ++k)
-                i.cst3[k] = A::arredondar(A::vezes(A::ler(l[proValor[k]]).value_or(zero), A::deInteiro(qInteira)));
+                i.cst3[k] = A::arredondar(A::vezes(A::ler(l, proValor[k]).value_or(zero), A::deInteiro(qInteira)));
         i.pisLido = i.pis;
         i.cofinsLido = i.cofins;
         i.cstIpi = i.cstIpiLido = lerInteiro(l[C_CST_IPI]);

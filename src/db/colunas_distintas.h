@@ -55,6 +55,11 @@ public:
         return fonte_[posicoes_[static_cast<size_t>(i)]];
     }
     bool falhou() const override { return fonte_.falhou(); }
+    std::string_view decimalExato(int i) const override {
+        if (posicoes_.empty()) return fonte_.decimalExato(i);
+        if (i < 0 || static_cast<size_t>(i) >= posicoes_.size()) throw std::out_of_range("coluna fora do resultado");
+        return fonte_.decimalExato(posicoes_[static_cast<size_t>(i)]);
+    }
 
 private:
     Leitor& fonte_;

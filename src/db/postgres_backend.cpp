@@ -227,23 +227,35 @@ public:
         return linha_[static_cast<size_t>(i)];
     }
     bool falhou() const override { return falhou_; }
+    std::string_view decimalExato(int i) const override {
+        if (i < 0 || i >= static_cast<int>(exatos_.size())) throw std::out_of_range("coluna fora do resultado");
+        return exatos_[static_cast<size_t>(i)];
+    }
 
 protected:
     // The columns of a result (the first one the reader gets).
     void definirColunas(const PGresult* r) {
         colunas_ = colunasDe(r);
         for (int i = 0; i < PQnfields(r); ++i) tipos_.push_back(PQftype(r, i));
+        linha_.resize(tipos_.size());
+        exatos_.resize(tipos_.size());
     }
     // Row `lin` of a result as the current row.
     void lerLinha(const PGresult* r, int lin) {
         const int n = colunas_.quantidade();
-        linha_.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) linha_[static_cast<size_t>(i)] = valorDe(r, lin, i, tipos_[static_cast<size_t>(i)]);
+        for (int i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            linha_[k] = valorDe(r, lin, i, tipos_[k]);
+            exatos_[k] = tipos_[k] == OID_NUMERIC && !linha_[k].nulo()
+                             ? std::string_view(PQgetvalue(r, lin, i), static_cast<size_t>(PQgetlength(r, lin, i)))
+                             : std::string_view();
+        }
     }
 
     bool falhou_ = false;
     std::vector<Oid> tipos_;
     std::vector<Valor> linha_;
+    std::vector<std::string_view> exatos_;   // the texts of the row's decimals (in the result's memory)
 
 private:
     Colunas colunas_;
@@ -381,7 +393,6 @@ public:
             esvaziar();
             throw e;
         }
-        linha_.resize(tipos_.size());
     }
     ~LeitorPgFluxo() override {
         if (!con_->emFluxo) return;
@@ -399,9 +410,8 @@ public:
         char* buf = nullptr;
         const int n = PQgetCopyData(con_->c, &buf, 0);
         if (n > 0) {
-            const bool inteira = lerLinhaDeTexto(buf, static_cast<size_t>(n));
-            PQfreemem(buf);
-            if (inteira) return true;
+            linhaLida_.reset(buf);
+            if (lerLinhaDeTexto(buf, static_cast<size_t>(n))) return true;
             falhar(ErroBanco(erro::GENERICO, "o servidor mandou uma linha que não tem as colunas da consulta"));
             return false;
         }
@@ -433,12 +443,14 @@ private:
             *aba = '\0';
             if (tam == 2 && p[0] == '\\' && p[1] == 'N') {
                 linha_[i] = Valor();
+                exatos_[i] = {};
             } else {
                 if (std::memchr(p, '\\', tam)) {
                     tam = semEscapes(p, tam);
                     p[tam] = '\0';
                 }
                 linha_[i] = valorDeTexto(p, tam, tipos_[i]);
+                exatos_[i] = tipos_[i] == OID_NUMERIC ? std::string_view(p, tam) : std::string_view();
             }
             p = aba + 1;
         }
@@ -464,9 +476,14 @@ private:
         con_->emFluxo = false;
     }
 
+    struct Liberar {
+        void operator()(char* p) const { PQfreemem(p); }
+    };
+
     Conexao con_;
     Relator relator_;
     std::string sql_;
+    std::unique_ptr<char, Liberar> linhaLida_;   // the current row's line: the decimals' texts point into it
 };
 
 class BackendPg;

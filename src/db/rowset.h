@@ -69,6 +69,10 @@ public:
     virtual const Valor& operator[](int i) const = 0;
     const Valor& operator[](std::string_view coluna) const { return (*this)[colunas().indiceObrigatorio(coluna)]; }
     virtual bool falhou() const = 0;
+    // The engine's own text of a stored decimal (the server's NUMERIC) in column i of the
+    // current row, every digit it keeps ("12.3500"), valid until the next row; empty when the
+    // engine has no such text for it (another type, NULL, the embedded database).
+    virtual std::string_view decimalExato(int) const { return {}; }
 };
 
 }  // namespace zelta
