@@ -104,9 +104,10 @@ TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
         const auto comFalha = GerarArquivoEm(motor, empresa, p);
         ASSERT_TRUE(comFalha);
         EXPECT_EQ(*comFalha, *esperado);
-        // After a failure the rest is read as it always was.
+        // After a failure the rest is read as it always was. On the server two batches are on
+        // their way at once: the one asked after the failing one had already started.
         if (leiturasSimultaneas() > 1) {
-            EXPECT_EQ(tentativas.load(), 2);
+            EXPECT_EQ(tentativas.load(), motor == Motor::PostgreSQL ? 3 : 2);
         }
     }
 }

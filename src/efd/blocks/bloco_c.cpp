@@ -521,8 +521,9 @@ bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
         for (size_t ini = 0; ini < links.size(); ini += tamanho) {
             const std::vector<long> lote = loteEm(ini);
             if (!carregador.Antecipar(lote)) return false;
-            // The next batch is read on another connection while this one's lines are built.
-            if (ini + tamanho < links.size()) carregador.LerAdiante(loteEm(ini + tamanho));
+            // The next batches are read on other connections while this one's lines are built.
+            for (size_t k = 1; k <= Lotes_Lidos_Adiante(db) && ini + k * tamanho < links.size(); ++k)
+                carregador.LerAdiante(loteEm(ini + k * tamanho));
             for (long link : lote) {
                 if (carregador.Carregar(nota, link, unidade, "Item")) {
                     if (notaPendente(nota, unidade)) {

@@ -230,16 +230,26 @@ CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string&
 
 }  // namespace nota_detalhe
 
+size_t Lotes_Lidos_Adiante(const Camada_BaseDados& db) {
+    // On the server a batch's read is mostly the server's work, and one at a time the thread that
+    // builds the lines waited for it about half the time: two are read at once there. The
+    // embedded database reads in the reading thread itself, which already takes the other core.
+    return db.TipoBancoDados == TipoBanco::PostgreSQL ? 2 : 1;
+}
+
 void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
     Impl& m = *impl_;
-    if (m.adiante.valid()) {   // a batch read ahead and never asked for
-        m.adiante.wait();
-        m.adiante = {};
-    }
-    m.linksAdiante.clear();
     if (links.empty() || m.semAdiante) return;
+    const std::vector<long> parte(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
+    for (const Impl::Pedido& p : m.pedidos)
+        if (p.links == parte) return;   // already on its way
     // Writes not yet committed would not be seen there; one core gains nothing by it.
     if (!ConexaoLeitura::possivel(db_) || leiturasSimultaneas() < 2) return;
+    const size_t quantas = Lotes_Lidos_Adiante(db_);
+    if (m.pedidos.size() >= quantas) {   // a batch read ahead and never asked for
+        m.pedidos.front().lote.wait();
+        m.pedidos.pop_front();
+    }
     try {
         if (m.sqlCabAdiante.empty()) {
             if (!m.conferido) {
@@ -254,29 +264,37 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
                                 " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM";
             m.sqlCabAdiante = selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (";
         }
-        if (!m.conexaoAdiante) {
+        // A slot with nothing on its way, or a new one.
+        Impl::Vaga* vaga = nullptr;
+        for (auto& v : m.vagas) {
+            bool ocupada = false;
+            for (const Impl::Pedido& p : m.pedidos) ocupada = ocupada || p.vaga == v.get();
+            if (!ocupada) vaga = v.get();
+        }
+        if (!vaga) {
             auto cons = ConexaoLeitura::abrir(db_, 1);
             if (cons.empty()) {
-                m.semAdiante = true;
+                if (m.vagas.empty()) m.semAdiante = true;
                 return;
             }
-            m.conexaoAdiante = std::move(cons.front());
-            // The server plans a statement with the list in its text anew for each batch; the
-            // program's connection reads with statements it prepared once, and so does this one.
+            auto v = std::make_unique<Impl::Vaga>();
+            v->conexao = std::move(cons.front());
             if (db_.TipoBancoDados == TipoBanco::PostgreSQL) {
-                m.cabAdiante = m.conexaoAdiante->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
-                                                          marcadores(lote_) + ")");
-                m.itensAdiante = m.conexaoAdiante->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
+                v->cab = v->conexao->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
+                                              marcadores(lote_) + ")");
+                v->itens = v->conexao->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
             }
+            vaga = v.get();
+            m.vagas.push_back(std::move(v));
         }
-        m.linksAdiante.assign(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
-        m.adiante = std::async(std::launch::async, lerLoteAdiante, std::ref(*m.conexaoAdiante), m.sqlCabAdiante,
-                               m.sqlItensAdiante, m.fimItensAdiante, m.cabAdiante.get(), m.itensAdiante.get(), lote_,
-                               m.linksAdiante, std::move(m.anterior));
+        Impl::Pedido p{vaga, parte, {}};
+        p.lote = std::async(std::launch::async, lerLoteAdiante, std::ref(*vaga->conexao), m.sqlCabAdiante,
+                            m.sqlItensAdiante, m.fimItensAdiante, vaga->cab.get(), vaga->itens.get(), lote_, p.links,
+                            std::move(m.anterior));
+        m.pedidos.push_back(std::move(p));
     } catch (...) {
         // Antecipar reads the batch as always and reports what fails there.
-        m.linksAdiante.clear();
-        m.semAdiante = true;
+        m.desistirAdiante();
     }
 }
 
@@ -285,22 +303,19 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
     m.anterior = std::move(m.lote);
     m.lote = {};
     const std::vector<long> parte(links.begin(), links.begin() + static_cast<long>(std::min(links.size(), lote_)));
-    if (m.adiante.valid()) {
-        const std::vector<long> lidos = std::move(m.linksAdiante);
-        m.linksAdiante.clear();
+    if (!m.pedidos.empty()) {
+        Impl::Pedido p = std::move(m.pedidos.front());
+        m.pedidos.pop_front();
         try {
-            Impl::Lote l = m.adiante.get();
-            if (lidos == parte) {
+            Impl::Lote l = p.lote.get();
+            if (p.links == parte) {
                 m.lote = std::move(l);
                 return true;
             }
         } catch (...) {
             // Read again below, on the program's connection: what fails there is reported as
             // always; what failed only on the other connection costs the read ahead alone.
-            m.cabAdiante.reset();
-            m.itensAdiante.reset();
-            m.conexaoAdiante.reset();
-            m.semAdiante = true;
+            m.desistirAdiante();
         }
     }
     if (parte.empty()) return true;

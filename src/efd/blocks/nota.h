@@ -187,14 +187,15 @@ public:
     static constexpr size_t LOTE = 200;
     size_t Lote() const { return lote_; }
 
-    // Starts reading the batch the caller will ask Antecipar for next, on another connection
-    // and in another thread, while the caller builds the lines of the current one: the two
-    // cores share the work and memory holds two batches at most. It does nothing when the
-    // database cannot be read from another connection now (in memory, writes not committed,
-    // a connection that would not open) or is on a server, where the prepared statements of
-    // Antecipar cost less; Antecipar then reads on the program's connection as
-    // always, and so it does when the read ahead failed: a failure is reported by that read,
-    // as it always was. The loader waits for the read ahead before it writes to the database.
+    // Starts reading a batch the caller will ask Antecipar for later, in the order asked, on
+    // another connection and in another thread, while the caller builds the lines of the
+    // current one: the cores share the work, and memory holds the batches of
+    // Lotes_Lidos_Adiante and the current one at most. A batch already on its way is not asked
+    // again. It does nothing when the database cannot be read from another connection now (in
+    // memory, writes not committed, a connection that would not open); Antecipar then reads on
+    // the program's connection as always, and so it does when a read ahead failed: a failure
+    // is reported by that read, as it always was. The loader waits for the reads ahead before
+    // it writes to the database.
     void LerAdiante(const std::vector<long>& links);
 
     bool Carregar(ClassNota& nota, long link, const std::string& unidade,
@@ -207,6 +208,9 @@ private:
     size_t lote_;
     std::unique_ptr<Impl> impl_;
 };
+
+// How many batches LerAdiante reads at once on this database (each on a connection of its own).
+size_t Lotes_Lidos_Adiante(const Camada_BaseDados& db);
 
 // Documents per batch of the loaders made from now on (0: CarregadorNotas::LOTE). Tests make
 // batches small so that a few documents cross batch boundaries.

@@ -3,6 +3,7 @@
 // statements, the batches of Antecipar, the cached statements of Carregar) and
 // nota_montagem.cpp builds a ClassNota from a header row and its item rows (counterpart,
 // normalisations of the file). Nothing here is used outside them.
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -111,21 +112,36 @@ struct CarregadorNotas::Impl {
     // own thread rather than by the thread that builds the lines.
     Lote lote, anterior;
 
-    // The read ahead (LerAdiante): its connection, the statements' text (made on the program's
-    // connection), the links asked and the rows to come. The future is declared after the
-    // connection, so it is waited for before the connection closes.
+    // The reads ahead (LerAdiante). Each slot is a connection of its own with, on the server,
+    // the batch statements prepared on it (a list written into the text would be planned anew
+    // for each batch), and at most one batch on its way. The batches asked wait in the order
+    // asked. The statements' text is made on the program's connection.
     std::string sqlCabAdiante, sqlItensAdiante, fimItensAdiante;
     bool semAdiante = false;   // not possible or failed once: read on the program's connection
-    std::unique_ptr<ConexaoLeitura> conexaoAdiante;
-    // On the server, the batch statements prepared on that connection (a list written into the
-    // text would be planned anew for each batch); let go before it.
-    std::unique_ptr<Comando> cabAdiante, itensAdiante;
-    std::vector<long> linksAdiante;
-    std::future<Lote> adiante;
+    struct Vaga {
+        std::unique_ptr<ConexaoLeitura> conexao;
+        std::unique_ptr<Comando> cab, itens;   // let go before the connection
+    };
+    struct Pedido {
+        Vaga* vaga;
+        std::vector<long> links;
+        std::future<Lote> lote;
+    };
+    // The slots are declared before the batches on their way: those are waited for first.
+    std::vector<std::unique_ptr<Vaga>> vagas;
+    std::deque<Pedido> pedidos;
     // Before the program's connection writes: a reader of another connection would hold the
     // write back (SQLite) or read what it is about to change.
     void esperarAdiante() {
-        if (adiante.valid()) adiante.wait();
+        for (Pedido& p : pedidos)
+            if (p.lote.valid()) p.lote.wait();
+    }
+    // Lets go of every slot and what is on its way: the rest is read on the program's connection.
+    void desistirAdiante() {
+        esperarAdiante();
+        pedidos.clear();
+        vagas.clear();
+        semAdiante = true;
     }
 
     // Counterparts already read (a customer buys many times in a period).
