@@ -326,7 +326,7 @@ const EscritorEFD::Forma& EscritorEFD::forma(const RegistroLayout& layout) {
     return formas_.emplace(&layout, std::move(f)).first->second;
 }
 
-std::string EscritorEFD::Fun_Reg(std::string_view reg, const std::vector<ValorCampo>& valores,
+std::string EscritorEFD::Fun_Reg(std::string_view reg, ValoresCampo valores,
                                  const std::string& rotinaErro) {
     // Built only for a message: most lines have none.
     auto rotinaDe = [&]() { return rotinaErro.empty() ? "Modulo_SPED.Fun_Reg" + std::string(reg) : rotinaErro; };
@@ -470,7 +470,7 @@ bool EscritorEFD::Gravar_Linha(std::string_view linha) {
     return true;
 }
 
-bool EscritorEFD::Gravar(std::string_view reg, const std::vector<ValorCampo>& valores,
+bool EscritorEFD::Gravar(std::string_view reg, ValoresCampo valores,
                          const std::string& rotinaErro) {
     return Gravar_Linha(Fun_Reg(reg, valores, rotinaErro));
 }

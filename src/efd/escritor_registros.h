@@ -3,6 +3,7 @@
 // the layout table, counts it for block 9 and the block closings, and writes it (Windows-1252,
 // CR LF) as soon as it is built. One writer per generation run.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,6 +45,31 @@ private:
     Currency valor_;
     long long inteiro_ = 0;
     zelta::Data data_;
+};
+
+// The values of one line as a builder hands them over, a brace list or a vector, read where
+// they are for the length of the call (a brace list is not copied into a vector first). Only
+// a parameter: never kept.
+class ValoresCampo {
+public:
+    // The list's values live until the end of the caller's statement, as long as the call:
+    // what the compiler warns of (a view kept longer) cannot happen to a parameter.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winit-list-lifetime"
+#endif
+    ValoresCampo(std::initializer_list<ValorCampo> l) : p_(l.begin()), n_(l.size()) {}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    ValoresCampo(const std::vector<ValorCampo>& v) : p_(v.data()), n_(v.size()) {}
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const ValorCampo& operator[](size_t i) const { return p_[i]; }
+
+private:
+    const ValorCampo* p_;
+    size_t n_;
 };
 
 // Dates of the file from a "dd/mm/yyyy" text: its digits, every other character dropped.
@@ -98,12 +124,12 @@ public:
     // outside its table, negative amount, impossible date, document after the period ...) is
     // reported under `rotinaErro`, naming the record, the field and the rows it belongs to, and
     // answers an empty text, uncounted. A free text longer than its field is cut.
-    std::string Fun_Reg(std::string_view reg, const std::vector<ValorCampo>& valores,
+    std::string Fun_Reg(std::string_view reg, ValoresCampo valores,
                         const std::string& rotinaErro = {});
     // Appends the line and CR LF. An empty line (a builder that failed) is not written.
     bool Gravar_Linha(std::string_view linha);
     // Fun_Reg and Gravar_Linha; false when nothing was written.
-    bool Gravar(std::string_view reg, const std::vector<ValorCampo>& valores,
+    bool Gravar(std::string_view reg, ValoresCampo valores,
                 const std::string& rotinaErro = {});
     // How many lines could not be built in this run.
     int Erros_Construcao() const { return errosConstrucao_; }

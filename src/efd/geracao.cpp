@@ -60,7 +60,7 @@ void Sub_Reportar_Excecao(const std::exception& e, const std::string& rotina) {
 
 std::string Hora_Log() { return Data::agora().formatar("hh:nn:ss"); }
 
-bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valores, const std::string& rotina) {
+bool Gravar_Registro(std::string_view reg, ValoresCampo valores, const std::string& rotina) {
     EscritorEFD& w = execucao().escritor;
     const int errosAntes = w.Erros_Construcao();
     if (w.Gravar(reg, valores, rotina)) return true;
@@ -68,7 +68,7 @@ bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valore
     return w.Erros_Construcao() > errosAntes;
 }
 
-void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCampo>& valores,
+void Gravar_Registro_Ou_Falhar(std::string_view reg, ValoresCampo valores,
                                const std::string& rotina) {
     if (!Gravar_Registro(reg, valores, rotina))
         throw std::runtime_error("Não foi possível gravar o registro " + std::string(reg));

@@ -65,9 +65,9 @@ bool sAtualizaSerialDaruma_Nota1();
 
 // Builds, counts and writes one record through the run's writer. A line its builder refused
 // (reported, left out) does not stop the block; only a failed write answers false.
-bool Gravar_Registro(std::string_view reg, const std::vector<ValorCampo>& valores, const std::string& rotina);
+bool Gravar_Registro(std::string_view reg, ValoresCampo valores, const std::string& rotina);
 // The same inside a writer's try block: a failed write throws std::runtime_error.
-void Gravar_Registro_Ou_Falhar(std::string_view reg, const std::vector<ValorCampo>& valores,
+void Gravar_Registro_Ou_Falhar(std::string_view reg, ValoresCampo valores,
                                const std::string& rotina);
 // The error report of a caught exception (a database error keeps its number).
 void Sub_Reportar_Excecao(const std::exception& e, const std::string& rotina);

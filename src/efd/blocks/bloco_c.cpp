@@ -48,7 +48,7 @@ int numeroCST(const std::string& cst) {
 
 // Builds, counts and writes one line: a line its builder refused was reported already and
 // the block goes on without it; only a write that failed stops the block.
-bool gravar(const char* reg, const std::vector<ValorCampo>& valores, const std::string& rotina) {
+bool gravar(const char* reg, ValoresCampo valores, const std::string& rotina) {
     return Gravar_Registro(reg, valores, rotina);
 }
 

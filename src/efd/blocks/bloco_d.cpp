@@ -27,7 +27,7 @@ const char* const CFOPS_COMUNICACAO = "'301','302','303','304','305','306'";
 namespace {
 
 std::string rotinaReg(const char* reg) { return std::string("Module_Bloco_D.Fun_Reg") + reg; }
-void gravar(EscritorEFD& arq, const char* reg, const std::vector<ValorCampo>& valores) {
+void gravar(EscritorEFD& arq, const char* reg, ValoresCampo valores) {
     arq.Gravar(reg, valores, rotinaReg(reg));
 }
 
