@@ -279,11 +279,9 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
             }
             auto v = std::make_unique<Impl::Vaga>();
             v->conexao = std::move(cons.front());
-            if (db_.TipoBancoDados == TipoBanco::PostgreSQL) {
-                v->cab = v->conexao->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
-                                              marcadores(lote_) + ")");
-                v->itens = v->conexao->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
-            }
+            v->cab = v->conexao->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
+                                          marcadores(lote_) + ")");
+            v->itens = v->conexao->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
             vaga = v.get();
             m.vagas.push_back(std::move(v));
         }
