@@ -113,16 +113,10 @@ std::string contador(const Valor& v, size_t n = std::string::npos) {
     return v.nulo() ? "0" : EsquerdaUtf8(Trim(v.texto()), n);
 }
 
-// The coupon items of one printer day summed by product and tax treatment. Five parameters:
+// The coupon items of one printer day summed by product and tax treatment. Four parameters:
 // unit, printer, first and last moment of the day. A null freight or expense share counts as
 // 0: it must not take the item's value out of the sum.
-// The four values are markers by default, or the values themselves written in (a read of
-// another connection, which takes no parameters).
-struct ValoresDoDia {
-    std::string unidade = "?", impressora = "?", inicio = "?", fim = "?";
-};
-
-std::string sqlItensDoDia(const Camada_BaseDados& db, const ValoresDoDia& v = {}) {
+std::string sqlItensDoDia(const Camada_BaseDados& db) {
     const std::string n2 = "TABELA_NOTA2.";
     return " SELECT TABELA_NOTA2.CODIGO AS CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS AS SITUACAO_TRIBUTARIA_PIS, "
            "        SUM(" + n2 + "BASE_PIS) AS BASE_PIS, " + n2 + "ALIQUOTA_PIS AS ALIQUOTA_PIS, SUM(" + n2 +
@@ -138,11 +132,11 @@ std::string sqlItensDoDia(const Camada_BaseDados& db, const ValoresDoDia& v = {}
            "        LEFT JOIN TABELA_NOTA1 ON TABELA_NOTA1.LINK = TABELA_NOTA2.LINK "
            "        LEFT JOIN TABELA_PRO ON TABELA_PRO.CODIGO = TABELA_NOTA2.CODIGO "
            "  WHERE TABELA_NOTA1.TIPO <> 45 "
-           "        AND TABELA_NOTA1.UNIDADE_NEGOCIO = " + v.unidade +
+           "        AND TABELA_NOTA1.UNIDADE_NEGOCIO = ? "
            "        AND TABELA_NOTA1.TIPO_IMPRESSAO = 2 "
-           "        AND TABELA_NOTA1.NUMERO_ECF = " + v.impressora +
+           "        AND TABELA_NOTA1.NUMERO_ECF = ? "
            "        AND TABELA_NOTA2.SITUACAOECF = " + db.Con_Boolean(false) +
-           "        AND TABELA_NOTA1.DIA BETWEEN " + v.inicio + " AND " + v.fim + " "
+           "        AND TABELA_NOTA1.DIA BETWEEN ? AND ? "
            "  GROUP BY TABELA_NOTA2.CODIGO, " + n2 + "SITUACAO_TRIBUTARIA_PIS, " + n2 + "ALIQUOTA_PIS, " + n2 +
            "SITUACAO_TRIBUTARIA_COFINS, " + n2 + "ALIQUOTA_COFINS";
 }
@@ -258,17 +252,17 @@ public:
             leiturasSimultaneas() < 2)
             return;
         try {
-            std::vector<std::string> sqls;
-            for (size_t k = inicio_; k < dias_.size(); ++k)
-                sqls.push_back(sqlItensDoDia(db, {std::to_string(unidade), db.Con_Texto(dias_[k].impressora),
-                                                  db.Con_DataHora(dias_[k].dia.soData(), true),
-                                                  db.Con_DataHora(bloco_c::Fim_Do_Dia(dias_[k].dia), true)}));
             auto cons = ConexaoLeitura::abrir(db, 1);
             if (cons.empty()) return;
             conexao_ = std::move(cons.front());
-            futuro_ = std::async(std::launch::async, [c = conexao_.get(), sqls = std::move(sqls)] {
+            // One statement for every day, its values bound: planned once, not once a day.
+            std::shared_ptr<Comando> cmd = conexao_->preparar(sqlItensDoDia(db));
+            futuro_ = std::async(std::launch::async, [cmd = std::move(cmd), unidade, dias = std::vector<DiaDeImpressora>(
+                                                                         dias_.begin() + static_cast<long>(inicio_),
+                                                                         dias_.end())]() mutable {
                 std::vector<std::unique_ptr<RowSet>> r;
-                for (const std::string& sql : sqls) r.push_back(c->carregar(sql));
+                for (const DiaDeImpressora& d : dias) r.push_back(lerItensDoDia(*cmd, unidade, d.impressora, d.dia));
+                cmd.reset();   // before its connection is let go
                 return r;
             });
         } catch (...) {
