@@ -1,7 +1,8 @@
 #pragma once
 // Where a PDF surface comes from. The engine has no drawing of its own: the desktop side
-// registers a maker when it is linked in (the command line links that one small part), and a
-// program built without it answers that PDF is not available.
+// registers a maker when it is linked in (the command line loads that one small part, a module
+// beside it, when a PDF is first asked for), and a program built without it answers that PDF
+// is not available.
 #include <functional>
 #include <memory>
 #include <string>

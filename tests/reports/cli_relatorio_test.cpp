@@ -44,9 +44,13 @@ protected:
         mes = d.mes;
         ano = d.ano;
     }
-    // A build without Qt has no PDF; the program says so.
+    // A build without Qt has no PDF; the program says so. Built with it, PDF must be there.
     static bool semPdf(const teste::SaidaComando& s) {
-        return s.codigo == 2 && s.texto.find("o formato pdf não está disponível") != std::string::npos;
+        const bool sem = s.codigo == 2 && s.texto.find("o formato pdf não está disponível") != std::string::npos;
+#ifdef ZELTA_CLI_COM_PDF
+        EXPECT_FALSE(sem) << "o módulo de PDF não foi carregado";
+#endif
+        return sem;
     }
     static void TearDownTestSuite() {
         fs::remove_all(pasta);
