@@ -136,6 +136,9 @@ public:
     // the engine may then leave out its own locking.
     virtual void usoDeUmaThread() {}
     virtual void limparErrosServidor() {}
+    // Whether nothing of the connection is in use: no statement or reader of it alive, no
+    // transaction open. Only then may another thread take it over.
+    virtual bool livre() const { return false; }
 };
 
 inline std::unique_ptr<Leitor> ComandoComParametros::abrir() {

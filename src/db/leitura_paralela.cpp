@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "db/backend.h"
 
 #ifdef __linux__
@@ -49,12 +51,26 @@ std::unique_ptr<Backend> guardada(const std::string& chave) {
 }  // namespace
 
 ConexaoLeitura::~ConexaoLeitura() {
-    // Only the server's: a file of the embedded database opens at once, and a connection kept
-    // would go on reading a file that was replaced in the meantime (a backup put back).
-    if (!guardar_ || !backend_ || tipo_ != TipoBanco::PostgreSQL) return;
+    if (!backend_ || chave_.empty()) return;
+    // A server connection that streamed rows may have been left inside a read. One of the
+    // embedded database is kept when nothing of it is in use any more; its key names the file
+    // by its device and inode, so a file put back from a backup is not read through it.
+    if (tipo_ == TipoBanco::PostgreSQL ? !guardar_ : !backend_->livre()) return;
     Guardadas& g = guardadas();
     std::lock_guard<std::mutex> trava(g.m);
-    if (g.livres.size() < GUARDADAS_NO_MAXIMO) g.livres.emplace_back(std::move(chave_), std::move(backend_));
+    if (g.livres.size() >= GUARDADAS_NO_MAXIMO) g.livres.erase(g.livres.begin());   // the oldest
+    g.livres.emplace_back(std::move(chave_), std::move(backend_));
+}
+
+// The database the connections reach, as the program's connection was opened; for a file,
+// the file now at that path. Empty when that cannot be told: nothing is then kept or taken.
+std::string ConexaoLeitura::chaveDoBanco(const Camada_BaseDados& db) {
+    std::string chave = std::to_string(static_cast<int>(db.TipoBancoDados)) + '\n' + db.localAbertura_ + '\n' +
+                        db.BancoDados_Senha + '\n' + std::to_string(db.EsperaOcupadoMs);
+    if (db.TipoBancoDados == TipoBanco::PostgreSQL) return chave;
+    struct stat st {};
+    if (stat(db.localAbertura_.c_str(), &st) != 0) return {};
+    return chave + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
 }
 
 bool ConexaoLeitura::possivel(const Camada_BaseDados& db) {
@@ -67,14 +83,12 @@ std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_
     std::vector<std::unique_ptr<ConexaoLeitura>> r;
     if (n < 1 || !possivel(db)) return r;
     try {
-        // The database the connections reach, as the program's connection was opened.
-        const std::string chave =
-            std::to_string(static_cast<int>(db.TipoBancoDados)) + '\n' + db.localAbertura_ + '\n' + db.BancoDados_Senha;
+        const std::string chave = chaveDoBanco(db);
         for (int i = 0; i < n; ++i) {
             std::unique_ptr<ConexaoLeitura> c(new ConexaoLeitura);
             c->tipo_ = db.TipoBancoDados;
             c->chave_ = chave;
-            c->backend_ = guardada(chave);
+            if (!chave.empty()) c->backend_ = guardada(chave);
             if (!c->backend_) {
                 c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
                 c->backend_->usoDeUmaThread();

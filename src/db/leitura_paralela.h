@@ -46,12 +46,14 @@ public:
 
 private:
     ConexaoLeitura() = default;
+    static std::string chaveDoBanco(const Camada_BaseDados& db);
     std::unique_ptr<Leitor> abrirLeitor(const std::string& sql);
     std::unique_ptr<Backend> backend_;
     TipoBanco tipo_ = TipoBanco::SQLite;
-    // A server connection that only ever read whole statements (carregar) without a failure is
-    // kept, once let go, for the next reads of the same database: opening one costs a login.
-    // One that streamed rows to a caller may have been left inside a read: it is closed.
+    // Once let go, a connection is kept for the next reads of the same database: opening one
+    // costs a login on the server, reading the catalogue on a file. A server connection only
+    // when it ever read whole statements (carregar) without a failure: one that streamed rows
+    // to a caller may have been left inside a read. A file's when nothing of it is in use.
     std::string chave_;
     bool guardar_ = true;
 };

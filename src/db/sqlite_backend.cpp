@@ -433,6 +433,10 @@ public:
     }
     bool podeRepetirEmTransacao() const override { return true; }
     void usoDeUmaThread() override { umaThread_ = true; }
+    bool livre() const override {
+        return con_ && con_.use_count() == 1 && !sqlite3_next_stmt(con_->db, nullptr) &&
+               sqlite3_get_autocommit(con_->db);
+    }
     bool compartilhavel() const override {
         const char* arquivo = con_ ? sqlite3_db_filename(con_->db, "main") : nullptr;
         return arquivo && *arquivo;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 #include "db/leitura_paralela.h"
 #include "support/banco_teste.h"
@@ -259,6 +262,39 @@ TEST_P(LeituraParalela, ValoresComoOsDaConexaoDoPrograma) {
 }
 
 ZELTA_MOTORES(LeituraParalela);
+
+// A file's reading connection is kept once let go; a file put back at the same path (a backup
+// restored) is another file, read through a connection of its own.
+TEST(LeituraParalelaArquivo, ArquivoPostoNoLugarNaoELidoPelaConexaoGuardada) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = fs::temp_directory_path() / ("zelta_guardada_" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    fs::create_directories(pasta);
+    const std::string banco = (pasta / "Zelta.db").string(), copia = (pasta / "Copia.db").string();
+    auto criar = [](const std::string& arquivo, int linhas) {
+        Camada_BaseDados b;
+        ASSERT_TRUE(b.BASE_Definir(arquivo, {}, true, true));
+        ASSERT_TRUE(b.COMANDO_Executar("CREATE TABLE T_PAR (K INTEGER)"));
+        for (int i = 0; i < linhas; ++i) ASSERT_TRUE(b.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (1)"));
+    };
+    criar(banco, 2);
+    criar(copia, 5);
+    Camada_BaseDados db;
+    ASSERT_TRUE(db.BASE_Definir(banco, {}, true));
+    auto contar = [&] {
+        auto cons = ConexaoLeitura::abrir(db, 1);
+        EXPECT_EQ(cons.size(), 1u);
+        return cons.empty() ? -1 : cons[0]->carregar("SELECT COUNT(*) FROM T_PAR")->linha(0)[0].inteiro();
+    };
+    EXPECT_EQ(contar(), 2);
+    // Written through the program's connection: the kept connection sees it.
+    ASSERT_TRUE(db.COMANDO_Executar("INSERT INTO T_PAR (K) VALUES (1)"));
+    EXPECT_EQ(contar(), 3);
+    fs::rename(copia, banco);
+    EXPECT_EQ(contar(), 5);
+    db.Fechar();
+    fs::remove_all(pasta);
+}
 
 TEST(LeituraParalelaMemoria, BaseEmMemoriaNaoTemOutraConexao) {
     Camada_BaseDados mem;
