@@ -1,11 +1,15 @@
 #include "app/download.h"
 
+// The library is called through pointers taken from it at run time: the checking macros of
+// its header would stand in for the calls.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "base/interacao.h"
 
@@ -24,6 +28,45 @@ int progresso(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// libcurl, loaded the first time a file is fetched: a run that fetches nothing (nearly all of
+// them) starts without it and the dozen libraries it brings. The system's own library, by its
+// name.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    std::string erro;   // why it is not there
+};
+
+const Curl& curl() {
+    static const Curl c = [] {
+        Curl c;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            c.erro = std::string("libcurl não foi carregada: ") + (e ? e : "");
+            return c;
+        }
+        auto tomar = [&](auto& f, const char* nome) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, nome));
+            return f != nullptr;
+        };
+        if (!(tomar(c.global_init, "curl_global_init") && tomar(c.easy_init, "curl_easy_init") &&
+              tomar(c.easy_setopt, "curl_easy_setopt") && tomar(c.easy_perform, "curl_easy_perform") &&
+              tomar(c.easy_cleanup, "curl_easy_cleanup") && tomar(c.easy_strerror, "curl_easy_strerror"))) {
+            c = Curl{};
+            c.erro = "libcurl incompleta";
+            return c;
+        }
+        c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return c;
+}
+
 std::string montarUrl(const std::string& site, const std::string& caminho) {
     std::string url = site.find("://") == std::string::npos ? "https://" + site : site;
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -36,12 +79,12 @@ std::string montarUrl(const std::string& site, const std::string& caminho) {
 
 bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, const std::string& pastaLocal,
                    std::string* erro) {
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     auto falhar = [&](const std::string& motivo) {
         if (erro) *erro = motivo;
         return false;
     };
+    const Curl& cu = curl();
+    if (!cu.easy_init) return falhar(cu.erro);
 
     std::string nome = fs::path(caminhoRemoto).filename().string();
     if (nome.empty()) return falhar("caminho remoto sem nome de arquivo");
@@ -52,7 +95,7 @@ bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, co
     std::FILE* f = std::fopen(parcial.c_str(), "wb");
     if (!f) return falhar("não foi possível criar " + parcial.string());
 
-    CURL* c = curl_easy_init();
+    CURL* c = cu.easy_init();
     if (!c) {
         std::fclose(f);
         std::error_code ec;
@@ -61,26 +104,26 @@ bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, co
     }
     char mensagem[CURL_ERROR_SIZE] = {0};
     const std::string url = montarUrl(site, caminhoRemoto);
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escrever);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    cu.easy_setopt(c, CURLOPT_URL, url.c_str());
+    cu.easy_setopt(c, CURLOPT_WRITEFUNCTION, escrever);
+    cu.easy_setopt(c, CURLOPT_WRITEDATA, f);
+    cu.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    cu.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    cu.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled transfer ends after a minute without data instead of hanging the start-up.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, mensagem);
-    CURLcode r = curl_easy_perform(c);
-    curl_easy_cleanup(c);
+    cu.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    cu.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    cu.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    cu.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
+    cu.easy_setopt(c, CURLOPT_ERRORBUFFER, mensagem);
+    CURLcode r = cu.easy_perform(c);
+    cu.easy_cleanup(c);
     bool gravado = std::fclose(f) == 0;
 
     std::error_code ec;
     if (r != CURLE_OK || !gravado) {
         fs::remove(parcial, ec);
-        return falhar(r != CURLE_OK ? std::string(mensagem[0] ? mensagem : curl_easy_strerror(r))
+        return falhar(r != CURLE_OK ? std::string(mensagem[0] ? mensagem : cu.easy_strerror(r))
                                     : std::string("falha ao gravar ") + destino.string());
     }
     fs::rename(parcial, destino, ec);
