@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -179,13 +180,20 @@ bool nomeDeRegistro(std::string_view reg) {
 
 // A byte sequence that is valid multi-byte UTF-8 (accents written by a UTF-8 program).
 bool pareceUtf8(std::string_view s) {
-    // Most lines are ASCII alone: that is told by one quick look at every byte.
-    unsigned char alto = 0;
-    for (unsigned char c : s) alto |= c;
-    if (alto < 0x80) return false;
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    // Most lines are ASCII alone, and most others carry a few accented letters: only the bytes
+    // above ASCII are looked at, reached eight at a time.
+    const char* p = s.data();
+    const char* const fim = p + s.size();
+    while (p < fim) {
+        for (std::uint64_t w; fim - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ULL) break;
+        }
+        while (p < fim && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (fim - p < 2) return false;
+        const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
         if (a >= 0xC2 && a <= 0xDF && b >= 0x80 && b <= 0xBF) return true;
+        ++p;
     }
     return false;
 }
@@ -208,21 +216,34 @@ std::string num(long long n) { return std::to_string(n); }
 }  // namespace
 
 bool Ler_Numero(std::string_view s, int escala, Valor& v) {
-    bool negativo = false;
-    if (!s.empty() && s.front() == '-') {
-        negativo = true;
-        s.remove_prefix(1);
-    }
-    const size_t virgula = s.find(',');
-    const std::string_view inteira = s.substr(0, virgula);
-    const std::string_view dec = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
-    // Up to 15 integer digits, as the layout's amounts: the scaled value stays within 64 bits.
-    if (!SoDigitos(inteira) || inteira.size() > 15 || inteira.size() + static_cast<size_t>(escala) > 18) return false;
-    if (virgula != std::string_view::npos && !SoDigitos(dec)) return false;
+    // One pass: an optional sign, 1 to 15 integer digits (the scaled value stays within 64
+    // bits, as the layout's amounts), then optionally a comma and at least one digit; the
+    // decimals beyond the scale round half up.
+    const char* p = s.data();
+    const char* const fim = p + s.size();
+    const bool negativo = p != fim && *p == '-';
+    if (negativo) ++p;
+    const char* const inicio = p;
     Valor r = 0;
-    for (char c : inteira) r = r * 10 + (c - '0');
-    for (int i = 0; i < escala; ++i) r = r * 10 + (static_cast<size_t>(i) < dec.size() ? dec[i] - '0' : 0);
-    if (dec.size() > static_cast<size_t>(escala) && dec[escala] >= '5') ++r;
+    for (; p != fim && static_cast<unsigned>(*p - '0') < 10; ++p) {
+        if (p - inicio == 15) return false;
+        r = r * 10 + (*p - '0');
+    }
+    const size_t inteiros = static_cast<size_t>(p - inicio);
+    if (inteiros == 0 || inteiros + static_cast<size_t>(escala) > 18) return false;
+    int decimais = 0;
+    bool subir = false;
+    if (p != fim) {
+        if (*p != ',' || ++p == fim) return false;
+        for (; p != fim; ++p, ++decimais) {
+            const unsigned d = static_cast<unsigned>(*p - '0');
+            if (d >= 10) return false;
+            if (decimais < escala) r = r * 10 + d;
+            else if (decimais == escala) subir = d >= 5;
+        }
+    }
+    for (int i = decimais; i < escala; ++i) r *= 10;
+    if (subir) ++r;
     v = negativo ? -r : r;
     return true;
 }
@@ -343,9 +364,12 @@ Linha& Validador::dividirLinha(std::string_view bruta, size_t n) {
     Linha& l = linha_;
     l.numero = n;
     l.d = nullptr;
-    dividir(bruta.substr(1, bruta.size() - 2), l.v);
-    l.reg = l.v.front();
-    l.v.erase(l.v.begin());
+    // The record's name apart, the fields split from the rest.
+    const std::string_view dentro = bruta.substr(1, bruta.size() - 2);
+    const size_t barra = dentro.find('|');
+    l.reg = dentro.substr(0, barra);
+    if (barra == std::string_view::npos) l.v.clear();
+    else dividir(dentro.substr(barra + 1), l.v);
     return l;
 }
 
