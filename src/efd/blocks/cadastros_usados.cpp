@@ -20,12 +20,13 @@ namespace {
 void campos(std::string_view linha, std::vector<std::string_view>& r) {
     r.clear();
     if (linha.empty() || linha.front() != '|') return;
-    size_t ini = 1;
-    while (ini < linha.size()) {
-        size_t fim = linha.find('|', ini);
-        if (fim == std::string_view::npos) break;
-        r.push_back(linha.substr(ini, fim - ini));
-        ini = fim + 1;
+    // Fields are a few bytes long: a plain walk costs less than a search call per field.
+    const char* inicio = linha.data() + 1;
+    const char* const fim = linha.data() + linha.size();
+    for (const char* p = inicio; p != fim; ++p) {
+        if (*p != '|') continue;
+        r.emplace_back(inicio, static_cast<size_t>(p - inicio));
+        inicio = p + 1;
     }
 }
 
@@ -58,7 +59,7 @@ class MapaReferencias {
 public:
     explicit MapaReferencias(int versao) : versao_(versao) {}
     const Referencias& de(std::string_view reg) {
-        auto it = cache_.find(std::string(reg));
+        auto it = cache_.find(reg);
         if (it != cache_.end()) return it->second;
         Referencias r;
         if (const RegistroLayout* l = Layout_Registro(reg)) {
@@ -77,11 +78,18 @@ public:
 
 private:
     int versao_;
-    std::map<std::string, Referencias> cache_;
+    std::map<std::string, Referencias, std::less<>> cache_;
+};
+
+// A set of codes, added to without a copy of a code it already has.
+struct Codigos : std::set<std::string, std::less<>> {
+    void anotar(std::string_view codigo) {
+        if (find(codigo) == end()) emplace(codigo);
+    }
 };
 
 struct Usos {
-    std::set<std::string> part, item, unid;
+    Codigos part, item, unid;
 };
 
 std::string_view campo(const std::vector<std::string_view>& c, size_t i) {
@@ -100,7 +108,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     // themselves; the establishments of blocks C and D with nothing under them.
     int versao = VERSAO_LEIAUTE_MAX;
     std::map<std::string, Usos> usos;
-    std::set<std::string> contas;
+    Codigos contas;
     struct Cadastro {
         long linha;
         std::string reg, estab, codigo, unidade;
@@ -112,6 +120,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     long x010Aberto = -1;
     std::unique_ptr<MapaReferencias> mapa;
     std::string estab, linha;
+    Usos* doEstab = nullptr;   // usos[estab], looked up again when estab changes
     long n = 0;
     std::vector<std::string_view> c;
     for (; std::getline(in, linha); ++n) {
@@ -138,18 +147,22 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             ++estabelecimentosPorBloco[reg[0]];
         }
         const Referencias& r = mapa->de(reg);
-        if (r.cnpj) estab = std::string(campo(c, r.cnpj - 1));
+        if (r.cnpj) {
+            estab = std::string(campo(c, r.cnpj - 1));
+            doEstab = nullptr;
+        }
         if (ehCadastro(reg)) {
             Cadastro k{n, std::string(reg), estab, std::string(campo(c, reg == "0500" ? 4 : 0)), {}};
             if (reg == "0200") k.unidade = std::string(campo(c, 4));
             cadastros.push_back(std::move(k));
             continue;
         }
-        Usos& u = usos[estab];
-        for (size_t i : r.part) u.part.emplace(campo(c, i));
-        for (size_t i : r.item) u.item.emplace(campo(c, i));
-        for (size_t i : r.unid) u.unid.emplace(campo(c, i));
-        for (size_t i : r.cta) contas.emplace(campo(c, i));
+        if (!doEstab) doEstab = &usos[estab];
+        Usos& u = *doEstab;
+        for (size_t i : r.part) u.part.anotar(campo(c, i));
+        for (size_t i : r.item) u.item.anotar(campo(c, i));
+        for (size_t i : r.unid) u.unid.anotar(campo(c, i));
+        for (size_t i : r.cta) contas.anotar(campo(c, i));
     }
     // A unit is used also by the items kept.
     for (const Cadastro& k : cadastros)
