@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,6 +191,27 @@ TEST_F(CadastrosUsados, ArquivoSemSobrasFicaComoEsta) {
         "|C100|1|0|A|01|00|1|1||05032024|05032024|10,00|1|0,00||10,00|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,17|0,76|0,00|0,00|",
     };
     EXPECT_EQ(depurar(juntar(l), 0), juntar(l));
+}
+
+// The lines kept pass byte for byte whatever ends them (CR LF, LF alone, nothing on the last
+// one) and however long they are (here one longer than the blocks the file is read in).
+TEST_F(CadastrosUsados, LinhasMantidasComoEstavam) {
+    std::vector<std::string> l = ANTES;
+    l[9] = "|0200|2|" + std::string(3 << 20, 'X') + "|||KG|00|||||17,00|";   // an unused register, taken out
+    l[20] += std::string(1 << 20, ' ');   // a kept line, long
+    const std::string esperado = depurar(juntar(l), 12);
+    // The same lines with other ends.
+    std::string antes;
+    for (size_t i = 0; i < l.size(); ++i) antes += l[i] + (i == l.size() - 1 ? "" : i % 3 == 0 ? "\n" : "\r\n");
+    const std::string obtido = depurar(antes, 12);
+    auto semCr = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    };
+    EXPECT_EQ(semCr(obtido) + "\n", semCr(esperado));
+    EXPECT_EQ(obtido.rfind(l[0] + "\n|0001|", 0), 0u);
+    EXPECT_NE(obtido.find("\r\n" + l[20] + "\r\n"), std::string::npos);
+    EXPECT_EQ(obtido.substr(obtido.size() - 10), "\n|9999|38|");
 }
 
 // The validation made while the file is rewritten says what the validation of the new file

@@ -1,6 +1,7 @@
 #include "efd/blocks/cadastros_usados.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,6 +35,56 @@ std::vector<std::string_view> campos(std::string_view linha) {
     std::vector<std::string_view> r;
     campos(linha, r);
     return r;
+}
+
+// The lines of a file read in large blocks, each with its terminator as it stands: a line
+// ends at LF, and the last may have none. What proxima hands out is valid until the next call.
+class LinhasDoArquivo {
+public:
+    explicit LinhasDoArquivo(std::ifstream& in) : in_(in) {}
+
+    bool proxima(std::string_view& bruta) {
+        for (;;) {
+            const char* inicio = buf_.data() + pos_;
+            const size_t resto = buf_.size() - pos_;
+            if (const void* lf = resto ? std::memchr(inicio, '\n', resto) : nullptr) {
+                const size_t n = static_cast<size_t>(static_cast<const char*>(lf) - inicio) + 1;
+                bruta = std::string_view(inicio, n);
+                pos_ += n;
+                return true;
+            }
+            if (fim_) {
+                if (resto == 0) return false;
+                bruta = std::string_view(inicio, resto);
+                pos_ = buf_.size();
+                return true;
+            }
+            buf_.erase(0, pos_);
+            pos_ = 0;
+            const size_t antes = buf_.size();
+            buf_.resize(antes + BLOCO);
+            in_.read(buf_.data() + antes, static_cast<std::streamsize>(BLOCO));
+            const auto lidos = static_cast<size_t>(in_.gcount());
+            buf_.resize(antes + lidos);
+            if (lidos == 0) fim_ = true;
+        }
+    }
+
+private:
+    static constexpr size_t BLOCO = 1 << 20;
+    std::ifstream& in_;
+    std::string buf_;
+    size_t pos_ = 0;
+    bool fim_ = false;
+};
+
+// A line without its terminator; cr and lf: whether it ended in CR LF, or LF alone, or neither.
+std::string_view semTerminador(std::string_view bruta, bool& cr, bool& lf) {
+    lf = !bruta.empty() && bruta.back() == '\n';
+    if (lf) bruta.remove_suffix(1);
+    cr = !bruta.empty() && bruta.back() == '\r';
+    if (cr) bruta.remove_suffix(1);
+    return bruta;
 }
 
 // The records whose line the rewrite may change (besides those it takes out): the 0110, the
@@ -119,13 +170,14 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     std::map<char, long> estabelecimentosPorBloco, vaziosPorBloco;
     long x010Aberto = -1;
     std::unique_ptr<MapaReferencias> mapa;
-    std::string estab, linha;
+    std::string estab;
     Usos* doEstab = nullptr;   // usos[estab], looked up again when estab changes
     long n = 0;
     std::vector<std::string_view> c;
-    for (; std::getline(in, linha); ++n) {
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        campos(linha, c);
+    LinhasDoArquivo linhas(in);
+    for (std::string_view bruta; linhas.proxima(bruta); ++n) {
+        bool cr, lf;
+        campos(semTerminador(bruta, cr, lf), c);
         if (c.empty()) continue;
         const std::string_view reg = c[0];
         if (reg == "0000" && c.size() > 1) versao = std::max(Versao_Leiaute(c[1]), VERSAO_LEIAUTE_MIN);
@@ -202,36 +254,46 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         // The new file is validated as it is written, in another thread.
         std::optional<ValidacaoEmParalelo> validacao;
         if (limiteValidacao > 0) validacao.emplace(limiteValidacao);
+        // Written in large pieces, to the file and to the validation alike.
+        constexpr size_t PEDACO = 1 << 20;
+        std::string pedaco;
+        pedaco.reserve(PEDACO);
+        auto despejar = [&] {
+            out.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+            if (validacao) validacao->escrever(pedaco);
+            pedaco.clear();
+        };
+        auto emitirBruta = [&](std::string_view bytes) {
+            pedaco.append(bytes);
+            if (pedaco.size() >= PEDACO) despejar();
+        };
         auto emitir = [&](std::string_view texto, bool cr, bool fimDeLinha) {
-            out.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-            const std::string_view fim = std::string_view("\r\n").substr(cr ? 0 : 1, (cr ? 1 : 0) + (fimDeLinha ? 1 : 0));
-            out.write(fim.data(), static_cast<std::streamsize>(fim.size()));
-            if (validacao) {
-                validacao->escrever(texto);
-                validacao->escrever(fim);
-            }
+            emitirBruta(texto);
+            emitirBruta(std::string_view("\r\n").substr(cr ? 0 : 1, (cr ? 1 : 0) + (fimDeLinha ? 1 : 0)));
         };
         in.clear();
         in.seekg(0);
         std::map<char, long> foraDoBloco;
         long total = 0;
         n = 0;
-        for (; std::getline(in, linha); ++n) {
-            const bool cr = !linha.empty() && linha.back() == '\r';
-            if (cr) linha.pop_back();
-            const bool fimDeLinha = !in.eof();
+        auto proximoFora = fora.begin();   // the lines taken out, in order
+        LinhasDoArquivo relidas(in);
+        for (std::string_view bruta; relidas.proxima(bruta); ++n) {
+            bool cr, fimDeLinha;
+            const std::string_view linha = semTerminador(bruta, cr, fimDeLinha);
+            while (proximoFora != fora.end() && *proximoFora < n) ++proximoFora;
+            const bool tirar = proximoFora != fora.end() && *proximoFora == n;
             // Most lines pass as they are: only those taken out or that may change are split.
             const size_t fimReg = linha.empty() || linha.front() != '|' ? std::string::npos : linha.find('|', 1);
-            if (fimReg != std::string::npos && !fora.count(n) &&
-                !podeMudar(std::string_view(linha).substr(1, fimReg - 1))) {
-                emitir(linha, cr, fimDeLinha);
+            if (fimReg != std::string::npos && !tirar && !podeMudar(linha.substr(1, fimReg - 1))) {
+                emitirBruta(bruta);
                 continue;
             }
             const auto c = campos(linha);
-            std::string saida = linha;
+            std::string saida(linha);
             if (!c.empty()) {
                 const std::string_view reg = c[0];
-                if (fora.count(n)) {
+                if (tirar) {
                     ++foraDoBloco[reg[0]];
                     ++total;
                     continue;
@@ -280,6 +342,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             }
             emitir(saida, cr, fimDeLinha);
         }
+        despejar();
         out.flush();
         if (!out) {
             std::error_code ec;
