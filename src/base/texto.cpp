@@ -135,6 +135,19 @@ std::vector<std::string> Dividir(std::string_view s, char sep) {
     return r;
 }
 
+void DividirEm(std::string_view s, char sep, std::vector<std::string_view>& partes) {
+    partes.clear();
+    // Fields are a few bytes long: a plain walk costs less than a search call per field.
+    const char* inicio = s.data();
+    const char* const fim = s.data() + s.size();
+    for (const char* p = inicio; p != fim; ++p) {
+        if (*p != sep) continue;
+        partes.emplace_back(inicio, static_cast<size_t>(p - inicio));
+        inicio = p + 1;
+    }
+    partes.emplace_back(inicio, static_cast<size_t>(fim - inicio));
+}
+
 std::string Juntar(const std::vector<std::string>& partes, std::string_view sep) {
     std::string r;
     for (size_t i = 0; i < partes.size(); ++i) {

@@ -16,6 +16,8 @@ std::string Minusculas(std::string_view s);
 std::string RemoverAcentos(std::string_view s);               // "Ação" -> "Acao"
 std::string Substituir(std::string_view s, std::string_view de, std::string_view para);
 std::vector<std::string> Dividir(std::string_view s, char sep);
+// The same as views of s, into a vector reused from call to call (a file's fields, line by line).
+void DividirEm(std::string_view s, char sep, std::vector<std::string_view>& partes);
 std::string Juntar(const std::vector<std::string>& partes, std::string_view sep);
 bool IguaisSemCaixa(std::string_view a, std::string_view b);  // ASCII case-insensitive
 bool ComecaCom(std::string_view s, std::string_view prefixo, bool semCaixa = false);

@@ -198,19 +198,6 @@ bool pareceUtf8(std::string_view s) {
     return false;
 }
 
-void dividir(std::string_view s, std::vector<std::string_view>& partes) {
-    partes.clear();
-    // Fields are a few bytes long: a plain walk costs less than a search call per field.
-    const char* inicio = s.data();
-    const char* const fim = s.data() + s.size();
-    for (const char* p = inicio; p != fim; ++p) {
-        if (*p != '|') continue;
-        partes.emplace_back(inicio, static_cast<size_t>(p - inicio));
-        inicio = p + 1;
-    }
-    partes.emplace_back(inicio, static_cast<size_t>(fim - inicio));
-}
-
 std::string num(long long n) { return std::to_string(n); }
 
 }  // namespace
@@ -369,7 +356,7 @@ Linha& Validador::dividirLinha(std::string_view bruta, size_t n) {
     const size_t barra = dentro.find('|');
     l.reg = dentro.substr(0, barra);
     if (barra == std::string_view::npos) l.v.clear();
-    else dividir(dentro.substr(barra + 1), l.v);
+    else DividirEm(dentro.substr(barra + 1), '|', l.v);
     return l;
 }
 

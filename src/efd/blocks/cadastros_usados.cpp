@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/texto.h"
 #include "efd/layout_registros.h"
 
 namespace zelta {
@@ -21,14 +22,9 @@ namespace {
 void campos(std::string_view linha, std::vector<std::string_view>& r) {
     r.clear();
     if (linha.empty() || linha.front() != '|') return;
-    // Fields are a few bytes long: a plain walk costs less than a search call per field.
-    const char* inicio = linha.data() + 1;
-    const char* const fim = linha.data() + linha.size();
-    for (const char* p = inicio; p != fim; ++p) {
-        if (*p != '|') continue;
-        r.emplace_back(inicio, static_cast<size_t>(p - inicio));
-        inicio = p + 1;
-    }
+    // What follows the last bar is no field (nothing, on a well-formed line).
+    DividirEm(linha.substr(1), '|', r);
+    r.pop_back();
 }
 
 std::vector<std::string_view> campos(std::string_view linha) {
