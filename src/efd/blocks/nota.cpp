@@ -203,32 +203,35 @@ void ligarLote(Comando& cmd, const std::vector<long>& links, size_t lote) {
 }
 
 // The read ahead itself, in its own thread: rows only, nothing of the run or the program's
-// connection. The links are the program's own numbers, written into the statements' text or,
-// when the statements were prepared (cab and itens), bound to them.
+// connection. The links are bound to the batch statements prepared on that connection.
 // `anterior`, the batch done with, is freed here first.
-CarregadorNotas::Impl::Lote lerLoteAdiante(ConexaoLeitura& c, const std::string& sqlCab, const std::string& sqlItens,
-                                           const std::string& fimItens, Comando* cab, Comando* itens, size_t tamanho,
+CarregadorNotas::Impl::Lote lerLoteAdiante(Comando& cab, Comando& itens, size_t tamanho,
                                            const std::vector<long>& links, CarregadorNotas::Impl::Lote anterior) {
     anterior = {};
     if (falhaLeituraAdiante) falhaLeituraAdiante(links);
     CarregadorNotas::Impl::Lote lote;
-    if (cab && itens) {
-        ligarLote(*cab, links, tamanho);
-        ligarLote(*itens, links, tamanho);
-        lote.cab = cab->consultar();
-        lote.itens = lote.cab ? itens->consultar() : nullptr;
-        if (!lote.itens) throw ErroBanco(erro::GENERICO, "a leitura adiante dos documentos falhou");
-    } else {
-        std::string lista;
-        for (long l : links) lista += (lista.empty() ? "" : ",") + std::to_string(l);
-        lote.cab = c.carregar(sqlCab + lista + ")");
-        lote.itens = c.carregar(sqlItens + lista + fimItens);
-    }
+    ligarLote(cab, links, tamanho);
+    ligarLote(itens, links, tamanho);
+    lote.cab = cab.consultar();
+    lote.itens = lote.cab ? itens.consultar() : nullptr;
+    if (!lote.itens) throw ErroBanco(erro::GENERICO, "a leitura adiante dos documentos falhou");
     indexar(lote);
     return lote;
 }
 
 }  // namespace nota_detalhe
+
+void CarregadorNotas::Impl::prepararTextos(Camada_BaseDados& db, size_t tamanho) {
+    if (!sqlCabLote.empty()) return;
+    if (!conferido) {
+        temCfopConta = db.Existe_Tabela("TABELA_SPED_CFOP_CONTA");
+        conferido = true;
+    }
+    sqlCabLote = selectCabecalho(db) + " WHERE TABELA_NOTA1.LINK IN (" + marcadores(tamanho) + ")";
+    sqlItensLote = colunasItens(temCfopConta) + fromItens(temCfopConta) + " WHERE TABELA_NOTA2.LINK IN (" +
+                   marcadores(tamanho) + ") AND TABELA_NOTA2.SITUACAO = " + db.Con_Boolean(false) +
+                   " AND TABELA_NOTA2.TIPO = TABELA_NOTA1.TIPO ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM";
+}
 
 size_t Lotes_Lidos_Adiante(const Camada_BaseDados& db) {
     // On the server a batch's read is mostly the server's work, and one at a time the thread that
@@ -251,19 +254,7 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
         m.pedidos.pop_front();
     }
     try {
-        if (m.sqlCabAdiante.empty()) {
-            if (!m.conferido) {
-                m.temCfopConta = db_.Existe_Tabela("TABELA_SPED_CFOP_CONTA");
-                m.conferido = true;
-            }
-            // The statements of Antecipar, the links written in.
-            m.sqlItensAdiante = colunasItens(m.temCfopConta) + fromItens(m.temCfopConta) +
-                                " WHERE TABELA_NOTA2.LINK IN (";
-            m.fimItensAdiante = ") AND TABELA_NOTA2.SITUACAO = " + db_.Con_Boolean(false) +
-                                " AND TABELA_NOTA2.TIPO = TABELA_NOTA1.TIPO "
-                                " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM";
-            m.sqlCabAdiante = selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (";
-        }
+        m.prepararTextos(db_, lote_);
         // A slot with nothing on its way, or a new one.
         Impl::Vaga* vaga = nullptr;
         for (auto& v : m.vagas) {
@@ -279,16 +270,14 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
             }
             auto v = std::make_unique<Impl::Vaga>();
             v->conexao = std::move(cons.front());
-            v->cab = v->conexao->preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
-                                          marcadores(lote_) + ")");
-            v->itens = v->conexao->preparar(m.sqlItensAdiante + marcadores(lote_) + m.fimItensAdiante);
+            v->cab = v->conexao->preparar(m.sqlCabLote);
+            v->itens = v->conexao->preparar(m.sqlItensLote);
             vaga = v.get();
             m.vagas.push_back(std::move(v));
         }
         Impl::Pedido p{vaga, parte, {}};
-        p.lote = std::async(std::launch::async, lerLoteAdiante, std::ref(*vaga->conexao), m.sqlCabAdiante,
-                            m.sqlItensAdiante, m.fimItensAdiante, vaga->cab.get(), vaga->itens.get(), lote_, p.links,
-                            std::move(m.anterior));
+        p.lote = std::async(std::launch::async, lerLoteAdiante, std::ref(*vaga->cab), std::ref(*vaga->itens), lote_,
+                            p.links, std::move(m.anterior));
         m.pedidos.push_back(std::move(p));
     } catch (...) {
         // Antecipar reads the batch as always and reports what fails there.
@@ -318,21 +307,13 @@ bool CarregadorNotas::Antecipar(const std::vector<long>& links) {
     }
     if (parte.empty()) return true;
     try {
-        if (!m.conferido) {
-            m.temCfopConta = db_.Existe_Tabela("TABELA_SPED_CFOP_CONTA");
-            m.conferido = true;
-        }
+        m.prepararTextos(db_, lote_);
         if (!m.cabecalhoLote) {
-            m.cabecalhoLote = db_.Preparar(selectCabecalho(db_) + " WHERE TABELA_NOTA1.LINK IN (" +
-                                           marcadores(lote_) + ")");
+            m.cabecalhoLote = db_.Preparar(m.sqlCabLote);
             if (!m.cabecalhoLote) return false;
         }
         if (!m.itensLote) {
-            m.itensLote = db_.Preparar(colunasItens(m.temCfopConta) + fromItens(m.temCfopConta) +
-                                       " WHERE TABELA_NOTA2.LINK IN (" + marcadores(lote_) + ")" +
-                                       " AND TABELA_NOTA2.SITUACAO = " + db_.Con_Boolean(false) +
-                                       " AND TABELA_NOTA2.TIPO = TABELA_NOTA1.TIPO "
-                                       " ORDER BY TABELA_NOTA2.LINK, TABELA_NOTA2.ITEM");
+            m.itensLote = db_.Preparar(m.sqlItensLote);
             if (!m.itensLote) return false;
         }
         ligarLote(*m.cabecalhoLote, parte, lote_);

@@ -112,11 +112,13 @@ struct CarregadorNotas::Impl {
     // own thread rather than by the thread that builds the lines.
     Lote lote, anterior;
 
-    // The reads ahead (LerAdiante). Each slot is a connection of its own with, on the server,
-    // the batch statements prepared on it (a list written into the text would be planned anew
-    // for each batch), and at most one batch on its way. The batches asked wait in the order
-    // asked. The statements' text is made on the program's connection.
-    std::string sqlCabAdiante, sqlItensAdiante, fimItensAdiante;
+    // The batch statements' text, a marker per document of a batch, made on the program's
+    // connection: prepared there (Antecipar) and on each slot of the reads ahead.
+    std::string sqlCabLote, sqlItensLote;
+    void prepararTextos(Camada_BaseDados& db, size_t tamanho);
+    // The reads ahead (LerAdiante). Each slot is a connection of its own with the batch
+    // statements prepared on it (a list written into the text would be compiled anew for each
+    // batch), and at most one batch on its way. The batches asked wait in the order asked.
     bool semAdiante = false;   // not possible or failed once: read on the program's connection
     struct Vaga {
         std::unique_ptr<ConexaoLeitura> conexao;
