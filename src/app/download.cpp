@@ -4,13 +4,12 @@
 // its header would stand in for the calls.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <type_traits>
 
+#include "base/biblioteca_sistema.h"
 #include "base/interacao.h"
 
 namespace zelta {
@@ -29,39 +28,24 @@ int progresso(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 // libcurl, loaded the first time a file is fetched: a run that fetches nothing (nearly all of
-// them) starts without it and the dozen libraries it brings. The system's own library, by its
-// name.
+// them) starts without it and the dozen libraries it brings.
+#define FUNCOES_CURL(X) \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_cleanup) \
+    X(curl_easy_strerror)
+
 struct Curl {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_perform) easy_perform = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    FUNCOES_CURL(ZELTA_FUNCAO_DE_BIBLIOTECA)
     std::string erro;   // why it is not there
 };
 
 const Curl& curl() {
     static const Curl c = [] {
-        Curl c;
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* e = dlerror();
-            c.erro = std::string("libcurl não foi carregada: ") + (e ? e : "");
-            return c;
-        }
-        auto tomar = [&](auto& f, const char* nome) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, nome));
-            return f != nullptr;
-        };
-        if (!(tomar(c.global_init, "curl_global_init") && tomar(c.easy_init, "curl_easy_init") &&
-              tomar(c.easy_setopt, "curl_easy_setopt") && tomar(c.easy_perform, "curl_easy_perform") &&
-              tomar(c.easy_cleanup, "curl_easy_cleanup") && tomar(c.easy_strerror, "curl_easy_strerror"))) {
-            c = Curl{};
-            c.erro = "libcurl incompleta";
-            return c;
-        }
-        c.global_init(CURL_GLOBAL_DEFAULT);
+        Curl c = carregarTabela<Curl>("libcurl.so.4", "libcurl", [](BibliotecaDoSistema& lib, Curl& t) {
+            bool ok = true;
+            FUNCOES_CURL(ZELTA_TOMAR_DE_BIBLIOTECA)
+            return ok;
+        });
+        if (c.curl_global_init) c.curl_global_init(CURL_GLOBAL_DEFAULT);
         return c;
     }();
     return c;
@@ -84,7 +68,7 @@ bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, co
         return false;
     };
     const Curl& cu = curl();
-    if (!cu.easy_init) return falhar(cu.erro);
+    if (!cu.curl_easy_init) return falhar(cu.erro);
 
     std::string nome = fs::path(caminhoRemoto).filename().string();
     if (nome.empty()) return falhar("caminho remoto sem nome de arquivo");
@@ -95,7 +79,7 @@ bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, co
     std::FILE* f = std::fopen(parcial.c_str(), "wb");
     if (!f) return falhar("não foi possível criar " + parcial.string());
 
-    CURL* c = cu.easy_init();
+    CURL* c = cu.curl_easy_init();
     if (!c) {
         std::fclose(f);
         std::error_code ec;
@@ -104,26 +88,26 @@ bool BaixarArquivo(const std::string& site, const std::string& caminhoRemoto, co
     }
     char mensagem[CURL_ERROR_SIZE] = {0};
     const std::string url = montarUrl(site, caminhoRemoto);
-    cu.easy_setopt(c, CURLOPT_URL, url.c_str());
-    cu.easy_setopt(c, CURLOPT_WRITEFUNCTION, escrever);
-    cu.easy_setopt(c, CURLOPT_WRITEDATA, f);
-    cu.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    cu.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    cu.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    cu.curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    cu.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escrever);
+    cu.curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+    cu.curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    cu.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    cu.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled transfer ends after a minute without data instead of hanging the start-up.
-    cu.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    cu.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    cu.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    cu.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
-    cu.easy_setopt(c, CURLOPT_ERRORBUFFER, mensagem);
-    CURLcode r = cu.easy_perform(c);
-    cu.easy_cleanup(c);
+    cu.curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    cu.curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    cu.curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    cu.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
+    cu.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, mensagem);
+    CURLcode r = cu.curl_easy_perform(c);
+    cu.curl_easy_cleanup(c);
     bool gravado = std::fclose(f) == 0;
 
     std::error_code ec;
     if (r != CURLE_OK || !gravado) {
         fs::remove(parcial, ec);
-        return falhar(r != CURLE_OK ? std::string(mensagem[0] ? mensagem : cu.easy_strerror(r))
+        return falhar(r != CURLE_OK ? std::string(mensagem[0] ? mensagem : cu.curl_easy_strerror(r))
                                     : std::string("falha ao gravar ") + destino.string());
     }
     fs::rename(parcial, destino, ec);

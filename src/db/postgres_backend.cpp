@@ -13,12 +13,37 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include "base/biblioteca_sistema.h"
 #include "base/texto.h"
 #include "db/backend.h"
 
 namespace zelta {
 
 namespace {
+
+// libpq, loaded by the first connection to a server: a month on the embedded database starts
+// without it and the twenty libraries it brings (its encryption, Kerberos, LDAP).
+#define FUNCOES_LIBPQ(X) X(PQcancel) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) \
+    X(PQconnectionNeedsPassword) X(PQconninfo) X(PQconninfoFree) X(PQdescribePrepared) \
+    X(PQerrorMessage) X(PQexec) X(PQexecParams) X(PQexecPrepared) X(PQfinish) X(PQfname) \
+    X(PQfreeCancel) X(PQfreemem) X(PQftype) X(PQgetCancel) X(PQgetCopyData) X(PQgetResult) \
+    X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare) \
+    X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQserverVersion) \
+    X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus)
+
+struct LibPq {
+    FUNCOES_LIBPQ(ZELTA_FUNCAO_DE_BIBLIOTECA)
+    std::string erro;   // why it is not there
+};
+
+const LibPq& pq() {
+    static const LibPq l = carregarTabela<LibPq>(ZELTA_LIBPQ_SO, "libpq", [](BibliotecaDoSistema& lib, LibPq& t) {
+        bool ok = true;
+        FUNCOES_LIBPQ(ZELTA_TOMAR_DE_BIBLIOTECA)
+        return ok;
+    });
+    return l;
+}
 
 // Type numbers of the server's built-in types (pg_type.oid), fixed since forever.
 constexpr Oid OID_BOOL = 16, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_OID = 26, OID_FLOAT4 = 700,
@@ -31,7 +56,7 @@ struct Res {
     Res(Res&& o) noexcept : p(o.p) { o.p = nullptr; }
     Res& operator=(Res&& o) noexcept { std::swap(p, o.p); return *this; }
     Res(const Res&) = delete;
-    ~Res() { if (p) PQclear(p); }
+    ~Res() { if (p) pq().PQclear(p); }
 };
 
 struct ConexaoPg {
@@ -43,23 +68,23 @@ struct ConexaoPg {
     bool emFluxo = false;                 // a statement's rows still arriving (LeitorPgFluxo)
     bool soUmProcesso = false;            // the server's parallel workers turned off
     long proximoNome = 0;
-    ~ConexaoPg() { if (c) PQfinish(c); }
-    bool emErro() const { return PQtransactionStatus(c) == PQTRANS_INERROR; }
-    bool ociosa() const { return PQtransactionStatus(c) == PQTRANS_IDLE; }
+    ~ConexaoPg() { if (c) pq().PQfinish(c); }
+    bool emErro() const { return pq().PQtransactionStatus(c) == PQTRANS_INERROR; }
+    bool ociosa() const { return pq().PQtransactionStatus(c) == PQTRANS_IDLE; }
 };
 using Conexao = std::shared_ptr<ConexaoPg>;
 
 std::string campo(const PGresult* r, int qual) {
-    const char* v = r ? PQresultErrorField(r, qual) : nullptr;
+    const char* v = r ? pq().PQresultErrorField(r, qual) : nullptr;
     return v ? v : "";
 }
 
 ErroBanco erroDe(ConexaoPg& con, const PGresult* r, std::string_view sql) {
     std::string estado = campo(r, PG_DIAG_SQLSTATE);
     std::string msg = campo(r, PG_DIAG_MESSAGE_PRIMARY);
-    if (msg.empty()) msg = Trim(PQerrorMessage(con.c));
+    if (msg.empty()) msg = Trim(pq().PQerrorMessage(con.c));
     std::string detalhe = campo(r, PG_DIAG_MESSAGE_DETAIL);
-    bool perdida = PQstatus(con.c) == CONNECTION_BAD;
+    bool perdida = pq().PQstatus(con.c) == CONNECTION_BAD;
     std::string codigo = estado.empty() ? (perdida ? "08006" : "XX000") : estado;
     std::string lista = "(" + codigo + "-" + msg + ")";
     if (!detalhe.empty()) lista += "(" + codigo + "-" + detalhe + ")";
@@ -68,12 +93,12 @@ ErroBanco erroDe(ConexaoPg& con, const PGresult* r, std::string_view sql) {
 }
 
 bool resultadoOk(const PGresult* r) {
-    ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY;
 }
 
 Res exec(ConexaoPg& con, const std::string& sql) {
-    Res r(PQexec(con.c, sql.c_str()));
+    Res r(pq().PQexec(con.c, sql.c_str()));
     if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
     return r;
 }
@@ -99,15 +124,15 @@ Res execParams(ConexaoPg& con, const std::string& sql, const std::vector<Valor>&
     int n = 0;
     std::string convertido = converterMarcadores(sql, &n);
     Parametros p(params, n);
-    Res r(PQexecParams(con.c, convertido.c_str(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0));
+    Res r(pq().PQexecParams(con.c, convertido.c_str(), n, nullptr, p.ptrs.data(), nullptr, nullptr, 0));
     if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
     return r;
 }
 
-void execSilencioso(ConexaoPg& con, const char* sql) { PQclear(PQexec(con.c, sql)); }
+void execSilencioso(ConexaoPg& con, const char* sql) { pq().PQclear(pq().PQexec(con.c, sql)); }
 
 long afetados(const PGresult* r) {
-    const char* t = PQcmdTuples(const_cast<PGresult*>(r));
+    const char* t = pq().PQcmdTuples(const_cast<PGresult*>(r));
     return t && *t ? std::atol(t) : 0;
 }
 
@@ -134,22 +159,22 @@ Valor valorDeTexto(const char* t, size_t n, Oid tipo) {
 }
 
 Valor valorDe(const PGresult* r, int lin, int col, Oid tipo) {
-    if (PQgetisnull(r, lin, col)) return Valor();
-    return valorDeTexto(PQgetvalue(r, lin, col), static_cast<size_t>(PQgetlength(r, lin, col)), tipo);
+    if (pq().PQgetisnull(r, lin, col)) return Valor();
+    return valorDeTexto(pq().PQgetvalue(r, lin, col), static_cast<size_t>(pq().PQgetlength(r, lin, col)), tipo);
 }
 
 Colunas colunasDe(const PGresult* r) {
     std::vector<std::string> nomes;
-    int n = PQnfields(r);
-    for (int i = 0; i < n; ++i) nomes.emplace_back(PQfname(r, i));
+    int n = pq().PQnfields(r);
+    for (int i = 0; i < n; ++i) nomes.emplace_back(pq().PQfname(r, i));
     return Colunas(std::move(nomes));
 }
 
 std::unique_ptr<RowSet> rowSetDe(const PGresult* r) {
     Colunas cols = colunasDe(r);
-    int nc = PQnfields(r), nl = PQntuples(r);
+    int nc = pq().PQnfields(r), nl = pq().PQntuples(r);
     std::vector<Oid> tipos(static_cast<size_t>(nc));
-    for (int i = 0; i < nc; ++i) tipos[static_cast<size_t>(i)] = PQftype(r, i);
+    for (int i = 0; i < nc; ++i) tipos[static_cast<size_t>(i)] = pq().PQftype(r, i);
     std::vector<std::vector<Valor>> linhas(static_cast<size_t>(nl));
     for (int l = 0; l < nl; ++l) {
         auto& linha = linhas[static_cast<size_t>(l)];
@@ -173,11 +198,11 @@ void exigirIdentificador(const std::string& s) {
 // Whether the connection's options name this setting.
 bool pede(PGconn* c, std::string_view ajuste) {
     bool pede = false;
-    if (PQconninfoOption* opcoes = PQconninfo(c)) {
+    if (PQconninfoOption* opcoes = pq().PQconninfo(c)) {
         for (PQconninfoOption* o = opcoes; o->keyword; ++o)
             if (std::string_view(o->keyword) == "options" && o->val && std::string_view(o->val).find(ajuste) != std::string_view::npos)
                 pede = true;
-        PQconninfoFree(opcoes);
+        pq().PQconninfoFree(opcoes);
     }
     return pede;
 }
@@ -194,16 +219,20 @@ Conexao conectar(const std::string& local, const std::string& senha, int esperaO
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
+    if (!pq().PQconnectdbParams) {
+        if (erros) *erros = "\r\n(08001-" + pq().erro + ")";
+        throw erroDeConexaoPostgres(pq().erro, false);
+    }
     auto con = std::make_shared<ConexaoPg>();
     con->erros = erros;
-    con->c = PQconnectdbParams(k.data(), v.data(), 1);
+    con->c = pq().PQconnectdbParams(k.data(), v.data(), 1);
     if (!con->c) throw erroDeConexaoPostgres("out of memory", false);
     // The server's notices (NOTICE, WARNING) are not errors and must not reach the terminal.
-    PQsetNoticeProcessor(con->c, [](void*, const char*) {}, nullptr);
-    if (PQstatus(con->c) != CONNECTION_OK) {
-        std::string m = Trim(PQerrorMessage(con->c));
+    pq().PQsetNoticeProcessor(con->c, [](void*, const char*) {}, nullptr);
+    if (pq().PQstatus(con->c) != CONNECTION_OK) {
+        std::string m = Trim(pq().PQerrorMessage(con->c));
         if (erros) *erros = "\r\n(08001-" + m + ")";
-        throw erroDeConexaoPostgres(m, PQconnectionNeedsPassword(con->c) != 0);
+        throw erroDeConexaoPostgres(m, pq().PQconnectionNeedsPassword(con->c) != 0);
     }
     // Another user's lock surfaces after this wait as the busy error (Retry/Cancel) rather
     // than holding the program.
@@ -212,7 +241,7 @@ Conexao conectar(const std::string& local, const std::string& senha, int esperaO
     // Our long statements (a month's read with its dozens of conditions) run once each: the
     // server's compilation of their expressions costs more than it saves (without it a file of
     // a million items took 0.96 of the time). A jit setting in the connection text is kept.
-    if (PQserverVersion(con->c) >= 110000 && !pede(con->c, "jit")) exec(*con, "SET jit = off");
+    if (pq().PQserverVersion(con->c) >= 110000 && !pede(con->c, "jit")) exec(*con, "SET jit = off");
     con->tempoLimite = 0;
     return con;
 }
@@ -236,7 +265,7 @@ protected:
     // The columns of a result (the first one the reader gets).
     void definirColunas(const PGresult* r) {
         colunas_ = colunasDe(r);
-        for (int i = 0; i < PQnfields(r); ++i) tipos_.push_back(PQftype(r, i));
+        for (int i = 0; i < pq().PQnfields(r); ++i) tipos_.push_back(pq().PQftype(r, i));
         linha_.resize(tipos_.size());
         exatos_.resize(tipos_.size());
     }
@@ -247,7 +276,7 @@ protected:
             const size_t k = static_cast<size_t>(i);
             linha_[k] = valorDe(r, lin, i, tipos_[k]);
             exatos_[k] = tipos_[k] == OID_NUMERIC && !linha_[k].nulo()
-                             ? std::string_view(PQgetvalue(r, lin, i), static_cast<size_t>(PQgetlength(r, lin, i)))
+                             ? std::string_view(pq().PQgetvalue(r, lin, i), static_cast<size_t>(pq().PQgetlength(r, lin, i)))
                              : std::string_view();
         }
     }
@@ -277,7 +306,7 @@ public:
 
     bool proximo() override {
         if (falhou_) return false;
-        if (++atual_ >= PQntuples(lote_.p)) {
+        if (++atual_ >= pq().PQntuples(lote_.p)) {
             if (ultimo_) {
                 encerrar();
                 return false;
@@ -291,7 +320,7 @@ public:
                 relator_.reportar(e);
                 return false;
             }
-            if (PQntuples(lote_.p) == 0) {
+            if (pq().PQntuples(lote_.p) == 0) {
                 encerrar();
                 return false;
             }
@@ -304,7 +333,7 @@ private:
     void receber(Res r) {
         lote_ = std::move(r);
         atual_ = -1;
-        ultimo_ = PQntuples(lote_.p) < LOTE;
+        ultimo_ = pq().PQntuples(lote_.p) < LOTE;
     }
 
     // Closes the cursor as soon as the rows are read, and ends the read transaction with the
@@ -312,7 +341,7 @@ private:
     void encerrar() {
         if (encerrado_) return;
         encerrado_ = true;
-        if (PQstatus(con_->c) != CONNECTION_OK) return;
+        if (pq().PQstatus(con_->c) != CONNECTION_OK) return;
         if (leitura_) {
             if (!con_->emErro()) execSilencioso(*con_, ("CLOSE " + cursor_).c_str());
             if (--con_->leitores == 0 && !con_->ociosa())
@@ -377,17 +406,17 @@ public:
         : con_(std::move(con)), relator_(std::move(relator)), sql_(sql) {
         ConexaoPg& c = *con_;
         {
-            Res preparado(PQprepare(c.c, "", sql.c_str(), 0, nullptr));
+            Res preparado(pq().PQprepare(c.c, "", sql.c_str(), 0, nullptr));
             if (!resultadoOk(preparado.p)) throw erroDe(c, preparado.p, sql);
-            Res descrito(PQdescribePrepared(c.c, ""));
+            Res descrito(pq().PQdescribePrepared(c.c, ""));
             if (!resultadoOk(descrito.p)) throw erroDe(c, descrito.p, sql);
             definirColunas(descrito.p);
         }
         const std::string copia = "COPY (" + semFinal(sql) + ") TO STDOUT";
-        if (!PQsendQuery(c.c, copia.c_str())) throw erroDe(c, nullptr, sql);
+        if (!pq().PQsendQuery(c.c, copia.c_str())) throw erroDe(c, nullptr, sql);
         c.emFluxo = true;
-        Res r(PQgetResult(c.c));
-        if (!r.p || PQresultStatus(r.p) != PGRES_COPY_OUT) {
+        Res r(pq().PQgetResult(c.c));
+        if (!r.p || pq().PQresultStatus(r.p) != PGRES_COPY_OUT) {
             ErroBanco e = erroDe(c, r.p, sql);
             r = Res();
             esvaziar();
@@ -397,10 +426,10 @@ public:
     ~LeitorPgFluxo() override {
         if (!con_->emFluxo) return;
         // Let go before the last row: the server stops making the rest.
-        if (PGcancel* cancelar = PQgetCancel(con_->c)) {
+        if (PGcancel* cancelar = pq().PQgetCancel(con_->c)) {
             char erro[256];
-            PQcancel(cancelar, erro, sizeof erro);
-            PQfreeCancel(cancelar);
+            pq().PQcancel(cancelar, erro, sizeof erro);
+            pq().PQfreeCancel(cancelar);
         }
         esvaziar();
     }
@@ -408,7 +437,7 @@ public:
     bool proximo() override {
         if (!con_->emFluxo) return false;
         char* buf = nullptr;
-        const int n = PQgetCopyData(con_->c, &buf, 0);
+        const int n = pq().PQgetCopyData(con_->c, &buf, 0);
         if (n > 0) {
             linhaLida_.reset(buf);
             if (lerLinhaDeTexto(buf, static_cast<size_t>(n))) return true;
@@ -416,8 +445,8 @@ public:
             return false;
         }
         // -1: the rows ended and the statement's own result follows; -2: the connection failed.
-        Res r(PQgetResult(con_->c));
-        if (n == -1 && r.p && PQresultStatus(r.p) == PGRES_COMMAND_OK) {
+        Res r(pq().PQgetResult(con_->c));
+        if (n == -1 && r.p && pq().PQresultStatus(r.p) == PGRES_COMMAND_OK) {
             r = Res();
             esvaziar();
             return false;
@@ -466,18 +495,18 @@ private:
     // Takes what is left of the statement's answer, so the connection can run the next one.
     void esvaziar() {
         char* buf = nullptr;
-        while (PQgetCopyData(con_->c, &buf, 0) > 0) PQfreemem(buf);
-        while (PGresult* r = PQgetResult(con_->c)) {
+        while (pq().PQgetCopyData(con_->c, &buf, 0) > 0) pq().PQfreemem(buf);
+        while (PGresult* r = pq().PQgetResult(con_->c)) {
             // Still in the rows: the connection broke in their middle, nothing more will come.
-            const bool nasLinhas = PQresultStatus(r) == PGRES_COPY_OUT;
-            PQclear(r);
+            const bool nasLinhas = pq().PQresultStatus(r) == PGRES_COPY_OUT;
+            pq().PQclear(r);
             if (nasLinhas) break;
         }
         con_->emFluxo = false;
     }
 
     struct Liberar {
-        void operator()(char* p) const { PQfreemem(p); }
+        void operator()(char* p) const { pq().PQfreemem(p); }
     };
 
     Conexao con_;
@@ -496,7 +525,7 @@ public:
         : ComandoComParametros(std::move(sql), std::move(relator), quantidade), con_(std::move(con)),
           nome_(std::move(nome)) {}
     ~ComandoPg() override {
-        if (PQstatus(con_->c) == CONNECTION_OK && !con_->emErro())
+        if (pq().PQstatus(con_->c) == CONNECTION_OK && !con_->emErro())
             execSilencioso(*con_, ("DEALLOCATE " + nome_).c_str());
     }
 
@@ -519,7 +548,7 @@ public:
 private:
     Res rodar() {
         Parametros p(params_, static_cast<int>(params_.size()));
-        Res r(PQexecPrepared(con_->c, nome_.c_str(), static_cast<int>(params_.size()), p.ptrs.data(), nullptr,
+        Res r(pq().PQexecPrepared(con_->c, nome_.c_str(), static_cast<int>(params_.size()), p.ptrs.data(), nullptr,
                              nullptr, 0));
         if (!resultadoOk(r.p)) throw erroDe(*con_, r.p, sql_);
         return r;
@@ -593,7 +622,7 @@ public:
         // server's own workers for one of them would only take a core from the others (as a
         // cursor's statement never had them). A setting in the connection text is kept.
         if (!con.soUmProcesso) {
-            if (PQserverVersion(con.c) >= 90600 && !pede(con.c, "max_parallel_workers_per_gather"))
+            if (pq().PQserverVersion(con.c) >= 90600 && !pede(con.c, "max_parallel_workers_per_gather"))
                 exec(con, "SET max_parallel_workers_per_gather = 0");
             con.soUmProcesso = true;
         }
@@ -610,7 +639,7 @@ public:
         int n = 0;
         std::string convertido = converterMarcadores(sql, &n);
         std::string nome = "zelta_p" + std::to_string(++con.proximoNome);
-        Res r(PQprepare(con.c, nome.c_str(), convertido.c_str(), 0, nullptr));
+        Res r(pq().PQprepare(con.c, nome.c_str(), convertido.c_str(), 0, nullptr));
         if (!resultadoOk(r.p)) throw erroDe(con, r.p, sql);
         return std::make_unique<ComandoPg>(con_, nome, sql, n, std::move(relator));
     }
@@ -636,8 +665,8 @@ public:
                            "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
                            "AND lower(column_name) = lower(?)",
                            {Valor(tabela), Valor(campo)});
-        if (PQntuples(r.p) == 0 || PQgetisnull(r.p, 0, 0)) return -1;
-        return std::atoi(PQgetvalue(r.p, 0, 0));
+        if (pq().PQntuples(r.p) == 0 || pq().PQgetisnull(r.p, 0, 0)) return -1;
+        return std::atoi(pq().PQgetvalue(r.p, 0, 0));
     }
     void alterarTamanhoCampo(const std::string& tabela, const std::string& campo, int tamanho) override {
         exigirIdentificador(tabela);
@@ -654,7 +683,7 @@ public:
         Res r = exec(con, "COMMIT");
         fimDeTransacao(con);
         // The server answers a COMMIT of a failed transaction by rolling it back.
-        if (std::string(PQcmdStatus(r.p)) == "ROLLBACK")
+        if (std::string(pq().PQcmdStatus(r.p)) == "ROLLBACK")
             throw ErroBanco(erro::GENERICO, descricaoErro(erro::GENERICO) +
                                                 " (a transação foi desfeita porque um comando dentro dela falhou)");
     }
@@ -679,7 +708,7 @@ public:
                                "AND pg_get_serial_sequence(c.oid::regclass::text, a.attname) IS NOT NULL",
                                {Valor(tabela)});
             std::vector<std::pair<std::string, std::string>> lista;
-            for (int i = 0; i < PQntuples(r.p); ++i) lista.emplace_back(PQgetvalue(r.p, i, 0), PQgetvalue(r.p, i, 1));
+            for (int i = 0; i < pq().PQntuples(r.p); ++i) lista.emplace_back(pq().PQgetvalue(r.p, i, 0), pq().PQgetvalue(r.p, i, 1));
             it = seriais_.emplace(chave, std::move(lista)).first;
         }
         for (const auto& [coluna, sequencia] : it->second) {
@@ -704,7 +733,7 @@ private:
 
     // The connection of the readers outside the caller's transaction, opened when first asked.
     ConexaoPg& conexaoDeLeitura() {
-        if (!leitura_ || PQstatus(leitura_->c) != CONNECTION_OK) {
+        if (!leitura_ || pq().PQstatus(leitura_->c) != CONNECTION_OK) {
             principal();
             leitura_ = conectar(local_, senha_, espera_, erros_);
         }
@@ -726,7 +755,7 @@ private:
     }
 
     bool existe(const std::string& sql, const std::vector<Valor>& params) {
-        return PQntuples(execParams(principal(), sql, params).p) > 0;
+        return pq().PQntuples(execParams(principal(), sql, params).p) > 0;
     }
 
     std::string local_, senha_;

@@ -10,6 +10,8 @@
 
 #ifdef ZELTA_COM_XLSX
 #include <xlsxwriter.h>
+
+#include "base/biblioteca_sistema.h"
 #endif
 
 namespace zelta {
@@ -179,16 +181,48 @@ bool Exportar_Csv(const GradeRelatorio& g, const std::string& arquivo, std::stri
 
 #ifdef ZELTA_COM_XLSX
 
-bool Xlsx_Disponivel() { return true; }
+namespace {
+
+// libxlsxwriter, loaded by the first sheet exported (or asked about): a run that exports none
+// starts without it and the compression libraries it brings.
+#define FUNCOES_XLSX(X) X(format_set_bg_color) X(format_set_bold) X(format_set_border) \
+    X(format_set_font_color) X(format_set_num_format) X(format_set_pattern) X(lxw_strerror) \
+    X(workbook_add_format) X(workbook_add_worksheet) X(workbook_close) X(workbook_new) \
+    X(worksheet_merge_range) X(worksheet_set_column) X(worksheet_write_blank) \
+    X(worksheet_write_number) X(worksheet_write_string)
+
+struct LibXlsx {
+    FUNCOES_XLSX(ZELTA_FUNCAO_DE_BIBLIOTECA)
+    std::string erro;   // why it is not there
+};
+
+const LibXlsx& xlsx() {
+    static const LibXlsx l =
+        carregarTabela<LibXlsx>(ZELTA_XLSXWRITER_SO, "libxlsxwriter", [](BibliotecaDoSistema& lib, LibXlsx& t) {
+            bool ok = true;
+            FUNCOES_XLSX(ZELTA_TOMAR_DE_BIBLIOTECA)
+            return ok;
+        });
+    return l;
+}
+
+}  // namespace
+
+bool Xlsx_Disponivel() { return xlsx().workbook_new != nullptr; }
 
 bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const std::string& arquivo, std::string& erro) {
+    const LibXlsx& lx = xlsx();
+    if (!lx.workbook_new) {
+        erro = lx.erro;
+        return false;
+    }
     const std::string tmp = arquivo + ".tmp.xlsx";
-    lxw_workbook* wb = workbook_new(tmp.c_str());
+    lxw_workbook* wb = lx.workbook_new(tmp.c_str());
     if (!wb) {
         erro = "não foi possível criar " + tmp;
         return false;
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_worksheet* ws = lx.workbook_add_worksheet(wb, nullptr);
     const char* MOEDA = "#,##0.00_);(#,##0.00)";
 
     // One format per combination of number format, bold, colours and border.
@@ -197,15 +231,15 @@ bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const s
         auto chave = std::make_tuple(dinheiro, negrito, corTexto, fundo, borda);
         auto it = formatos.find(chave);
         if (it != formatos.end()) return it->second;
-        lxw_format* f = workbook_add_format(wb);
-        format_set_num_format(f, dinheiro ? MOEDA : "@");
-        if (negrito) format_set_bold(f);
-        if (corTexto != cor::PRETO) format_set_font_color(f, corTexto);
+        lxw_format* f = lx.workbook_add_format(wb);
+        lx.format_set_num_format(f, dinheiro ? MOEDA : "@");
+        if (negrito) lx.format_set_bold(f);
+        if (corTexto != cor::PRETO) lx.format_set_font_color(f, corTexto);
         if (fundo != cor::BRANCO) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, fundo);
+            lx.format_set_pattern(f, LXW_PATTERN_SOLID);
+            lx.format_set_bg_color(f, fundo);
         }
-        if (borda) format_set_border(f, LXW_BORDER_THIN);
+        if (borda) lx.format_set_border(f, LXW_BORDER_THIN);
         formatos.emplace(chave, f);
         return f;
     };
@@ -218,14 +252,14 @@ bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const s
         const ColunaGrade& col = g.colunas[visiveis[k]];
         const lxw_col_t x = static_cast<lxw_col_t>(k);
         if (col.dinheiro())
-            worksheet_set_column(ws, x, x, 12, formato(true, false, cor::PRETO, cor::BRANCO, false));
+            lx.worksheet_set_column(ws, x, x, 12, formato(true, false, cor::PRETO, cor::BRANCO, false));
         else
-            worksheet_set_column(ws, x, x, std::max(4.0, col.largura / 120.0), formato(false, false, cor::PRETO, cor::BRANCO, false));
+            lx.worksheet_set_column(ws, x, x, std::max(4.0, col.largura / 120.0), formato(false, false, cor::PRETO, cor::BRANCO, false));
     }
 
     lxw_format* simples = formato(false, false, cor::PRETO, cor::BRANCO, false);
-    worksheet_write_string(ws, 0, 0, linhaEmpresa(c).c_str(), simples);
-    worksheet_write_string(ws, 1, 0, (g.titulo + " [" + g.legenda + "]").c_str(), simples);
+    lx.worksheet_write_string(ws, 0, 0, linhaEmpresa(c).c_str(), simples);
+    lx.worksheet_write_string(ws, 1, 0, (g.titulo + " [" + g.legenda + "]").c_str(), simples);
 
     lxw_row_t linha = 3;   // the table starts on row 4
     lxw_format* cabecalho = formato(false, true, cor::PRETO, cor::BRANCO, true);
@@ -235,15 +269,15 @@ bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const s
             const int n = visiveisNoGrupo(g, gr);
             if (n == 0) continue;
             if (n == 1)
-                worksheet_write_string(ws, linha, x, gr.titulo.c_str(), cabecalho);
+                lx.worksheet_write_string(ws, linha, x, gr.titulo.c_str(), cabecalho);
             else
-                worksheet_merge_range(ws, linha, x, linha, static_cast<lxw_col_t>(x + n - 1), gr.titulo.c_str(), cabecalho);
+                lx.worksheet_merge_range(ws, linha, x, linha, static_cast<lxw_col_t>(x + n - 1), gr.titulo.c_str(), cabecalho);
             x = static_cast<lxw_col_t>(x + n);
         }
         ++linha;
     }
     for (size_t k = 0; k < visiveis.size(); ++k)
-        worksheet_write_string(ws, linha, static_cast<lxw_col_t>(k), g.colunas[visiveis[k]].titulo.c_str(), cabecalho);
+        lx.worksheet_write_string(ws, linha, static_cast<lxw_col_t>(k), g.colunas[visiveis[k]].titulo.c_str(), cabecalho);
     ++linha;
     for (const LinhaGrade& l : g.linhas) {
         const unsigned fundo = l.corFundo.value_or(cor::BRANCO);
@@ -254,24 +288,24 @@ bool Exportar_Xlsx(const GradeRelatorio& g, const CabecalhoRelatorio& c, const s
             const lxw_col_t x = static_cast<lxw_col_t>(k);
             lxw_format* f = formato(col.dinheiro(), l.negrito, l.corTexto, fundo, true);
             if (col.dinheiro() && cel.numero)
-                worksheet_write_number(ws, linha, x, cel.numero->paraDouble(), f);
+                lx.worksheet_write_number(ws, linha, x, cel.numero->paraDouble(), f);
             else if (!cel.texto.empty())
-                worksheet_write_string(ws, linha, x, cel.texto.c_str(), f);
+                lx.worksheet_write_string(ws, linha, x, cel.texto.c_str(), f);
             else
-                worksheet_write_blank(ws, linha, x, f);
+                lx.worksheet_write_blank(ws, linha, x, f);
         }
         ++linha;
     }
     if (!g.resumo.empty()) {
         ++linha;
         for (const LinhaResumo& r : g.resumo) {
-            worksheet_write_string(ws, linha, 0, r.texto().c_str(), formato(false, r.negrito, r.cor, cor::BRANCO, false));
+            lx.worksheet_write_string(ws, linha, 0, r.texto().c_str(), formato(false, r.negrito, r.cor, cor::BRANCO, false));
             ++linha;
         }
     }
-    const lxw_error e = workbook_close(wb);
+    const lxw_error e = lx.workbook_close(wb);
     if (e != LXW_NO_ERROR) {
-        erro = lxw_strerror(e);
+        erro = lx.lxw_strerror(e);
         std::remove(tmp.c_str());
         return false;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/biblioteca_sistema.h"
 #include "base/currency.h"
 #include "base/data.h"
 #include "base/formato.h"
@@ -217,4 +218,23 @@ TEST(SessaoTest, VersaoEDiretorio) {
     EXPECT_EQ(sessao().versao(), "11.01.001");
     definirDiretorioBase("/tmp/x");
     EXPECT_EQ(sessao().caminho("LOGs"), "/tmp/x/LOGs");
+}
+
+// A library loaded on first use says why it is not there, whether the file or one function is
+// missing, and hands out what it has.
+TEST(BibliotecaDoSistema, DizOQueFaltaEEntregaOQueTem) {
+    BibliotecaDoSistema ausente("libzelta-nao-existe.so.9", "libteste");
+    double (*f)(double) = nullptr;
+    EXPECT_FALSE(ausente.aberta());
+    EXPECT_FALSE(ausente.tomar(f, "cos"));
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(ausente.erro().rfind("libteste não foi carregada: ", 0), 0u) << ausente.erro();
+
+    BibliotecaDoSistema m("libm.so.6", "libm");
+    ASSERT_TRUE(m.aberta()) << m.erro();
+    ASSERT_TRUE(m.tomar(f, "cos"));
+    EXPECT_DOUBLE_EQ(f(0.0), 1.0);
+    EXPECT_TRUE(m.erro().empty());
+    EXPECT_FALSE(m.tomar(f, "zelta_funcao_que_nao_existe"));
+    EXPECT_EQ(m.erro(), "libm incompleta: falta zelta_funcao_que_nao_existe");
 }
