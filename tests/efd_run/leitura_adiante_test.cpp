@@ -3,7 +3,10 @@
 // the file must not change, whether the read ahead works, fails, or the run writes meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "db/camada_basedados.h"
 #include "db/leitura_paralela.h"
@@ -42,6 +45,17 @@ void empresa(DadosTeste& d) {
                 .itens = {{.codigo = "A1", .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}});
     d.executar("UPDATE TABELA_PRO SET LISTA_SERVICO = '1401' WHERE CODIGO = 'S1'");
     d.executar("UPDATE TABELA_NOTA2 SET LISTA_SERVICO = NULL");
+}
+
+// The same company with a branch of five purchases of its own.
+void empresaComFilial(DadosTeste& d) {
+    empresa(d);
+    d.unidade({.codigo = 2, .descricao = "FILIAL", .cnpj = "11222333000262"});
+    for (long link = 12; link <= 16; ++link)
+        d.nota({.link = link, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = link,
+                .dia = Data::de(2024, 3, static_cast<int>(link)), .unidade = 2, .fornecedor = 20, .cfop = "1.102",
+                .itens = {{.codigo = "B2", .valor = Currency::deInteiro(5 * link), .cfop = "1.102", .cstPis = 50,
+                           .cstCofins = 50}}});
 }
 
 struct Lotes {
@@ -109,6 +123,46 @@ TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
         if (leiturasSimultaneas() > 1) {
             EXPECT_EQ(tentativas.load(), motor == Motor::PostgreSQL ? 3 : 2);
         }
+    }
+}
+
+// With two units one loader serves both: the branch's first batch is read ahead while the
+// head office's last one is written, and a failure there costs only the read ahead.
+TEST(LeituraAdiante, PrimeiroLoteDaProximaUnidadeLidoAdiante) {
+    for (Motor motor : motores()) {
+        SCOPED_TRACE(motor == Motor::SQLite ? "SQLite" : "PostgreSQL");
+        const ParametrosGeracao p = ParametrosMarco2024(opcoes());
+        const auto inteiro = GerarArquivoEm(motor, empresaComFilial, p);
+        ASSERT_TRUE(inteiro);
+        ASSERT_NE(inteiro->find("|C010|11222333000262|"), std::string::npos);
+        Lotes lotes(4);
+        std::vector<std::vector<long>> pedidos;
+        std::mutex m;
+        Definir_Falha_Leitura_Adiante([&](const std::vector<long>& links) {
+            std::lock_guard<std::mutex> g(m);
+            pedidos.push_back(links);
+        });
+        const auto emLotes = GerarArquivoEm(motor, empresaComFilial, p);
+        ASSERT_TRUE(emLotes);
+        EXPECT_EQ(*emLotes, *inteiro);
+        if (leiturasSimultaneas() > 1) {
+            // Head office: 11 documents in 3 batches, the branch's 5 in 2: all but the first
+            // read ahead, the branch's first among them.
+            EXPECT_EQ(pedidos.size(), 4u);
+            EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), std::vector<long>{12, 13, 14, 15}), pedidos.end());
+        }
+
+        std::atomic<bool> falhou{false};
+        Definir_Falha_Leitura_Adiante([&](const std::vector<long>& links) {
+            if (!links.empty() && links.front() == 12) {
+                falhou = true;
+                throw ErroBanco(erro::CONEXAO_PERDIDA, "conexão perdida");
+            }
+        });
+        const auto comFalha = GerarArquivoEm(motor, empresaComFilial, p);
+        ASSERT_TRUE(comFalha);
+        EXPECT_EQ(*comFalha, *inteiro);
+        if (leiturasSimultaneas() > 1) EXPECT_TRUE(falhou.load());
     }
 }
 

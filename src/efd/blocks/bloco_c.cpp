@@ -490,27 +490,31 @@ std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& uni
            "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
 }
 
-bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
+std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
+    Camada_BaseDados& db = banco();
+    std::vector<long> links;
+    const std::string sqlLinks = Sql_Links_Notas_Fiscais(db, unidade);
+    if (auto lidos = linksLidos.tomar(db, sqlLinks)) {
+        links.reserve(static_cast<size_t>(lidos->RecordCount()));
+        for (long i = 0; i < lidos->RecordCount(); ++i) links.push_back(static_cast<long>(lidos->linha(i)[0].inteiro()));
+        return links;
+    }
+    auto leitor = db.CONSULTA_Abrir(sqlLinks);
+    if (!leitor) return std::nullopt;
+    while (leitor->proximo()) links.push_back(static_cast<long>((*leitor)[0].inteiro()));
+    if (leitor->falhou()) return std::nullopt;
+    return links;
+}
+
+bool Fun_Notas_Fiscais(const std::string& unidade, const std::vector<long>& links, CarregadorNotas& carregador,
+                       const std::function<const std::vector<long>&()>& seguinte) {
     ExecucaoSPED& r = execucao();
     try {
         Camada_BaseDados& db = banco();
         r.mensagem(Hora_Log() + " - Gravando Notas Fiscais...", false);
         ProdutosCSTSubstituidos().clear();
-
-        std::vector<long> links;
-        const std::string sqlLinks = Sql_Links_Notas_Fiscais(db, unidade);
-        if (auto lidos = linksLidos.tomar(db, sqlLinks)) {
-            links.reserve(static_cast<size_t>(lidos->RecordCount()));
-            for (long i = 0; i < lidos->RecordCount(); ++i) links.push_back(static_cast<long>(lidos->linha(i)[0].inteiro()));
-        } else {
-            auto leitor = db.CONSULTA_Abrir(sqlLinks);
-            if (!leitor) return false;
-            while (leitor->proximo()) links.push_back(static_cast<long>((*leitor)[0].inteiro()));
-            if (leitor->falhou()) return false;
-        }
         r.progressoMaximo(static_cast<long>(links.size()));
 
-        CarregadorNotas carregador(db, parametrosCargaDaExecucao());
         ClassNota nota;
         long feitos = 0;
         const size_t tamanho = carregador.Lote();
@@ -521,9 +525,16 @@ bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
         for (size_t ini = 0; ini < links.size(); ini += tamanho) {
             const std::vector<long> lote = loteEm(ini);
             if (!carregador.Antecipar(lote)) return false;
-            // The next batches are read on other connections while this one's lines are built.
-            for (size_t k = 1; k <= Lotes_Lidos_Adiante(db) && ini + k * tamanho < links.size(); ++k)
-                carregador.LerAdiante(loteEm(ini + k * tamanho));
+            // The next batches are read on other connections while this one's lines are built;
+            // past this unit's last batch, the next unit's first.
+            for (size_t k = 1; k <= Lotes_Lidos_Adiante(db); ++k) {
+                if (ini + k * tamanho < links.size()) {
+                    carregador.LerAdiante(loteEm(ini + k * tamanho));
+                } else {
+                    if (seguinte) carregador.LerAdiante(seguinte());
+                    break;
+                }
+            }
             for (long link : lote) {
                 if (carregador.Carregar(nota, link, unidade, "Item")) {
                     if (notaPendente(nota, unidade)) {
@@ -561,14 +572,32 @@ bool Fun_Bloco_C() {
         const OpcoesGeracao& op = r.opcoes;
         bool ok = gravar("C001", {"0"}, "Module_Bloco_C.Fun_C001");
         const bool notas = op.NfVenda || op.NfEntrada || op.NfCompra, contas = op.NfEntrada || op.NfCompra;
-        // The next unit's documents are listed on another connection while this unit's are written.
-        LeituraAdiante linksDaUnidade;
+        // One loader for every unit: the next unit's documents are listed on another
+        // connection while this unit's are written, and its first batch is read ahead once
+        // this unit's last one is asked for.
+        std::optional<CarregadorNotas> carregador;
+        std::optional<std::vector<long>> linksDaUnidade;
+        if (notas && ok && !r.tabelaUnidades.empty()) {
+            linksDaUnidade = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo, LeituraAdiante{});
+            ok = linksDaUnidade.has_value();
+            carregador.emplace(banco(), parametrosCargaDaExecucao());
+        }
         for (size_t i = 0; i < r.tabelaUnidades.size(); ++i) {
             const UnidadeNegocioRun& un = r.tabelaUnidades[i];
             if (!ok) break;
+            const bool haProxima = notas && i + 1 < r.tabelaUnidades.size();
             LeituraAdiante linksDaProxima;
-            if (notas && i + 1 < r.tabelaUnidades.size())
+            if (haProxima)
                 linksDaProxima = LeituraAdiante(banco(), Sql_Links_Notas_Fiscais(banco(), r.tabelaUnidades[i + 1].Codigo));
+            // Taken once, by the unit's last batch or after the unit; empty when it could not
+            // be read (reported), which ends the block after this unit.
+            std::optional<std::optional<std::vector<long>>> linksDaSeguinte;
+            const std::vector<long> nenhum;
+            auto seguinte = [&]() -> const std::vector<long>& {
+                if (!linksDaSeguinte)
+                    linksDaSeguinte = Links_Notas_Fiscais(r.tabelaUnidades[i + 1].Codigo, std::move(linksDaProxima));
+                return *linksDaSeguinte ? **linksDaSeguinte : nenhum;
+            };
             // The unit's bills are read on another connection while its documents are written.
             LeituraAdiante contasLidas = contas ? Fun_Ler_Contas_De_Energia_Adiante(un.Codigo) : LeituraAdiante{};
             // And its coupons: the thread that reads the documents ahead leaves a core idle
@@ -578,8 +607,16 @@ bool Fun_Bloco_C() {
             LeiturasEmFundo modelo02 = op.NfVendaNaoECF ? Fun_Ler_Modelo02_Adiante(un.Codigo) : LeiturasEmFundo{};
             r.progresso(1);
             if (!gravar("C010", {un.CNPJ, "2"}, "Module_Bloco_C.Fun_RegC010")) { ok = false; break; }
-            if (notas && !Fun_Notas_Fiscais(un.Codigo, std::move(linksDaUnidade))) { ok = false; break; }
-            linksDaUnidade = std::move(linksDaProxima);
+            if (notas && !Fun_Notas_Fiscais(un.Codigo, *linksDaUnidade, *carregador,
+                                            haProxima ? std::function<const std::vector<long>&()>(seguinte) : nullptr)) {
+                ok = false;
+                break;
+            }
+            if (haProxima) {
+                seguinte();
+                linksDaUnidade = std::move(*linksDaSeguinte);
+                ok = linksDaUnidade.has_value();
+            }
             if (op.NfVendaNaoECF && !Fun_Notas_Nao_ECF(un.Codigo, std::move(modelo02))) { ok = false; break; }
             if (op.NfCupom && !Fun_Notas_Cupom(un.Codigo, std::move(cuponsLidos))) { ok = false; break; }
             if (contas && !Fun_Notas_Contas_De_Energia(un.Codigo, std::move(contasLidas))) { ok = false; break; }

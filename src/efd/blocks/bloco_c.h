@@ -6,6 +6,8 @@
 //
 // Everything is written through the run's record writer (execucao().escritor) and counted
 // in the block C counter.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 namespace zelta {
 
+class CarregadorNotas;
 class ClassNota;
 class Camada_BaseDados;
 
@@ -21,9 +24,15 @@ class Camada_BaseDados;
 // or the run was stopped (no C990 then).
 bool Fun_Bloco_C();
 
-// C100/C120/C170/C175 of one business unit. linksLidos: the unit's list of documents
-// (Sql_Links_Notas_Fiscais) when it was started ahead; read here otherwise.
-bool Fun_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos = {});
+// The unit's documents for block C, in the file's order (Sql_Links_Notas_Fiscais): those read
+// ahead in linksLidos when they still hold, read here otherwise. Nothing when the read failed
+// (reported).
+std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos = {});
+// C100/C120/C170/C175 of one business unit, its documents `links` read by `carregador`. Once
+// the unit's last batch is asked for, `seguinte` (when given) names the next unit's documents,
+// whose first batch is then read ahead.
+bool Fun_Notas_Fiscais(const std::string& unidade, const std::vector<long>& links, CarregadorNotas& carregador,
+                       const std::function<const std::vector<long>&()>& seguinte = nullptr);
 // The statement that lists a unit's documents for C100, in the order they are written.
 std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade);
 
