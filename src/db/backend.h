@@ -135,6 +135,10 @@ public:
     // Called before abrir when the connection will only ever be used by one thread at a time:
     // the engine may then leave out its own locking.
     virtual void usoDeUmaThread() {}
+    // Called before abrir when another connection of the program already opened the same
+    // database: the engine may leave its reading of the catalogue (and the check that the file
+    // is a database at all) to the first statement, which may run in another thread.
+    virtual void catalogoConferido() {}
     virtual void limparErrosServidor() {}
     // Whether nothing of the connection is in use: no statement or reader of it alive, no
     // transaction open. Only then may another thread take it over.

@@ -92,6 +92,7 @@ std::vector<std::unique_ptr<ConexaoLeitura>> ConexaoLeitura::abrir(const Camada_
             if (!c->backend_) {
                 c->backend_ = db.TipoBancoDados == TipoBanco::PostgreSQL ? criarBackendPostgres() : criarBackendSqlite();
                 c->backend_->usoDeUmaThread();
+                c->backend_->catalogoConferido();
                 c->backend_->abrir(db.localAbertura_, db.BancoDados_Senha, false, db.EsperaOcupadoMs);
             }
             r.push_back(std::move(c));

@@ -321,8 +321,10 @@ public:
         if (rc != SQLITE_OK) lancar(con->db, rc);
         sqlite3_extended_result_codes(con->db, 1);
         sqlite3_busy_timeout(con->db, esperaOcupadoMs);
-        // Reading the catalogue tells a file that is no database at all.
-        executarSql(con->db, "SELECT COUNT(*) FROM sqlite_master");
+        // Reading the catalogue tells a file that is no database at all. A reading connection
+        // of a file the program already opened leaves it to its first statement, off the
+        // thread that opens it.
+        if (!catalogoConferido_) executarSql(con->db, "SELECT COUNT(*) FROM sqlite_master");
         // LIKE compares as PostgreSQL does, so a statement means the same on both engines.
         executarSql(con->db, "PRAGMA case_sensitive_like = ON");
         const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -433,6 +435,7 @@ public:
     }
     bool podeRepetirEmTransacao() const override { return true; }
     void usoDeUmaThread() override { umaThread_ = true; }
+    void catalogoConferido() override { catalogoConferido_ = true; }
     bool livre() const override {
         return con_ && con_.use_count() == 1 && !sqlite3_next_stmt(con_->db, nullptr) &&
                sqlite3_get_autocommit(con_->db);
@@ -471,6 +474,7 @@ private:
     Conexao con_;
     long long passos_ = 0;
     bool umaThread_ = false;
+    bool catalogoConferido_ = false;
 };
 
 }  // namespace

@@ -97,11 +97,15 @@ bool Fun_Concluir_Arquivos(ArquivosProvisorios& arquivos, const std::vector<std:
 bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
     ExecucaoSPED& r = execucao();
     EscritorEFD& w = r.escritor;
-    // Block D's documents are read in the background from the start of block C; what was not
-    // taken is let go with the file, however it ends.
-    struct SemLeiturasDoBlocoD {
-        ~SemLeiturasDoBlocoD() { Fun_Descartar_Bloco_D_Adiante(); }
-    } semLeiturasDoBlocoD;
+    // Block C's first batch of documents is read in the background from block 0 on, block D's
+    // documents from the start of block C; what was not taken is let go with the file, however
+    // it ends.
+    struct SemLeiturasAdiante {
+        ~SemLeiturasAdiante() {
+            Fun_Descartar_Bloco_C_Adiante();
+            Fun_Descartar_Bloco_D_Adiante();
+        }
+    } semLeiturasAdiante;
     try {
         std::error_code ec;
         fs::remove(fs::path(caminho), ec);
@@ -113,6 +117,7 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
         const Data inicio = Data::analisar(r.dataInicial).value_or(Data{});
         for (char bloco : Blocos_do_Leiaute(Versao_Leiaute_Periodo(inicio))) {
             ui().processarEventos();
+            if (bloco == '0') Fun_Ler_Bloco_C_Adiante();
             if (bloco == 'C') Fun_Ler_Bloco_D_Adiante();
             const bool ok = escreverBloco(bloco);
             // Cancel and the closing of the screen are seen between blocks: nothing more is

@@ -93,10 +93,11 @@ TEST(LeituraAdiante, LotesPequenosDaoOMesmoArquivo) {
             const auto emLotes = GerarArquivoEm(motor, empresa, p);
             ASSERT_TRUE(emLotes);
             EXPECT_EQ(*emLotes, *inteiro);
-            // Every batch after the first was read ahead (on a machine of more than one core;
-            // on the server with the batch statements prepared on the other connection).
+            // Every batch was read ahead, the first while block 0 was written (on a machine of
+            // more than one core; on the server with the batch statements prepared on the
+            // other connection).
             if (leiturasSimultaneas() > 1) {
-                EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho) - 1);
+                EXPECT_EQ(adiante.load(), static_cast<int>((11 + tamanho - 1) / tamanho));
             }
         }
     }
@@ -146,9 +147,9 @@ TEST(LeituraAdiante, PrimeiroLoteDaProximaUnidadeLidoAdiante) {
         ASSERT_TRUE(emLotes);
         EXPECT_EQ(*emLotes, *inteiro);
         if (leiturasSimultaneas() > 1) {
-            // Head office: 11 documents in 3 batches, the branch's 5 in 2: all but the first
-            // read ahead, the branch's first among them.
-            EXPECT_EQ(pedidos.size(), 4u);
+            // Head office: 11 documents in 3 batches, the branch's 5 in 2: all read ahead, the
+            // branch's first among them.
+            EXPECT_EQ(pedidos.size(), 5u);
             EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), std::vector<long>{12, 13, 14, 15}), pedidos.end());
         }
 

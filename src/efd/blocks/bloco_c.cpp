@@ -561,6 +561,43 @@ bool Fun_Notas_Fiscais(const std::string& unidade, const std::vector<long>& link
     }
 }
 
+namespace {
+
+bool comNotas(const OpcoesGeracao& op) { return op.NfVenda || op.NfEntrada || op.NfCompra; }
+
+// The first unit's documents and the loader that reads their first batch, started before
+// block 0; `marca`, the database as it was then (MarcaAlteracoes).
+struct InicioDoBloco {
+    std::string marca;
+    std::vector<long> links;
+    std::unique_ptr<CarregadorNotas> carregador;
+};
+
+std::optional<InicioDoBloco>& inicioAdiante() {
+    static std::optional<InicioDoBloco> i;
+    return i;
+}
+
+}  // namespace
+
+void Fun_Ler_Bloco_C_Adiante() {
+    Fun_Descartar_Bloco_C_Adiante();
+    const ExecucaoSPED& r = execucao();
+    if (!comNotas(r.opcoes) || r.tabelaUnidades.empty()) return;
+    Camada_BaseDados& db = banco();
+    InicioDoBloco inicio;
+    inicio.marca = db.MarcaAlteracoes();
+    if (inicio.marca.empty()) return;
+    auto links = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo);
+    if (!links) return;   // block C reads them again and reports what fails
+    inicio.links = std::move(*links);
+    inicio.carregador = std::make_unique<CarregadorNotas>(db, parametrosCargaDaExecucao());
+    inicio.carregador->LerAdiante(inicio.links);
+    inicioAdiante() = std::move(inicio);
+}
+
+void Fun_Descartar_Bloco_C_Adiante() { inicioAdiante().reset(); }
+
 bool Fun_Bloco_C() {
     ExecucaoSPED& r = execucao();
     EscritorEFD& w = r.escritor;
@@ -571,16 +608,26 @@ bool Fun_Bloco_C() {
         r.mensagem(Hora_Log() + " Gerando Bloco C", true);
         const OpcoesGeracao& op = r.opcoes;
         bool ok = gravar("C001", {"0"}, "Module_Bloco_C.Fun_C001");
-        const bool notas = op.NfVenda || op.NfEntrada || op.NfCompra, contas = op.NfEntrada || op.NfCompra;
+        const bool notas = comNotas(op), contas = op.NfEntrada || op.NfCompra;
         // One loader for every unit: the next unit's documents are listed on another
         // connection while this unit's are written, and its first batch is read ahead once
         // this unit's last one is asked for.
-        std::optional<CarregadorNotas> carregador;
+        // The first unit's list and first batch come from before block 0 when nothing was
+        // written since.
+        std::unique_ptr<CarregadorNotas> carregador;
         std::optional<std::vector<long>> linksDaUnidade;
         if (notas && ok && !r.tabelaUnidades.empty()) {
-            linksDaUnidade = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo, LeituraAdiante{});
-            ok = linksDaUnidade.has_value();
-            carregador.emplace(banco(), parametrosCargaDaExecucao());
+            std::optional<InicioDoBloco>& inicio = inicioAdiante();
+            if (inicio && inicio->marca == banco().MarcaAlteracoes()) {
+                linksDaUnidade = std::move(inicio->links);
+                carregador = std::move(inicio->carregador);
+            }
+            Fun_Descartar_Bloco_C_Adiante();
+            if (!carregador) {
+                linksDaUnidade = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo);
+                ok = linksDaUnidade.has_value();
+                carregador = std::make_unique<CarregadorNotas>(banco(), parametrosCargaDaExecucao());
+            }
         }
         for (size_t i = 0; i < r.tabelaUnidades.size(); ++i) {
             const UnidadeNegocioRun& un = r.tabelaUnidades[i];

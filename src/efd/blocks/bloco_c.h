@@ -23,6 +23,11 @@ class Camada_BaseDados;
 // The whole block: C001, per unit C010 and its writers, C990. False when a writer failed
 // or the run was stopped (no C990 then).
 bool Fun_Bloco_C();
+// Lists the first unit's documents and starts reading their first batch in the background
+// (the generation calls it before block 0), for Fun_Bloco_C; taken there only when nothing was
+// written since. Fun_Descartar_Bloco_C_Adiante lets go of what was not taken.
+void Fun_Ler_Bloco_C_Adiante();
+void Fun_Descartar_Bloco_C_Adiante();
 
 // The unit's documents for block C, in the file's order (Sql_Links_Notas_Fiscais): those read
 // ahead in linksLidos when they still hold, read here otherwise. Nothing when the read failed
