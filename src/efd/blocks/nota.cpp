@@ -203,17 +203,20 @@ void ligarLote(Comando& cmd, const std::vector<long>& links, size_t lote) {
 }
 
 // The read ahead itself, in its own thread: rows only, nothing of the run or the program's
-// connection. The links are bound to the batch statements prepared on that connection.
-// `anterior`, the batch done with, is freed here first.
-CarregadorNotas::Impl::Lote lerLoteAdiante(Comando& cab, Comando& itens, size_t tamanho,
-                                           const std::vector<long>& links, CarregadorNotas::Impl::Lote anterior) {
+// connection. The links are bound to the batch statements prepared on the slot's connection,
+// here, the first time the slot is used. `anterior`, the batch done with, is freed here first.
+CarregadorNotas::Impl::Lote lerLoteAdiante(CarregadorNotas::Impl::Vaga& vaga, const CarregadorNotas::Impl& m,
+                                           size_t tamanho, const std::vector<long>& links,
+                                           CarregadorNotas::Impl::Lote anterior) {
     anterior = {};
     if (falhaLeituraAdiante) falhaLeituraAdiante(links);
+    if (!vaga.cab) vaga.cab = vaga.conexao->preparar(m.sqlCabLote);
+    if (!vaga.itens) vaga.itens = vaga.conexao->preparar(m.sqlItensLote);
     CarregadorNotas::Impl::Lote lote;
-    ligarLote(cab, links, tamanho);
-    ligarLote(itens, links, tamanho);
-    lote.cab = cab.consultar();
-    lote.itens = lote.cab ? itens.consultar() : nullptr;
+    ligarLote(*vaga.cab, links, tamanho);
+    ligarLote(*vaga.itens, links, tamanho);
+    lote.cab = vaga.cab->consultar();
+    lote.itens = lote.cab ? vaga.itens->consultar() : nullptr;
     if (!lote.itens) throw ErroBanco(erro::GENERICO, "a leitura adiante dos documentos falhou");
     indexar(lote);
     return lote;
@@ -270,14 +273,12 @@ void CarregadorNotas::LerAdiante(const std::vector<long>& links) {
             }
             auto v = std::make_unique<Impl::Vaga>();
             v->conexao = std::move(cons.front());
-            v->cab = v->conexao->preparar(m.sqlCabLote);
-            v->itens = v->conexao->preparar(m.sqlItensLote);
             vaga = v.get();
             m.vagas.push_back(std::move(v));
         }
         Impl::Pedido p{vaga, parte, {}};
-        p.lote = std::async(std::launch::async, lerLoteAdiante, std::ref(*vaga->cab), std::ref(*vaga->itens), lote_,
-                            p.links, std::move(m.anterior));
+        p.lote = std::async(std::launch::async, lerLoteAdiante, std::ref(*vaga), std::cref(m), lote_, p.links,
+                            std::move(m.anterior));
         m.pedidos.push_back(std::move(p));
     } catch (...) {
         // Antecipar reads the batch as always and reports what fails there.
