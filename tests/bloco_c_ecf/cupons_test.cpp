@@ -176,11 +176,19 @@ TEST_P(CuponsEcf, CuponsLidosAdianteSoValemSemEscritaDepois) {
         b.prepararExecucao(Opcoes("K"));
         CuponsAdiante lidos = Fun_Ler_Cupons_Adiante("1");
         lidos.esperar();
-        if (alterados) b.executar("UPDATE TABELA_NOTA2 SET VALOR = 25 WHERE LINK = 1002");
+        if (alterados) {
+            b.executar("UPDATE TABELA_NOTA2 SET VALOR = 25 WHERE LINK = 1002");
+            b.executar("UPDATE TABELA_REDUCAOZ SET TOTALIZADORESTRIBUTADOS = '25,00' "
+                       "WHERE TOTALIZADORESTRIBUTADOS = '20,00'");
+        }
         ASSERT_TRUE(Fun_Notas_Cupom("1", std::move(lidos))) << mensagens(b);
-        std::vector<std::string> c481;
-        for (const std::string& l : b.linhasEscritas())
+        std::vector<std::string> c405, c481;
+        for (const std::string& l : b.linhasEscritas()) {
+            if (l.rfind("|C405|", 0) == 0) c405.push_back(Dividir(l, '|')[7]);
             if (l.rfind("|C481|", 0) == 0) c481.push_back(Dividir(l, '|')[3]);
+        }
+        // The closings too are those of the database as it is when the coupons are written.
+        EXPECT_EQ(c405, (V{"30,00", alterados ? "25,00" : "20,00"}));
         EXPECT_EQ(c481, (V{"30,00", alterados ? "25,00" : "20,00"}));
     }
 }

@@ -255,15 +255,15 @@ public:
             auto cons = ConexaoLeitura::abrir(db, 1);
             if (cons.empty()) return;
             conexao_ = std::move(cons.front());
-            // One statement for every day, its values bound: planned once, not once a day.
-            std::shared_ptr<Comando> cmd = conexao_->preparar(sqlItensDoDia(db));
-            futuro_ = std::async(std::launch::async, [cmd = std::move(cmd), unidade, dias = std::vector<DiaDeImpressora>(
-                                                                         dias_.begin() + static_cast<long>(inicio_),
-                                                                         dias_.end())]() mutable {
+            // One statement for every day, its values bound: planned once, not once a day, and
+            // in the reading thread.
+            futuro_ = std::async(std::launch::async, [c = conexao_.get(), sql = sqlItensDoDia(db), unidade,
+                                                      dias = std::vector<DiaDeImpressora>(
+                                                          dias_.begin() + static_cast<long>(inicio_), dias_.end())]() {
+                std::unique_ptr<Comando> cmd = c->preparar(sql);
                 std::vector<std::unique_ptr<RowSet>> r;
                 for (const DiaDeImpressora& d : dias) r.push_back(lerItensDoDia(*cmd, unidade, d.impressora, d.dia));
-                cmd.reset();   // before its connection is let go
-                return r;
+                return r;   // the statement goes first, before its connection is let go
             });
         } catch (...) {
             encerrar();
@@ -324,6 +324,7 @@ std::optional<Currency> Fun_Soma_Totalizadores(const std::string& totalizadores)
 struct CuponsAdiante::Estado {
     std::string marca;   // the database's mark when the read started
     long long unidade = 0;
+    std::unique_ptr<RowSet> reducoes;   // the unit's closings the days were taken from
     std::unique_ptr<DiasAdiante> dias;
 };
 
@@ -346,8 +347,9 @@ CuponsAdiante Fun_Ler_Cupons_Adiante(const std::string& unidade) {
         auto e = std::make_unique<CuponsAdiante::Estado>();
         e->marca = marca;
         e->unidade = bloco_c::Codigo_Unidade(unidade);
-        auto z = reducoesDaUnidade(db, e->unidade);
-        e->dias = std::make_unique<DiasAdiante>(db, e->unidade, diasComItens(*z, ordemDasReducoes(*z)), true);
+        e->reducoes = reducoesDaUnidade(db, e->unidade);
+        RowSet& z = *e->reducoes;
+        e->dias = std::make_unique<DiasAdiante>(db, e->unidade, diasComItens(z, ordemDasReducoes(z)), true);
         a.e_ = std::move(e);
     } catch (...) {
         // Fun_Notas_Cupom reads them and reports what fails.
@@ -364,10 +366,13 @@ bool Fun_Notas_Cupom(const std::string& unidade, CuponsAdiante lidos) {
         Camada_BaseDados& db = banco();
         const long long un = bloco_c::Codigo_Unidade(unidade);
         std::unique_ptr<DiasAdiante> lidosAntes;
-        if (lidos.e_ && lidos.e_->unidade == un && lidos.e_->marca == db.MarcaAlteracoes())
+        std::unique_ptr<RowSet> z;
+        if (lidos.e_ && lidos.e_->unidade == un && lidos.e_->marca == db.MarcaAlteracoes()) {
             lidosAntes = std::move(lidos.e_->dias);
+            z = std::move(lidos.e_->reducoes);
+        }
         lidos = {};
-        auto z = reducoesDaUnidade(db, un);
+        if (!z) z = reducoesDaUnidade(db, un);
         r.progresso(1);
         if (!z->vazio()) r.mensagem(Hora_Log() + " - Gravando Cupons Fiscais...", false);
 
