@@ -113,8 +113,11 @@ TEST(LeituraAdiante, FalhaDaLeituraAdianteReleNaConexaoDoPrograma) {
         ASSERT_TRUE(esperado);
         Lotes lotes(2);
         std::atomic<int> tentativas{0};
-        Definir_Falha_Leitura_Adiante([&](const std::vector<long>&) {
-            if (++tentativas == 2) throw ErroBanco(erro::CONEXAO_PERDIDA, "conexão perdida");
+        // The second batch (the documents by day: 1 and 2, then 3 and 10) fails, whichever
+        // thread gets there first.
+        Definir_Falha_Leitura_Adiante([&](const std::vector<long>& links) {
+            ++tentativas;
+            if (links.front() == 3) throw ErroBanco(erro::CONEXAO_PERDIDA, "conexão perdida");
         });
         const auto comFalha = GerarArquivoEm(motor, empresa, p);
         ASSERT_TRUE(comFalha);
