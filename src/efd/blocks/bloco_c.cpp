@@ -490,7 +490,8 @@ std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& uni
            "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
 }
 
-std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos) {
+std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos,
+                                                     bool calado) {
     Camada_BaseDados& db = banco();
     std::vector<long> links;
     const std::string sqlLinks = Sql_Links_Notas_Fiscais(db, unidade);
@@ -499,7 +500,7 @@ std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade,
         for (long i = 0; i < lidos->RecordCount(); ++i) links.push_back(static_cast<long>(lidos->linha(i)[0].inteiro()));
         return links;
     }
-    auto leitor = db.CONSULTA_Abrir(sqlLinks);
+    auto leitor = db.CONSULTA_Abrir(sqlLinks, calado);
     if (!leitor) return std::nullopt;
     while (leitor->proximo()) links.push_back(static_cast<long>((*leitor)[0].inteiro()));
     if (leitor->falhou()) return std::nullopt;
@@ -588,8 +589,9 @@ void Fun_Ler_Bloco_C_Adiante() {
     InicioDoBloco inicio;
     inicio.marca = db.MarcaAlteracoes();
     if (inicio.marca.empty()) return;
-    auto links = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo);
-    if (!links) return;   // block C reads them again and reports what fails
+    // Quietly: block C reads them again and reports what fails.
+    auto links = Links_Notas_Fiscais(r.tabelaUnidades.front().Codigo, {}, true);
+    if (!links) return;
     inicio.links = std::move(*links);
     inicio.carregador = std::make_unique<CarregadorNotas>(db, parametrosCargaDaExecucao());
     inicio.carregador->LerAdiante(inicio.links);

@@ -31,8 +31,9 @@ void Fun_Descartar_Bloco_C_Adiante();
 
 // The unit's documents for block C, in the file's order (Sql_Links_Notas_Fiscais): those read
 // ahead in linksLidos when they still hold, read here otherwise. Nothing when the read failed
-// (reported).
-std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos = {});
+// (reported, unless `calado`).
+std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos = {},
+                                                     bool calado = false);
 // C100/C120/C170/C175 of one business unit, its documents `links` read by `carregador`. Once
 // the unit's last batch is asked for, `seguinte` (when given) names the next unit's documents,
 // whose first batch is then read ahead.
