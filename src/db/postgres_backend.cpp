@@ -412,7 +412,9 @@ public:
             if (!resultadoOk(descrito.p)) throw erroDe(c, descrito.p, sql);
             definirColunas(descrito.p);
         }
-        const std::string copia = "COPY (" + semFinal(sql) + ") TO STDOUT";
+        // The closing parenthesis on a line of its own: a statement that ends in a "--"
+        // comment would otherwise comment it out.
+        const std::string copia = "COPY (" + semFinal(sql) + "\n) TO STDOUT";
         if (!pq().PQsendQuery(c.c, copia.c_str())) throw erroDe(c, nullptr, sql);
         c.emFluxo = true;
         Res r(pq().PQgetResult(c.c));

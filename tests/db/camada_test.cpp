@@ -259,6 +259,19 @@ TEST_P(Camada, LeitorComConsultasEComandosAninhados) {
     EXPECT_EQ(contar("NOME = 'X'"), 3);
 }
 
+// A statement may end in a line comment: the reader still reads its rows.
+TEST_P(Camada, LeitorDeComandoTerminadoEmComentario) {
+    inserir(1, "A", "1");
+    for (const char* sql : {"SELECT NOME FROM TABELA_PRODUTO -- só o nome", "SELECT NOME FROM TABELA_PRODUTO -- fim;\n"}) {
+        auto l = db.CONSULTA_Abrir(sql);
+        ASSERT_NE(l, nullptr) << sql;
+        ASSERT_TRUE(l->proximo()) << sql;
+        EXPECT_EQ((*l)["NOME"].texto(), "A");
+        EXPECT_FALSE(l->proximo());
+        EXPECT_FALSE(l->falhou());
+    }
+}
+
 TEST_P(Camada, LeitorNaoSobreviveAoFimSemEfeito) {
     inserir(1, "A", "1");
     auto l = db.CONSULTA_Abrir("SELECT * FROM TABELA_PRODUTO");
