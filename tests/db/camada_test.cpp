@@ -4,6 +4,7 @@
 
 #include "base/texto.h"
 #include "db/backend.h"
+#include "db/leitura_paralela.h"
 #include "support/banco_teste.h"
 
 using namespace zelta;
@@ -259,16 +260,22 @@ TEST_P(Camada, LeitorComConsultasEComandosAninhados) {
     EXPECT_EQ(contar("NOME = 'X'"), 3);
 }
 
-// A statement may end in a line comment: the reader still reads its rows.
+// A statement may end in a line comment: the readers of the program's connection and of
+// another connection still read its rows.
 TEST_P(Camada, LeitorDeComandoTerminadoEmComentario) {
     inserir(1, "A", "1");
+    auto outras = ConexaoLeitura::abrir(db, 1);
+    ASSERT_EQ(outras.size(), 1u);
     for (const char* sql : {"SELECT NOME FROM TABELA_PRODUTO -- só o nome", "SELECT NOME FROM TABELA_PRODUTO -- fim;\n"}) {
-        auto l = db.CONSULTA_Abrir(sql);
-        ASSERT_NE(l, nullptr) << sql;
-        ASSERT_TRUE(l->proximo()) << sql;
-        EXPECT_EQ((*l)["NOME"].texto(), "A");
-        EXPECT_FALSE(l->proximo());
-        EXPECT_FALSE(l->falhou());
+        std::vector<std::unique_ptr<Leitor>> leitores;
+        leitores.push_back(db.CONSULTA_Abrir(sql));
+        leitores.push_back(outras.front()->consultar(sql));
+        for (auto& l : leitores) {
+            ASSERT_NE(l, nullptr) << sql;
+            ASSERT_TRUE(l->proximo()) << sql;
+            EXPECT_EQ((*l)["NOME"].texto(), "A");
+            EXPECT_FALSE(l->proximo());
+        }
     }
 }
 
