@@ -803,8 +803,10 @@ ResultadoValidacao juntarMetades(ResultadoValidacao resto, const std::vector<val
     return r;
 }
 
-constexpr size_t TAMANHO_BLOCO_PARALELO = 1 << 20;
-constexpr size_t BLOCOS_NA_FILA = 4;
+// A file of a few megabytes is validated as it is written, not after its last block: the
+// blocks are small, and the writer may be a few megabytes ahead.
+constexpr size_t TAMANHO_BLOCO_PARALELO = 1 << 17;
+constexpr size_t BLOCOS_NA_FILA = 32;
 
 // The file's bytes in blocks, read by two validators in threads of their own, each at its own
 // pace: a block goes once both read it; the writer waits while the slower is a few behind.

@@ -250,8 +250,9 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         // The new file is validated as it is written, in another thread.
         std::optional<ValidacaoEmParalelo> validacao;
         if (limiteValidacao > 0) validacao.emplace(limiteValidacao);
-        // Written in large pieces, to the file and to the validation alike.
-        constexpr size_t PEDACO = 1 << 20;
+        // Written in pieces, to the file and to the validation alike; small enough that the
+        // validation of a small month starts long before its last line is written.
+        constexpr size_t PEDACO = 1 << 17;
         std::string pedaco;
         pedaco.reserve(PEDACO);
         auto despejar = [&] {
