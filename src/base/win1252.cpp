@@ -190,6 +190,7 @@ ArquivoTexto::~ArquivoTexto() { fechar(); }
 
 bool ArquivoTexto::abrir(const std::string& caminho, bool anexar, bool win1252) {
     fechar();
+    copia_ = nullptr;
     f_ = std::fopen(caminho.c_str(), anexar ? "ab" : "wb");
     if (!f_) return false;
     // A large buffer: the generation writes millions of short lines.
@@ -202,12 +203,13 @@ bool ArquivoTexto::abrir(const std::string& caminho, bool anexar, bool win1252) 
 
 bool ArquivoTexto::escrever(std::string_view texto) {
     if (!f_) return false;
+    std::string convertido;
     if (win1252_ && !soAscii(texto)) {
-        std::string t = ParaWin1252(texto);
-        ok_ = ok_ && std::fwrite(t.data(), 1, t.size(), f_) == t.size();
-    } else {
-        ok_ = ok_ && std::fwrite(texto.data(), 1, texto.size(), f_) == texto.size();
+        convertido = ParaWin1252(texto);
+        texto = convertido;
     }
+    ok_ = ok_ && std::fwrite(texto.data(), 1, texto.size(), f_) == texto.size();
+    if (copia_) copia_(texto);
     return ok_;
 }
 
@@ -217,6 +219,7 @@ bool ArquivoTexto::linha(std::string_view texto) {
 }
 
 bool ArquivoTexto::fechar() {
+    copia_ = nullptr;
     if (!f_) return ok_;
     bool ok = std::fclose(f_) == 0 && ok_;
     f_ = nullptr;

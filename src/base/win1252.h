@@ -1,6 +1,7 @@
 #pragma once
 // Text files in Windows-1252 with CR LF line ends, written line by line.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
     bool linha(std::string_view texto);
     bool escrever(std::string_view texto);   // no line end
     bool fechar();
+    // Every byte written from now on is also handed to copia, as it goes to the file (none: no
+    // copy). abrir and fechar end the copy.
+    void copiarPara(std::function<void(std::string_view)> copia) { copia_ = std::move(copia); }
     // False once a write (or the closing) failed since the file was opened.
     bool semFalhas() const { return ok_; }
     const std::string& caminho() const { return caminho_; }
@@ -39,6 +43,7 @@ private:
     bool win1252_ = true;
     bool ok_ = true;
     std::string caminho_;
+    std::function<void(std::string_view)> copia_;
 };
 
 }  // namespace zelta

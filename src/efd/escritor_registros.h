@@ -99,6 +99,8 @@ public:
     bool abrir(const std::string& caminho);
     bool fechar();
     bool aberto() const { return arquivo_.aberto(); }
+    // Every byte written to the open file from now on is also handed to copia (ArquivoTexto).
+    void copiarPara(std::function<void(std::string_view)> copia) { arquivo_.copiarPara(std::move(copia)); }
     // False once a line could not be written to the file (disk full, no permission).
     bool gravacaoSemFalhas() const { return arquivo_.semFalhas(); }
     const std::string& caminho() const { return arquivo_.caminho(); }

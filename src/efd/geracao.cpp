@@ -114,6 +114,14 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
             return false;
         }
         r.caminhoArquivo = caminho;
+        // What the records refer to is gathered while they are written, for the registers'
+        // rewrite at the end.
+        CadastrosUsadosEmParalelo usados;
+        w.copiarPara([&usados](std::string_view bytes) { usados.escrever(bytes); });
+        struct SemCopia {
+            EscritorEFD& w;
+            ~SemCopia() { w.copiarPara(nullptr); }
+        } semCopia{w};
         const Data inicio = Data::analisar(r.dataInicial).value_or(Data{});
         for (char bloco : Blocos_do_Leiaute(Versao_Leiaute_Periodo(inicio))) {
             ui().processarEventos();
@@ -147,7 +155,7 @@ bool Fun_Blocos_Layout_EFD(const std::string& caminho) {
         }
         if (!fechado) return false;
         // Registers that no record of the finished file refers to are taken out.
-        ResultadoDepuracao depuracao = Fun_Depurar_Cadastros(caminho, r.linha0111, ACHADOS_NO_LOG);
+        ResultadoDepuracao depuracao = Fun_Depurar_Cadastros(caminho, r.linha0111, ACHADOS_NO_LOG, &usados);
         r.validacaoDoArquivo = std::move(depuracao.validacao);
         if (!depuracao.ok) {
             Sub_MsgErr_GravaLog(0, "Não foi possível retirar os cadastros não usados do arquivo " + caminho,

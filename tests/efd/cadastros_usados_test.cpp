@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "db/leitura_paralela.h"
 #include "efd/blocks/cadastros_usados.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +30,28 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
+    // The file rewritten, read from the disk twice; then again with what it refers to gathered
+    // from its bytes as a writer hands them over (in pieces that cut lines anywhere), which
+    // must give the same file.
     std::string depurar(const std::string& conteudo, long removidosEsperados, const std::string& linha0111 = {}) {
+        const std::string lido = depurarUmaVez(conteudo, removidosEsperados, linha0111, 0);
+        for (size_t pedaco : {size_t{7}, size_t{1} << 20})
+            EXPECT_EQ(depurarUmaVez(conteudo, removidosEsperados, linha0111, pedaco), lido) << pedaco;
+        return lido;
+    }
+    std::string depurarUmaVez(const std::string& conteudo, long removidosEsperados, const std::string& linha0111,
+                              size_t pedaco) {
         const std::string caminho = (dir_ / "f.txt").string();
         std::ofstream(caminho, std::ios::binary) << conteudo;
-        const auto r = Fun_Depurar_Cadastros(caminho, linha0111);
+        CadastrosUsadosEmParalelo usados;
+        for (size_t i = 0; pedaco && i < conteudo.size(); i += pedaco)
+            usados.escrever(std::string_view(conteudo).substr(i, pedaco));
+        const auto r = Fun_Depurar_Cadastros(caminho, linha0111, 0, pedaco ? &usados : nullptr);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.removidos, removidosEsperados);
+        if (leiturasSimultaneas() > 1) {
+            EXPECT_EQ(r.lidoUmaVez, pedaco > 0);
+        }
         EXPECT_FALSE(fs::exists(caminho + ".depurando"));
         std::ifstream f(caminho, std::ios::binary);
         std::stringstream ss;
@@ -212,6 +229,25 @@ TEST_F(CadastrosUsados, LinhasMantidasComoEstavam) {
     EXPECT_EQ(obtido.rfind(l[0] + "\n|0001|", 0), 0u);
     EXPECT_NE(obtido.find("\r\n" + l[20] + "\r\n"), std::string::npos);
     EXPECT_EQ(obtido.substr(obtido.size() - 10), "\n|9999|38|");
+}
+
+// Bytes handed over that are not the whole file (a writer stopped short, a copy missed) are
+// not trusted: the file is read from the disk, and the rewrite is the one it calls for.
+TEST_F(CadastrosUsados, BytesQueNaoSaoOArquivoFazemLerOArquivo) {
+    const std::string caminho = (dir_ / "f.txt").string();
+    const std::string conteudo = juntar(ANTES);
+    const std::string esperado = depurar(conteudo, 12);
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+    CadastrosUsadosEmParalelo usados;
+    usados.escrever(std::string_view(conteudo).substr(0, conteudo.size() / 2));
+    const auto r = Fun_Depurar_Cadastros(caminho, {}, 0, &usados);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.lidoUmaVez);
+    EXPECT_EQ(r.removidos, 12);
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    EXPECT_EQ(ss.str(), esperado);
 }
 
 // The validation made while the file is rewritten says what the validation of the new file

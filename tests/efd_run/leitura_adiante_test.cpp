@@ -166,7 +166,9 @@ TEST(LeituraAdiante, PrimeiroLoteDaProximaUnidadeLidoAdiante) {
         const auto comFalha = GerarArquivoEm(motor, empresaComFilial, p);
         ASSERT_TRUE(comFalha);
         EXPECT_EQ(*comFalha, *inteiro);
-        if (leiturasSimultaneas() > 1) EXPECT_TRUE(falhou.load());
+        if (leiturasSimultaneas() > 1) {
+            EXPECT_TRUE(falhou.load());
+        }
     }
 }
 

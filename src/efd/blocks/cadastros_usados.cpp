@@ -1,15 +1,22 @@
 #include "efd/blocks/cadastros_usados.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/texto.h"
+#include "db/leitura_paralela.h"
 #include "efd/layout_registros.h"
 
 namespace zelta {
@@ -143,23 +150,17 @@ std::string_view campo(const std::vector<std::string_view>& c, size_t i) {
     return i + 1 < c.size() ? c[i + 1] : std::string_view();
 }
 
-}  // namespace
-
-ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111,
-                                         size_t limiteValidacao) {
-    ResultadoDepuracao res;
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) return res;
-
-    // Pass 1: what the records outside the lists refer to, per establishment (CNPJ); the lists
-    // themselves; the establishments of blocks C and D with nothing under them.
-    int versao = VERSAO_LEIAUTE_MAX;
-    std::map<std::string, Usos> usos;
-    Codigos contas;
+// The first reading: what the records outside the lists refer to, per establishment (CNPJ);
+// the lists themselves; the establishments of blocks C and D with nothing under them. Fed the
+// file's lines one by one, each with its terminator, in order.
+struct PrimeiraLeitura {
     struct Cadastro {
         long linha;
         std::string reg, estab, codigo, unidade;
     };
+    int versao = VERSAO_LEIAUTE_MAX;
+    std::map<std::string, Usos> usos;
+    Codigos contas;
     std::vector<Cadastro> cadastros;
     std::map<std::string, long> contagem9900;
     std::set<long> estabelecimentosVazios;
@@ -168,19 +169,22 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     std::unique_ptr<MapaReferencias> mapa;
     std::string estab;
     Usos* doEstab = nullptr;   // usos[estab], looked up again when estab changes
-    long n = 0;
+    long n = 0;                // lines read
+    unsigned long long bytes = 0;
     std::vector<std::string_view> c;
-    LinhasDoArquivo linhas(in);
-    for (std::string_view bruta; linhas.proxima(bruta); ++n) {
+
+    void linha(std::string_view bruta) {
+        bytes += bruta.size();
+        const long esta = n++;
         bool cr, lf;
         campos(semTerminador(bruta, cr, lf), c);
-        if (c.empty()) continue;
+        if (c.empty()) return;
         const std::string_view reg = c[0];
         if (reg == "0000" && c.size() > 1) versao = std::max(Versao_Leiaute(c[1]), VERSAO_LEIAUTE_MIN);
         if (!mapa) mapa = std::make_unique<MapaReferencias>(versao);
         if (reg == "9900" && c.size() > 2) {
             contagem9900[std::string(c[1])] = std::atol(std::string(c[2]).c_str());
-            continue;
+            return;
         }
         // An establishment of block C or D whose X010 is followed by another X010 or the
         // closing has no document there and is not identified in that block.
@@ -191,7 +195,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         }
         x010Aberto = -1;
         if (blocoDoc && reg.substr(1) == "010") {
-            x010Aberto = n;
+            x010Aberto = esta;
             ++estabelecimentosPorBloco[reg[0]];
         }
         const Referencias& r = mapa->de(reg);
@@ -200,10 +204,10 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
             doEstab = nullptr;
         }
         if (ehCadastro(reg)) {
-            Cadastro k{n, std::string(reg), estab, std::string(campo(c, reg == "0500" ? 4 : 0)), {}};
+            Cadastro k{esta, std::string(reg), estab, std::string(campo(c, reg == "0500" ? 4 : 0)), {}};
             if (reg == "0200") k.unidade = std::string(campo(c, 4));
             cadastros.push_back(std::move(k));
-            continue;
+            return;
         }
         if (!doEstab) doEstab = &usos[estab];
         Usos& u = *doEstab;
@@ -212,14 +216,147 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         for (size_t i : r.unid) u.unid.anotar(campo(c, i));
         for (size_t i : r.cta) contas.anotar(campo(c, i));
     }
+};
+
+}  // namespace
+
+// The writer's bytes go in blocks to a thread that splits them into lines for the first
+// reading; the writer only waits when that thread is many blocks behind.
+struct CadastrosUsadosEmParalelo::Estado {
+    PrimeiraLeitura leitura;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::string> fila;
+    bool fim = false, falhou = false;
+    std::thread leitor;   // last: it ends before the rest goes
+
+    void ler() {
+        try {
+            std::string pendente;   // a line begun in one block and ended in the next
+            for (;;) {
+                std::string bloco;
+                {
+                    std::unique_lock<std::mutex> trava(m);
+                    cv.wait(trava, [&] { return !fila.empty() || fim; });
+                    if (fila.empty()) break;
+                    bloco = std::move(fila.front());
+                    fila.pop_front();
+                }
+                cv.notify_all();
+                std::string_view resto(bloco);
+                while (const void* lf = std::memchr(resto.data(), '\n', resto.size())) {
+                    const size_t tam = static_cast<size_t>(static_cast<const char*>(lf) - resto.data()) + 1;
+                    if (pendente.empty()) {
+                        leitura.linha(resto.substr(0, tam));
+                    } else {
+                        pendente.append(resto.substr(0, tam));
+                        leitura.linha(pendente);
+                        pendente.clear();
+                    }
+                    resto.remove_prefix(tam);
+                }
+                pendente.append(resto);
+            }
+            if (!pendente.empty()) leitura.linha(pendente);
+        } catch (...) {
+            std::lock_guard<std::mutex> trava(m);
+            falhou = true;
+            fila.clear();
+        }
+        cv.notify_all();
+    }
+    ~Estado() {
+        {
+            std::lock_guard<std::mutex> trava(m);
+            fim = true;
+        }
+        cv.notify_all();
+        if (leitor.joinable()) leitor.join();
+    }
+};
+
+namespace {
+constexpr size_t BLOCO_USADOS = 1 << 17;
+constexpr size_t BLOCOS_USADOS_NA_FILA = 32;
+}  // namespace
+
+CadastrosUsadosEmParalelo::CadastrosUsadosEmParalelo() {
+    // With one core, reading the finished file costs less than handing its bytes over.
+    if (leiturasSimultaneas() < 2) return;
+    auto e = std::make_unique<Estado>();
+    try {
+        e->leitor = std::thread([x = e.get()] { x->ler(); });
+    } catch (const std::system_error&) {
+        return;   // no thread to be had: the file is read once it is finished
+    }
+    e_ = std::move(e);
+    bloco_.reserve(BLOCO_USADOS);
+}
+
+CadastrosUsadosEmParalelo::~CadastrosUsadosEmParalelo() = default;
+
+void CadastrosUsadosEmParalelo::entregar() {
+    if (!e_ || bloco_.empty()) return;
+    {
+        std::unique_lock<std::mutex> trava(e_->m);
+        e_->cv.wait(trava, [&] { return e_->fila.size() < BLOCOS_USADOS_NA_FILA || e_->falhou; });
+        if (!e_->falhou) e_->fila.push_back(std::move(bloco_));
+    }
+    e_->cv.notify_all();
+    bloco_ = std::string();
+    bloco_.reserve(BLOCO_USADOS);
+}
+
+void CadastrosUsadosEmParalelo::escrever(std::string_view bytes) {
+    if (!e_) return;
+    bloco_.append(bytes);
+    if (bloco_.size() >= BLOCO_USADOS) entregar();
+}
+
+ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::string& linha0111,
+                                         size_t limiteValidacao, CadastrosUsadosEmParalelo* lidos) {
+    ResultadoDepuracao res;
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) return res;
+
+    // Pass 1, done while the file was written when its writer handed every byte over; read
+    // from the file otherwise.
+    std::unique_ptr<PrimeiraLeitura> feita;
+    if (lidos && lidos->e_) {
+        lidos->entregar();
+        std::unique_ptr<CadastrosUsadosEmParalelo::Estado> e = std::move(lidos->e_);
+        {
+            std::lock_guard<std::mutex> trava(e->m);
+            e->fim = true;
+        }
+        e->cv.notify_all();
+        e->leitor.join();
+        std::error_code ec;
+        const auto tamanho = fs::file_size(caminho, ec);
+        if (!e->falhou && !ec && e->leitura.bytes == tamanho) feita = std::make_unique<PrimeiraLeitura>(std::move(e->leitura));
+    }
+    res.lidoUmaVez = feita != nullptr;
+    if (!feita) {
+        feita = std::make_unique<PrimeiraLeitura>();
+        LinhasDoArquivo linhas(in);
+        for (std::string_view bruta; linhas.proxima(bruta);) feita->linha(bruta);
+    }
+    PrimeiraLeitura& p1 = *feita;
+    std::map<std::string, Usos>& usos = p1.usos;
+    const Codigos& contas = p1.contas;
+    const std::vector<PrimeiraLeitura::Cadastro>& cadastros = p1.cadastros;
+    std::map<std::string, long>& contagem9900 = p1.contagem9900;
+    const std::set<long>& estabelecimentosVazios = p1.estabelecimentosVazios;
+    std::map<char, long>& estabelecimentosPorBloco = p1.estabelecimentosPorBloco;
+    const std::map<char, long>& vaziosPorBloco = p1.vaziosPorBloco;
     // A unit is used also by the items kept.
-    for (const Cadastro& k : cadastros)
+    for (const PrimeiraLeitura::Cadastro& k : cadastros)
         if (k.reg == "0200" && usos[k.estab].item.count(k.codigo)) usos[k.estab].unid.insert(k.unidade);
 
     std::set<long> fora = estabelecimentosVazios;
     std::map<std::string, long> removidos;   // by record
     for (const auto& [bloco, q] : vaziosPorBloco) removidos[std::string(1, bloco) + "010"] = q;
-    for (const Cadastro& k : cadastros) {
+    for (const PrimeiraLeitura::Cadastro& k : cadastros) {
         const Usos& u = usos[k.estab];
         const bool usado = k.reg == "0500"   ? contas.count(k.codigo) > 0
                            : k.reg == "0150" ? u.part.count(k.codigo) > 0
@@ -272,7 +409,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         in.seekg(0);
         std::map<char, long> foraDoBloco;
         long total = 0;
-        n = 0;
+        long n = 0;
         auto proximoFora = fora.begin();   // the lines taken out, in order
         LinhasDoArquivo relidas(in);
         for (std::string_view bruta; relidas.proxima(bruta); ++n) {
