@@ -130,23 +130,32 @@ std::unique_ptr<Comando> ConexaoLeitura::preparar(const std::string& sql) {
     return c;
 }
 
-std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
+void ConexaoLeitura::percorrer(const std::string& sql, const std::function<void(const Leitor&)>& linha,
+                               const std::function<void(const Leitor&)>& aberta) {
     // Kept afterwards only if this read ends whole.
     const bool guardar = guardar_;
     guardar_ = false;
     auto leitor = abrirLeitor(sql);
-    const Colunas colunas = leitor->colunas();
-    const int n = colunas.quantidade();
-    std::vector<std::vector<Valor>> linhas;
-    while (leitor->proximo()) {
-        std::vector<Valor> l;
-        l.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) l.push_back((*leitor)[i]);
-        linhas.push_back(std::move(l));
-    }
+    if (aberta) aberta(*leitor);
+    while (leitor->proximo()) linha(*leitor);
     if (leitor->falhou()) throw ErroBanco(erro::GENERICO, "a leitura em outra conexão falhou");
     leitor.reset();
     guardar_ = guardar;
+}
+
+std::unique_ptr<RowSet> ConexaoLeitura::carregar(const std::string& sql) {
+    Colunas colunas;
+    std::vector<std::vector<Valor>> linhas;
+    percorrer(
+        sql,
+        [&](const Leitor& leitor) {
+            const int n = colunas.quantidade();
+            std::vector<Valor> l;
+            l.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) l.push_back(leitor[i]);
+            linhas.push_back(std::move(l));
+        },
+        [&](const Leitor& leitor) { colunas = leitor.colunas(); });
     return std::make_unique<RowSet>(colunas, std::move(linhas));
 }
 

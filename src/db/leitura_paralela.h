@@ -39,6 +39,11 @@ public:
     std::unique_ptr<Leitor> consultar(const std::string& sql);
     // Every row of a statement, as CONSULTA_Carregar hands them; throws ErroBanco on failure.
     std::unique_ptr<RowSet> carregar(const std::string& sql);
+    // Every row of a statement handed to linha as it is read, none kept here (aberta, when
+    // given, sees the read once open, before its first row); throws ErroBanco on failure. What
+    // linha throws leaves the read there (and the connection is not kept).
+    void percorrer(const std::string& sql, const std::function<void(const Leitor&)>& linha,
+                   const std::function<void(const Leitor&)>& aberta = {});
     // A statement prepared on this connection for reads repeated with other values (a server
     // plans it once). Its failures are thrown as ErroBanco. It must be let go before the
     // connection.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "db/camada_basedados.h"
@@ -169,6 +171,41 @@ TEST(LeituraAdiante, PrimeiroLoteDaProximaUnidadeLidoAdiante) {
         if (leiturasSimultaneas() > 1) {
             EXPECT_TRUE(falhou.load());
         }
+    }
+}
+
+// The head office's list of documents is read in runs of the month at once (the first half and
+// the second). A transfer the branch sent it on the 4th is the branch's document: it comes after
+// all of the head office's own, those of the second half too, as the single statement puts it
+// (by unit, day, link). Its sales are electronic notes not authorised: listed, not written.
+TEST(LeituraAdiante, ListaDaUnidadeLidaEmPartesNaOrdemDoArquivo) {
+    auto comTransferencia = [](DadosTeste& d) {
+        empresaComFilial(d);
+        d.tipoNota({.codigo = 4, .descricao = "TRANSFERENCIA", .remetente = 2});
+        d.nota({.link = 17, .tipo = 20, .tipoNota = 4, .numero = 17, .dia = Data::de(2024, 3, 4), .unidade = 2,
+                .cliente = 1, .cfop = "5.152", .itens = {{.codigo = "A1", .cfop = "5.152"}}});
+        for (long link : {18, 19})
+            d.nota({.link = link, .tipo = 5, .tipoImpressao = std::nullopt, .tipoNota = 2, .numero = link,
+                    .dia = Data::de(2024, 3, static_cast<int>(link + 2)), .fornecedor = 20, .cfop = "1.102",
+                    .itens = {{.codigo = "A1", .cfop = "1.102", .cstPis = 50, .cstCofins = 50}}});
+    };
+    for (Motor motor : motores()) {
+        SCOPED_TRACE(motor == Motor::SQLite ? "SQLite" : "PostgreSQL");
+        const auto arquivo = GerarArquivoEm(motor, comTransferencia, ParametrosMarco2024(opcoes()));
+        ASSERT_TRUE(arquivo);
+        // NUM_DOC of each C100, by establishment.
+        std::vector<std::vector<std::string>> porUnidade;
+        std::istringstream linhas(*arquivo);
+        for (std::string l; std::getline(linhas, l);) {
+            std::vector<std::string> f;
+            std::istringstream campos(l);
+            for (std::string c; std::getline(campos, c, '|');) f.push_back(c);
+            if (f.size() > 1 && f[1] == "C010") porUnidade.emplace_back();
+            if (f.size() > 8 && f[1] == "C100" && !porUnidade.empty()) porUnidade.back().push_back(f[8]);
+        }
+        ASSERT_EQ(porUnidade.size(), 2u);
+        EXPECT_EQ(porUnidade[0], (std::vector<std::string>{"10", "11", "18", "19", "17"}));
+        EXPECT_EQ(porUnidade[1], (std::vector<std::string>{"12", "13", "14", "15", "16"}));
     }
 }
 

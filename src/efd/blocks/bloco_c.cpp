@@ -1,8 +1,11 @@
 #include "efd/blocks/bloco_c.h"
 #include "efd/blocks/bloco_m.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
+#include <limits>
 
 #include "base/arquivos.h"
 #include "base/data.h"
@@ -12,6 +15,7 @@
 #include "base/texto.h"
 #include "base/win1252.h"
 #include "db/camada_basedados.h"
+#include "db/leitura_paralela.h"
 #include "efd/blocks/acumuladores.h"
 #include "efd/blocks/bloco_0.h"
 #include "efd/blocks/bloco_c_resumos.h"
@@ -490,6 +494,74 @@ std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& uni
            "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
 }
 
+namespace {
+
+// The unit's documents read in runs of the period at once, each on a connection of its own,
+// and put in the order of Sql_Links_Notas_Fiscais. The runs follow each other by day, each in
+// that order: what is left is to bring each business unit's documents together (a transfer to
+// this unit is the sending unit's), keeping their order, with the units where the engine puts
+// them (a document without one first on the embedded database, last on the server). Nothing
+// when that cannot be done (one core, a database not to be read elsewhere now, a failed read,
+// a unit that is no whole number): the caller then reads the statement itself.
+std::optional<std::vector<long>> linksEmPartes(Camada_BaseDados& db, const std::string& unidade) {
+    const int n = leiturasSimultaneas();
+    if (n < 2) return std::nullopt;
+    const ExecucaoSPED& r = execucao();
+    const Data ini = Data::analisar(r.dataInicial).value_or(r.inicio);
+    const Data fim = Data::analisar(r.dataFinal).value_or(r.fim);
+    const std::string sql = "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.UNIDADE_NEGOCIO FROM TABELA_NOTA1"
+                            " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA"
+                            " WHERE TABELA_NOTA1.TIPO <> 45 " +
+                            Fun_Filtro_Notas_Fiscais(db, unidade);
+    const std::vector<std::string> recortes = RecortesDeDias(db, ini, fim, "TABELA_NOTA1.DIA", n);
+    if (recortes.size() < 2 || !ConexaoLeitura::possivel(db)) return std::nullopt;
+    auto conexoes = ConexaoLeitura::abrir(db, static_cast<int>(recortes.size()));
+    if (conexoes.size() != recortes.size()) return std::nullopt;
+    // Each run into a list of its own: only the link and the unit of each document are kept,
+    // a document without a unit under a unit number that sorts where the engine puts it.
+    const bool semUnidadePrimeiro = db.TipoBancoDados != TipoBanco::PostgreSQL;
+    const long long semUnidade =
+        semUnidadePrimeiro ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    struct Documento {
+        long long unidade;
+        long link;
+    };
+    std::vector<std::vector<Documento>> lidos(recortes.size());
+    std::atomic<bool> outraUnidade{false};
+    try {
+        emParalelo(static_cast<int>(recortes.size()), [&](int i) {
+            const size_t k = static_cast<size_t>(i);
+            conexoes[k]->percorrer(
+                sql + recortes[k] + " ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO, TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
+                [&](const Leitor& l) {
+                    const Valor& un = l[1];
+                    if (!un.nulo() && (!un.ehInteiro() || un.inteiro() == semUnidade)) outraUnidade = true;
+                    lidos[k].push_back({un.nulo() ? semUnidade : un.inteiro(), static_cast<long>(l[0].inteiro())});
+                });
+        });
+    } catch (const ErroBanco&) {
+        return std::nullopt;
+    }
+    if (outraUnidade) return std::nullopt;
+    // Each run is in the units' order already: merged, the earlier run first within a unit.
+    size_t total = 0;
+    for (const auto& l : lidos) total += l.size();
+    std::vector<long> links;
+    links.reserve(total);
+    std::vector<size_t> pos(lidos.size(), 0);
+    while (links.size() < total) {
+        size_t menor = lidos.size();
+        for (size_t k = 0; k < lidos.size(); ++k)
+            if (pos[k] < lidos[k].size() &&
+                (menor == lidos.size() || lidos[k][pos[k]].unidade < lidos[menor][pos[menor]].unidade))
+                menor = k;
+        links.push_back(lidos[menor][pos[menor]++].link);
+    }
+    return links;
+}
+
+}  // namespace
+
 std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade, LeituraAdiante linksLidos,
                                                      bool calado) {
     Camada_BaseDados& db = banco();
@@ -500,6 +572,7 @@ std::optional<std::vector<long>> Links_Notas_Fiscais(const std::string& unidade,
         for (long i = 0; i < lidos->RecordCount(); ++i) links.push_back(static_cast<long>(lidos->linha(i)[0].inteiro()));
         return links;
     }
+    if (auto emPartes = linksEmPartes(db, unidade)) return emPartes;
     auto leitor = db.CONSULTA_Abrir(sqlLinks, calado);
     if (!leitor) return std::nullopt;
     while (leitor->proximo()) links.push_back(static_cast<long>((*leitor)[0].inteiro()));
