@@ -333,7 +333,8 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
         e->leitor.join();
         std::error_code ec;
         const auto tamanho = fs::file_size(caminho, ec);
-        if (!e->falhou && !ec && e->leitura.bytes == tamanho) feita = std::make_unique<PrimeiraLeitura>(std::move(e->leitura));
+        if (!e->falhou && !ec && e->leitura.bytes == tamanho)
+            feita = std::make_unique<PrimeiraLeitura>(std::move(e->leitura));
     }
     res.lidoUmaVez = feita != nullptr;
     if (!feita) {

@@ -17,7 +17,7 @@ namespace zelta {
 
 struct ResultadoDepuracao {
     bool ok = false;
-    long removidos = 0;   // lines taken out
+    long removidos = 0;        // lines taken out
     bool lidoUmaVez = false;   // what the records refer to was gathered as the file was written
     // When asked for and the file was rewritten: the validation of the new file, made while it
     // was written (Validar_Arquivo_EFD's result for it).
@@ -53,9 +53,8 @@ public:
     // The next bytes of the file. Waits while the reading is a few megabytes behind.
     void escrever(std::string_view bytes);
 
-    struct Estado;
-
 private:
+    struct Estado;
     friend ResultadoDepuracao Fun_Depurar_Cadastros(const std::string&, const std::string&, size_t,
                                                     CadastrosUsadosEmParalelo*);
     void entregar();
