@@ -486,12 +486,22 @@ bool notaPendente(const ClassNota& n, const std::string& unidade) {
 
 }  // namespace
 
-std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade) {
-    return "SELECT Tabela_Nota1.Link FROM Tabela_Nota1 "
+namespace {
+
+// The unit's documents for C100 with these columns, unordered; ORDEM_LINKS is the file's order.
+std::string sqlDocumentosDaUnidade(Camada_BaseDados& db, const std::string& unidade, const std::string& colunas) {
+    return "SELECT " + colunas + " FROM Tabela_Nota1 "
            "       LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA"
            " WHERE TABELA_NOTA1.TIPO <> 45 " +
-           Fun_Filtro_Notas_Fiscais(db, unidade) +
-           "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO,          TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
+           Fun_Filtro_Notas_Fiscais(db, unidade);
+}
+
+const char* const ORDEM_LINKS = "ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO, TABELA_NOTA1.DIA, TABELA_NOTA1.LINK";
+
+}  // namespace
+
+std::string Sql_Links_Notas_Fiscais(Camada_BaseDados& db, const std::string& unidade) {
+    return sqlDocumentosDaUnidade(db, unidade, "Tabela_Nota1.Link") + ORDEM_LINKS;
 }
 
 namespace {
@@ -509,10 +519,7 @@ std::optional<std::vector<long>> linksEmPartes(Camada_BaseDados& db, const std::
     const ExecucaoSPED& r = execucao();
     const Data ini = Data::analisar(r.dataInicial).value_or(r.inicio);
     const Data fim = Data::analisar(r.dataFinal).value_or(r.fim);
-    const std::string sql = "SELECT TABELA_NOTA1.LINK, TABELA_NOTA1.UNIDADE_NEGOCIO FROM TABELA_NOTA1"
-                            " LEFT JOIN TABELA_NOTAS ON TABELA_NOTAS.CODIGO = TABELA_NOTA1.TIPO_NOTA"
-                            " WHERE TABELA_NOTA1.TIPO <> 45 " +
-                            Fun_Filtro_Notas_Fiscais(db, unidade);
+    const std::string sql = sqlDocumentosDaUnidade(db, unidade, "TABELA_NOTA1.LINK, TABELA_NOTA1.UNIDADE_NEGOCIO");
     const std::vector<std::string> recortes = RecortesDeDias(db, ini, fim, "TABELA_NOTA1.DIA", n);
     if (recortes.size() < 2 || !ConexaoLeitura::possivel(db)) return std::nullopt;
     auto conexoes = ConexaoLeitura::abrir(db, static_cast<int>(recortes.size()));
@@ -532,7 +539,7 @@ std::optional<std::vector<long>> linksEmPartes(Camada_BaseDados& db, const std::
         emParalelo(static_cast<int>(recortes.size()), [&](int i) {
             const size_t k = static_cast<size_t>(i);
             conexoes[k]->percorrer(
-                sql + recortes[k] + " ORDER BY TABELA_NOTA1.UNIDADE_NEGOCIO, TABELA_NOTA1.DIA, TABELA_NOTA1.LINK",
+                sql + recortes[k] + " " + ORDEM_LINKS,
                 [&](const Leitor& l) {
                     const Valor& un = l[1];
                     if (!un.nulo() && (!un.ehInteiro() || un.inteiro() == semUnidade)) outraUnidade = true;

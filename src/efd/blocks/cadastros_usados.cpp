@@ -1,9 +1,11 @@
 #include "efd/blocks/cadastros_usados.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,9 +44,16 @@ std::vector<std::string_view> campos(std::string_view linha) {
 
 // The lines of a file read in large blocks, each with its terminator as it stands: a line
 // ends at LF, and the last may have none. What proxima hands out is valid until the next call.
+// The bytes come from ler(buffer, size), which answers how many it put there (0: no more).
 class LinhasDoArquivo {
 public:
-    explicit LinhasDoArquivo(std::ifstream& in) : in_(in) {}
+    using Ler = std::function<size_t(char*, size_t)>;
+    explicit LinhasDoArquivo(Ler ler) : ler_(std::move(ler)) {}
+    explicit LinhasDoArquivo(std::ifstream& in)
+        : ler_([&in](char* buf, size_t tam) {
+              in.read(buf, static_cast<std::streamsize>(tam));
+              return static_cast<size_t>(in.gcount());
+          }) {}
 
     bool proxima(std::string_view& bruta) {
         for (;;) {
@@ -66,8 +75,7 @@ public:
             pos_ = 0;
             const size_t antes = buf_.size();
             buf_.resize(antes + BLOCO);
-            in_.read(buf_.data() + antes, static_cast<std::streamsize>(BLOCO));
-            const auto lidos = static_cast<size_t>(in_.gcount());
+            const size_t lidos = ler_(buf_.data() + antes, BLOCO);
             buf_.resize(antes + lidos);
             if (lidos == 0) fim_ = true;
         }
@@ -75,7 +83,7 @@ public:
 
 private:
     static constexpr size_t BLOCO = 1 << 20;
-    std::ifstream& in_;
+    Ler ler_;
     std::string buf_;
     size_t pos_ = 0;
     bool fim_ = false;
@@ -230,34 +238,33 @@ struct CadastrosUsadosEmParalelo::Estado {
     bool fim = false, falhou = false;
     std::thread leitor;   // last: it ends before the rest goes
 
+    // The next block handed over, or nothing once the writer is done.
+    bool tirar(std::string& bloco) {
+        {
+            std::unique_lock<std::mutex> trava(m);
+            cv.wait(trava, [&] { return !fila.empty() || fim; });
+            if (fila.empty()) return false;
+            bloco = std::move(fila.front());
+            fila.pop_front();
+        }
+        cv.notify_all();
+        return true;
+    }
     void ler() {
         try {
-            std::string pendente;   // a line begun in one block and ended in the next
-            for (;;) {
-                std::string bloco;
-                {
-                    std::unique_lock<std::mutex> trava(m);
-                    cv.wait(trava, [&] { return !fila.empty() || fim; });
-                    if (fila.empty()) break;
-                    bloco = std::move(fila.front());
-                    fila.pop_front();
+            std::string bloco;
+            size_t pos = 0;
+            LinhasDoArquivo linhas([&](char* buf, size_t tam) -> size_t {
+                if (pos == bloco.size()) {
+                    if (!tirar(bloco)) return 0;
+                    pos = 0;
                 }
-                cv.notify_all();
-                std::string_view resto(bloco);
-                while (const void* lf = std::memchr(resto.data(), '\n', resto.size())) {
-                    const size_t tam = static_cast<size_t>(static_cast<const char*>(lf) - resto.data()) + 1;
-                    if (pendente.empty()) {
-                        leitura.linha(resto.substr(0, tam));
-                    } else {
-                        pendente.append(resto.substr(0, tam));
-                        leitura.linha(pendente);
-                        pendente.clear();
-                    }
-                    resto.remove_prefix(tam);
-                }
-                pendente.append(resto);
-            }
-            if (!pendente.empty()) leitura.linha(pendente);
+                const size_t n = std::min(tam, bloco.size() - pos);
+                std::memcpy(buf, bloco.data() + pos, n);
+                pos += n;
+                return n;
+            });
+            for (std::string_view bruta; linhas.proxima(bruta);) leitura.linha(bruta);
         } catch (...) {
             std::lock_guard<std::mutex> trava(m);
             falhou = true;
@@ -265,7 +272,8 @@ struct CadastrosUsadosEmParalelo::Estado {
         }
         cv.notify_all();
     }
-    ~Estado() {
+    // Once the writer handed everything over: waits for the reading to end.
+    void concluir() {
         {
             std::lock_guard<std::mutex> trava(m);
             fim = true;
@@ -273,6 +281,7 @@ struct CadastrosUsadosEmParalelo::Estado {
         cv.notify_all();
         if (leitor.joinable()) leitor.join();
     }
+    ~Estado() { concluir(); }
 };
 
 namespace {
@@ -325,12 +334,7 @@ ResultadoDepuracao Fun_Depurar_Cadastros(const std::string& caminho, const std::
     if (lidos && lidos->e_) {
         lidos->entregar();
         std::unique_ptr<CadastrosUsadosEmParalelo::Estado> e = std::move(lidos->e_);
-        {
-            std::lock_guard<std::mutex> trava(e->m);
-            e->fim = true;
-        }
-        e->cv.notify_all();
-        e->leitor.join();
+        e->concluir();
         std::error_code ec;
         const auto tamanho = fs::file_size(caminho, ec);
         if (!e->falhou && !ec && e->leitura.bytes == tamanho)
